@@ -1,0 +1,243 @@
+#include "console/conio.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "console/backend.h"
+
+namespace {
+
+// Stands in until a terminal is opened: `zel` without arguments and `zel v` need none.
+class DetachedBackend : public ConsoleBackend {
+  public:
+    int rows() override { return 25; }
+    void present(const ScreenBuffer&) override {}
+    void wait_input(int milliseconds) override { sleep(static_cast<unsigned>(milliseconds)); }
+    bool key_waiting() override { return false; }
+    int read_key() override { return 0; }
+    void beep() override {}
+    void sleep(unsigned milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+    std::uint64_t now_ms() override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    int run_command(const char* command) override { return std::system(command); }
+    [[noreturn]] void end_run(int status) override { std::exit(status); }
+};
+
+DetachedBackend detached;
+ConsoleBackend* active = &detached;
+ScreenBuffer screen;
+
+bool on_screen(int y) {
+    return y >= 1 && y <= screen.rows;
+}
+
+void blank_cells(int y, int from_x) {
+    if (!on_screen(y)) return;
+    for (int x = from_x; x <= kScreenColumns; ++x)
+        screen.cells[y - 1][x - 1] = Cell{' ', static_cast<std::uint8_t>(screen.colour)};
+}
+
+void scroll_up() {
+    for (int y = 1; y < screen.rows; ++y)
+        for (int x = 0; x < kScreenColumns; ++x) screen.cells[y - 1][x] = screen.cells[y][x];
+    blank_cells(screen.rows, 1);
+}
+
+// One row down; past the last row the screen scrolls, but only for a cursor that is on it.
+void next_row() {
+    if (screen.cursor_y == screen.rows) {
+        scroll_up();
+    } else {
+        ++screen.cursor_y;
+    }
+}
+
+void put_byte(unsigned char byte) {
+    if (byte == '\n') {
+        next_row();
+        return;
+    }
+    if (byte == '\r') {
+        screen.cursor_x = 1;
+        return;
+    }
+    if (on_screen(screen.cursor_y))
+        screen.cells[screen.cursor_y - 1][screen.cursor_x - 1] =
+            Cell{byte, static_cast<std::uint8_t>(screen.colour)};
+    if (++screen.cursor_x > kScreenColumns) {
+        screen.cursor_x = 1;
+        next_row();
+    }
+}
+
+bool is_lead_byte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool is_trail_byte(unsigned char b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+}  // namespace
+
+ScreenBuffer& console_screen() {
+    return screen;
+}
+
+ConsoleBackend& console_backend() {
+    return *active;
+}
+
+void set_console_backend(ConsoleBackend* backend) {
+    active = backend ? backend : &detached;
+    screen.rows = active->rows();
+    if (screen.rows < 1) screen.rows = 1;
+    if (screen.rows > kMaxScreenRows) screen.rows = kMaxScreenRows;
+}
+
+void console_wait_input(int milliseconds) {
+    active->present(screen);
+    active->wait_input(milliseconds);
+}
+
+void clrscr() {
+    for (int y = 1; y <= screen.rows; ++y) blank_cells(y, 1);
+    screen.cursor_x = 1;
+    screen.cursor_y = 1;
+}
+
+void clreol() {
+    blank_cells(screen.cursor_y, screen.cursor_x);
+}
+
+// Like the DOS library, a position off the screen's columns leaves the cursor where it was;
+// rows below the last one are kept, and what is written there is clipped.
+void gotoxy(int x, int y) {
+    if (x < 1 || x > kScreenColumns || y < 1 || y > kMaxScreenRows) return;
+    screen.cursor_x = x;
+    screen.cursor_y = y;
+}
+
+int wherex() {
+    return screen.cursor_x;
+}
+int wherey() {
+    return screen.cursor_y;
+}
+
+void textcolor(int colour) {
+    screen.colour = colour & 0xFF;
+}
+
+int cprintf(const char* format, ...) {
+    char small[1024];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(again);
+        return 0;
+    }
+    std::string large;
+    const char* text = small;
+    if (static_cast<std::size_t>(length) >= sizeof small) {
+        large.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(large.data(), large.size(), format, again);
+        text = large.c_str();
+    }
+    va_end(again);
+    for (int k = 0; k < length; ++k) put_byte(static_cast<unsigned char>(text[k]));
+    return length;
+}
+
+void _setcursortype(int type) {
+    screen.cursor_type = type;
+}
+
+int kbhit() {
+    if (active->key_waiting()) return 1;
+    console_wait_input(kIdleWaitMs);
+    return active->key_waiting() ? 1 : 0;
+}
+
+int getch() {
+    while (!active->key_waiting()) console_wait_input(50);
+    return active->read_key();
+}
+
+char* cgets(char* buf) {
+    const int maximum = static_cast<unsigned char>(buf[0]);
+    int length = 0;
+    for (;;) {
+        int key = getch();
+        if (key == '\r') break;
+        if (key == 8) {
+            if (length == 0) continue;
+            int width = 1;
+            if (length >= 2) {
+                buf[2 + length] = '\0';
+                if (nthctype(buf + 2, length - 1) == 2) width = 2;
+            }
+            length -= width;
+            for (int k = 0; k < width && screen.cursor_x > 1; ++k) {
+                --screen.cursor_x;
+                put_byte(' ');
+                --screen.cursor_x;
+            }
+            continue;
+        }
+        // A double-byte character is taken whole or not at all.
+        int width = is_lead_byte(static_cast<unsigned char>(key)) ? 2 : 1;
+        if (length + width > maximum) {
+            if (width == 2) getch();
+            continue;
+        }
+        buf[2 + length++] = static_cast<char>(key);
+        if (width == 2) buf[2 + length++] = static_cast<char>(getch());
+        buf[2 + length] = '\0';
+        cprintf("%.*s", width, buf + 2 + length - width);
+    }
+    buf[1] = static_cast<char>(length);
+    buf[2 + length] = '\0';
+    return buf + 2;
+}
+
+int nthctype(const char* s, int n) {
+    if (n < 0) return -1;
+    int type = 0;
+    for (int k = 0; k <= n; ++k) {
+        unsigned char b = static_cast<unsigned char>(s[k]);
+        if (b == 0) return -1;
+        if (type == 1) {
+            type = is_trail_byte(b) ? 2 : -1;
+        } else {
+            type = is_lead_byte(b) ? 1 : 0;
+        }
+    }
+    return type;
+}
+
+void delay(unsigned milliseconds) {
+    active->present(screen);
+    active->sleep(milliseconds);
+}
+
+void sound(unsigned) {
+    active->beep();
+}
+
+void nosound() {}
+
+int screen_rows() {
+    return screen.rows;
+}

@@ -1,0 +1,38 @@
+// The DOS console operations the system draws and reads with: a text screen of cells, the
+// keyboard as DOS gives it (IBM 0 + scan code, PC-98 control codes, Shift-JIS one byte a call).
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kScreenColumns = 80;
+
+void clrscr();
+void clreol();
+void gotoxy(int x, int y);
+int wherex();
+int wherey();
+void textcolor(int colour);
+// Formatted text at the cursor: "\n" one row down keeping the column, "\r" column 1,
+// output past the last row scrolls. Returns the number of bytes written.
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// 0 hidden, 1 full block, 3 lower part of the cell.
+void _setcursortype(int type);
+
+// Non-zero while a key is waiting; when none is, it waits a few milliseconds for one, so that
+// the polling loops idle without burning a core.
+int kbhit();
+// The next key byte, without echo; blocks until there is one.
+int getch();
+// Echoed line: buf[0] the maximum, buf[1] receives the length, the text from buf[2] with a NUL.
+char* cgets(char* buf);
+
+// Shift-JIS type of byte n of s: 0 single-byte, 1 lead byte, 2 trail byte, -1 invalid or past
+// the end.
+int nthctype(const char* s, int n);
+
+void delay(unsigned milliseconds);
+void sound(unsigned hertz);
+void nosound();
+
+// Rows of the screen the menu is drawn on: the terminal's, 25 when it cannot tell.
+int screen_rows();

@@ -1,0 +1,28 @@
+// DOS services besides the console: the command interpreter, file search, path splitting,
+// the end of the run and the program's standard output.
+#pragma once
+
+inline constexpr int kMaxDrive = 3;
+inline constexpr int kMaxDir = 256;
+inline constexpr int kMaxFile = 256;
+inline constexpr int kMaxExt = 256;
+
+struct find_t {
+    char name[kMaxFile];
+};
+
+// Runs `command` through /bin/sh with the terminal handed over to it; returns its status.
+int dos_system(const char* command);
+// 0 when a regular file matches `path` (DOS wildcards * and ? in its last component).
+int _dos_findfirst(const char* path, int attributes, find_t* found);
+// Splits a path: drive (always empty on this host), directory with its trailing "/", name and
+// extension (with its dot). Each part is cut to its buffer.
+void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
+// Ends the run: the terminal is given back first; the caller sees the low eight bits.
+[[noreturn]] void dos_exit(int status);
+
+// The program's own texts on standard output: Shift-JIS converted to the locale's charset
+// when it can hold them, else written as they are.
+int dos_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// An output line: data, written byte for byte, with the host line end.
+int dos_puts(const char* line);

@@ -1,0 +1,125 @@
+#include "console/headless.h"
+
+#include <algorithm>
+
+HeadlessConsole::HeadlessConsole(int rows) : rows_(rows) {
+    console_screen() = ScreenBuffer{};
+    set_console_backend(this);
+}
+
+HeadlessConsole::~HeadlessConsole() {
+    remove_mouse_driver();
+    if (&console_backend() == this) set_console_backend(nullptr);
+}
+
+HeadlessConsole& HeadlessConsole::add(Step step) {
+    last_step_ = std::max(last_step_, now_) + gap;
+    step.at = last_step_;
+    script_.push_back(std::move(step));
+    return *this;
+}
+
+HeadlessConsole& HeadlessConsole::keys(const std::string& bytes) {
+    return add(Step{Step::Kind::keys, 0, bytes, {}});
+}
+
+HeadlessConsole& HeadlessConsole::scan(int scan_code) {
+    return keys(std::string{'\0', static_cast<char>(scan_code)});
+}
+
+HeadlessConsole& HeadlessConsole::mouse(MouseReport report) {
+    return add(Step{Step::Kind::mouse, 0, {}, report});
+}
+
+HeadlessConsole& HeadlessConsole::move_to(int column, int row) {
+    pointer_column_ = column;
+    pointer_row_ = row;
+    return mouse({MouseReport::Kind::motion, column, row, buttons_});
+}
+
+HeadlessConsole& HeadlessConsole::press(int button) {
+    buttons_ |= button;
+    return mouse({MouseReport::Kind::press, pointer_column_, pointer_row_, button});
+}
+
+HeadlessConsole& HeadlessConsole::release(int button) {
+    buttons_ &= ~button;
+    return mouse({MouseReport::Kind::release, pointer_column_, pointer_row_, button});
+}
+
+HeadlessConsole& HeadlessConsole::pause(unsigned milliseconds) {
+    last_step_ = std::max(last_step_, now_) + milliseconds;
+    return *this;
+}
+
+HeadlessConsole& HeadlessConsole::with_mouse() {
+    install_mouse_driver();
+    return *this;
+}
+
+void HeadlessConsole::advance_to(std::uint64_t time) {
+    now_ = std::max(now_, time);
+    if (script_.empty() && now_ > last_step_ + kDryAfterMs) throw ScriptRanDry{};
+}
+
+// Takes in at most one step that is due by the end of the wait, so that the system sees every
+// change of the mouse, as it would from a terminal that reports one at a time.
+void HeadlessConsole::wait_input(int milliseconds) {
+    std::uint64_t until = now_ + static_cast<std::uint64_t>(std::max(milliseconds, 0));
+    if (!script_.empty() && script_.front().at <= until) {
+        Step step = std::move(script_.front());
+        script_.pop_front();
+        now_ = std::max(now_, step.at);
+        if (step.kind == Step::Kind::keys) {
+            for (char b : step.bytes) keys_.push_back(static_cast<unsigned char>(b));
+        } else if (step.kind == Step::Kind::mouse) {
+            mouse_driver_report(step.report);
+        }
+        return;
+    }
+    advance_to(until);
+}
+
+int HeadlessConsole::read_key() {
+    int byte = keys_.front();
+    keys_.pop_front();
+    return byte;
+}
+
+void HeadlessConsole::sleep(unsigned milliseconds) {
+    advance_to(now_ + milliseconds);
+}
+
+int HeadlessConsole::run_command(const char* command) {
+    commands.emplace_back(command);
+    return command_status;
+}
+
+void HeadlessConsole::end_run(int status) {
+    throw ProgramExit{status & 0xFF};
+}
+
+std::string HeadlessConsole::text(int x, int y, int length) const {
+    const ScreenBuffer& s = console_screen();
+    std::string out;
+    if (y < 1 || y > s.rows) return out;
+    for (int k = x; k < x + length && k <= 80; ++k)
+        out += static_cast<char>(s.cells[y - 1][k - 1].byte);
+    return out;
+}
+
+std::string HeadlessConsole::row_text(int y) const {
+    std::string row = text(1, y, 80);
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+}
+
+int HeadlessConsole::colour_at(int x, int y) const {
+    const ScreenBuffer& s = console_screen();
+    if (y < 1 || y > s.rows || x < 1 || x > 80) return -1;
+    return s.cells[y - 1][x - 1].colour;
+}
+
+int HeadlessConsole::cursor_type() const {
+    return console_screen().cursor_type;
+}

@@ -1,0 +1,91 @@
+// The headless console for tests: a script of keys, mouse reports and pauses on a virtual
+// clock, and the screen's cells to read back. A script that runs dry ends the run with an
+// exception instead of waiting for ever.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "console/backend.h"
+#include "console/mouse_driver.h"
+
+// Thrown when the system keeps waiting for input after the script has ended.
+struct ScriptRanDry : std::runtime_error {
+    ScriptRanDry() : std::runtime_error("the input script ran dry") {}
+};
+
+// Thrown by dos_exit under the headless console, so that a test sees the status.
+struct ProgramExit {
+    int status;
+};
+
+class HeadlessConsole : public ConsoleBackend {
+  public:
+    explicit HeadlessConsole(int rows = 25);
+    ~HeadlessConsole() override;
+
+    // Script. Each step comes `gap` ms of virtual time after the one before.
+    HeadlessConsole& keys(const std::string& bytes);  // bytes as getch gives them
+    HeadlessConsole& key(int byte) { return keys(std::string(1, static_cast<char>(byte))); }
+    HeadlessConsole& scan(int scan_code);  // the IBM 0 byte and a scan code
+    HeadlessConsole& mouse(MouseReport report);
+    HeadlessConsole& move_to(int column, int row);
+    HeadlessConsole& press(int button);
+    HeadlessConsole& release(int button);
+    HeadlessConsole& click(int button) { return press(button).release(button); }
+    HeadlessConsole& pause(unsigned milliseconds);
+    HeadlessConsole& with_mouse();  // installs the mouse driver at 33h
+    unsigned gap = 20;
+
+    // What the system has shown.
+    std::string row_text(int y) const;  // the bytes of row y, trailing blanks cut
+    std::string text(int x, int y, int length) const;
+    int colour_at(int x, int y) const;
+    int cursor_type() const;
+    int beeps() const { return beeps_; }
+    std::uint64_t clock() const { return now_; }
+    int presents() const { return presents_; }
+    bool script_done() const { return script_.empty() && keys_.empty(); }
+
+    // ConsoleBackend.
+    int rows() override { return rows_; }
+    void present(const ScreenBuffer&) override { ++presents_; }
+    void wait_input(int milliseconds) override;
+    bool key_waiting() override { return !keys_.empty(); }
+    int read_key() override;
+    void beep() override { ++beeps_; }
+    void sleep(unsigned milliseconds) override;
+    std::uint64_t now_ms() override { return now_; }
+    int run_command(const char* command) override;
+    [[noreturn]] void end_run(int status) override;
+
+    // The commands run_command was given; they are not run.
+    std::deque<std::string> commands;
+    int command_status = 0;
+
+  private:
+    struct Step {
+        enum class Kind { keys, mouse, pause } kind;
+        std::uint64_t at;
+        std::string bytes;
+        MouseReport report;
+    };
+    HeadlessConsole& add(Step step);
+    void advance_to(std::uint64_t time);
+
+    int rows_;
+    std::deque<Step> script_;
+    std::deque<unsigned char> keys_;
+    std::uint64_t now_ = 0;
+    std::uint64_t last_step_ = 0;
+    int beeps_ = 0;
+    int presents_ = 0;
+    int pointer_column_ = 1;
+    int pointer_row_ = 1;
+    int buttons_ = 0;
+};
+
+// How long the system may go on waiting after the script's last step before it ran dry.
+inline constexpr std::uint64_t kDryAfterMs = 60000;

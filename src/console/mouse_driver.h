@@ -1,0 +1,17 @@
+// The mouse driver stand-in at interrupt 33h: it answers the Microsoft mouse functions from the
+// reports a terminal (or a test's script) gives of the physical pointer and buttons.
+#pragma once
+
+struct MouseReport {
+    enum class Kind { press, release, motion, wheel_up, wheel_down };
+    Kind kind = Kind::motion;
+    int column = 1;  // 1-based terminal cell of the pointer
+    int row = 1;
+    int button = 0;  // press and release: 1 left, 2 right, 4 middle; motion: the buttons held
+};
+
+// Points interrupt 33h at the driver; without it the vector is empty (no mouse).
+void install_mouse_driver();
+void remove_mouse_driver();
+// Takes one report of the physical pointer.
+void mouse_driver_report(const MouseReport& report);

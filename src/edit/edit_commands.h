@@ -1,0 +1,8 @@
+// The editing commands the selection loop starts: add, edit, delete, copy, external editor.
+#pragma once
+
+void add_item();
+void edit_line();
+void del_item();
+void copy_item();
+void l_edit();

@@ -1,0 +1,46 @@
+// The mouse driver interface: button state, pointer position and pointer placement through
+// interrupt 33h, with the Microsoft mouse driver's function numbers and registers.
+#pragma once
+
+#include <cstdint>
+
+#include "console/dos_machine.h"
+
+enum boolean { FALSE = 0, TRUE = 1 };
+enum button_State { button_Down = 0, button_Up = 1 };
+enum mouse_Type { two_Button = 0, three_Bbutton = 1, another = 2 };
+
+struct box {
+    unsigned left, top, right, bottom;
+};
+
+extern REGPACK reg;
+extern boolean mouse_present;
+extern int mouse_CursorLevel;
+extern std::uint16_t eventX, eventY, event_Buttons;
+extern boolean event_happened;
+extern std::uint16_t X_Motions, Y_Motions;
+extern std::uint16_t Last_Mask;
+extern unsigned char buffer_size[1024];
+
+void call_Mouse();
+void init_Mouse();
+void do_Mouse();
+void show_MouseCursor();
+void hide_MouseCursor();
+unsigned get_MouseX();
+unsigned get_MouseY();
+button_State get_Button(char Button);
+boolean button_Pressed();
+void set_MouseCursor(unsigned x, unsigned y);
+unsigned lastX_Press(char button);
+unsigned lastY_Press(char button);
+unsigned button_Presses(char button);
+void mouse_Box(unsigned left, unsigned top, unsigned right, unsigned bottom);
+void software_TextCursol(unsigned screen_Mask, unsigned cursor_Mask);
+void set_EventHandler(unsigned mask, FarAddress handler);
+unsigned Software_Reset(unsigned* Button_numbers);
+unsigned Get_StorageRequire(unsigned* Storage_size);
+unsigned Save_Mousestate(unsigned char* buffer);
+unsigned Restor_Mousestate(unsigned char* buffer);
+void swap(unsigned* a, unsigned* b);

@@ -1,0 +1,67 @@
+// The menu model: the one shared state of the run, with the sizes the data file format assumes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int kLists = 30;      // rows of the 30 x 30 tables: list 0 and parents 1-29
+inline constexpr int kLabelSize = 42;  // a label of at most 41 bytes
+inline constexpr int kTitleLines = 3;  // title and end-title lines kept
+inline constexpr int kTitleSize = 42;  // a title line of at most 41 bytes with its line end
+inline constexpr int kSets = 5;        // substitution sets
+inline constexpr int kSetWords = 15;   // marker + 14 choices
+inline constexpr int kWordSize = 11;   // a marker or choice of at most 10 bytes
+inline constexpr int kLineSize = 512;  // lines re-read from the data file, paths built from it
+inline constexpr int kLoaderLineSize = 1024;
+inline constexpr int kPathSize = 256;
+inline constexpr int kFields = 20;  // fields of the field line editor
+inline constexpr int kFieldSize = 63;
+
+struct Menu {
+    // Menu content, rebuilt by every load.
+    char item[kLists][kLists][kLabelSize] = {};
+    std::int32_t i_fp[kLists][kLists] = {};  // byte offset of each entry's line
+    int l_max[kLists] = {};
+    char title[kTitleLines][kTitleSize] = {};
+    int titles = 0;
+    char e_title[kTitleLines][kTitleSize] = {};
+    int endtitles = 0;
+    char exc_i[kSets][kSetWords][kWordSize] = {};
+    int exc_cc[kSets] = {};
+    int exc_c = 0;
+    char add_com[kLineSize] = {};
+    int max_i = 0;  // never lowered by a reload
+
+    // Settings.
+    char data_file[kPathSize] = {};
+    char old_file[kPathSize] = {};
+    char d_dir[kLineSize] = {};
+    char r_title[50] = {};
+    char editer[256] = {};
+    int c_normal = 6;
+    int c_hight = 7;
+    int c_low = 3;
+    int max_item = 21;
+    int low_max = 21;
+    int m_c_x = 0;
+    int m_c_y = 0;
+    int c_pos = 1;
+    int w_f = 0;
+    int oya_f = 0;
+
+    // Cursor state.
+    int lev = 0;
+    int i = 0;
+    int pi = 0;
+    int loop = 1;
+    int mf = 0;
+
+    // Field line editor.
+    char ff[kFields][kFieldSize] = {};
+};
+
+// The single instance every part of the system works on. Tests reset it with `menu = Menu{}`.
+extern Menu menu;
+
+// The reload protocol: what a caller clears before calling read_data again.
+void clear_for_reload();

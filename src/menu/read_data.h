@@ -1,0 +1,6 @@
+// The menu data file loader.
+#pragma once
+
+// Loads the data file at `fn` into the menu model; the number of parent lines plus one, or -1
+// when the file cannot be opened.
+int read_data(const char* fn);

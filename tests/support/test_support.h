@@ -1,0 +1,22 @@
+// Shared test helpers: a fresh model and headless console per test, scratch files.
+#pragma once
+
+#include <string>
+
+#include "console/headless.h"
+#include "menu/model.h"
+
+// A scratch directory, removed with everything in it when the test ends.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    const std::string& dir() const { return dir_; }
+
+  private:
+    std::string dir_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
