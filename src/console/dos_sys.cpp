@@ -1,7 +1,5 @@
 #include "console/dos_sys.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 
 #include "console/backend.h"
@@ -19,14 +17,4 @@ void fnsplit(const char*, char* drive, char* dir, char* name, char* ext) {
 void dos_exit(int status) {
     console_backend().end_run(status & 0xFF);
     std::abort();  // a backend that came back from end_run
-}
-int dos_printf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int n = std::vprintf(format, args);
-    va_end(args);
-    return n;
-}
-int dos_puts(const char* line) {
-    return std::puts(line);
 }
