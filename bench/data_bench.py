@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""zel on large data files: load (start to first full screen), output (Enter to exit, the
+chosen line being the file's last item) and peak memory, on generated files of 1, 10 and
+100 MB made mostly of comment lines with the 20 items spread through them; `cp` of the same
+file for scale.
+
+Usage: data_bench.py ZEL_BINARY WORKDIR [--sizes 1,10,100]
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import terminal_bench as tb  # noqa: E402
+
+
+def generate(path, megabytes):
+    """Comment lines (a blank first), with 20 parents, each with two children, spread evenly."""
+    size = megabytes * 1000 * 1000
+    comment = b" " + b"x" * 77 + b"\r\n"
+    per_item = size // 20
+    with open(path, "wb") as f:
+        f.write(b"#Large menu\r\n")
+        for n in range(1, 21):
+            f.write(b"item%02d echo item%02d\r\n" % (n, n))
+            f.write(b"/child%02da echo a\r\n/child%02db echo b\r\n" % (n, n))
+            f.write(comment * (per_item // len(comment)))
+    return os.path.getsize(path)
+
+
+def cp_seconds(path, runs=3):
+    best = None
+    for _ in range(runs):
+        target = path + ".copy"
+        start = time.monotonic()
+        shutil.copyfile(path, target)
+        os.sync()
+        took = time.monotonic() - start
+        os.remove(target)
+        best = took if best is None else min(best, took)
+    return best
+
+
+def measure_zel(zel, path, env):
+    # p20: the cursor starts on the last parent, whose line lies near the end of the file.
+    s = tb.Session([zel, path, "p20"], env)
+    try:
+        start = time.monotonic()
+        last = s.until_quiet(limit=60.0)
+        peak = s.peak_kib()
+        sent = time.monotonic()
+        s.send(tb.ENTER)
+        exited = s.wait_exit(limit=60.0)
+        return {
+            "load_ms": (last - start) * 1000 if last else None,
+            "output_ms": (exited - sent) * 1000 if exited else None,
+            "peak_kib": peak,
+        }
+    finally:
+        s.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("zel")
+    parser.add_argument("workdir")
+    parser.add_argument("--sizes", default="1,10,100")
+    args = parser.parse_args()
+    os.makedirs(args.workdir, exist_ok=True)
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+
+    print("| file | bytes | zel load, to first screen (ms) | zel output, Enter to exit (ms) "
+          "| zel peak memory (KiB) | cp (ms) |")
+    print("|---|---|---|---|---|---|")
+    for mb in (int(x) for x in args.sizes.split(",")):
+        path = os.path.join(args.workdir, f"large{mb}.dat")
+        size = generate(path, mb)
+        z = measure_zel(os.path.abspath(args.zel), path, env)
+        cp = cp_seconds(path) * 1000
+        cells = [f"{mb} MB", str(size)] + [
+            "n/a" if z[k] is None else f"{z[k]:.1f}" for k in ("load_ms", "output_ms")
+        ] + [str(z["peak_kib"]), f"{cp:.1f}"]
+        print("| " + " | ".join(cells) + " |")
+        os.remove(path)
+
+
+if __name__ == "__main__":
+    main()

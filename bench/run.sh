@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The benchmark suite: zel against dialog, whiptail and fzf on one 80x25 pseudo-terminal, and
+# zel alone on large data files. Installs what it needs, builds a release zel, prints Markdown.
+#
+#   bash bench/run.sh [WORKDIR]        (default /tmp/zel-bench)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=${1:-/tmp/zel-bench}
+
+missing=""
+for p in dialog whiptail fzf python3 cmake g++ libncurses-dev pkg-config; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+  else
+    echo "the benchmarks need:$missing"; echo "  sudo apt-get install -y$missing"; exit 1
+  fi
+fi
+
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF >/dev/null
+cmake --build build-release -j "$(nproc)" >/dev/null
+mkdir -p "$work"
+
+echo "## Terminal: zel, dialog, whiptail, fzf ($(date -u +%F), $(nproc) cores, $(uname -m))"
+python3 bench/terminal_bench.py build-release/zel "$work"
+echo
+echo "## Large data files"
+python3 bench/data_bench.py build-release/zel "$work"
+if [ -x bench/rewrite_bench.sh ]; then
+  echo
+  echo "## Rewrite"
+  bash bench/rewrite_bench.sh "$work"
+fi

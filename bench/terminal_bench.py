@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""Side-by-side terminal measurements of zel, dialog, whiptail and fzf.
+
+Each program runs on the same 80x25 pseudo-terminal with the same 20-item menu. For each one:
+start to the first full screen, bytes sent per cursor step, key-to-screen latency, CPU over an
+idle wait, peak memory, and Enter to exit. Results are printed as a Markdown table and written
+as JSON next to it.
+
+Usage: terminal_bench.py ZEL_BINARY WORKDIR [--idle SECONDS] [--steps N] [--runs N]
+"""
+
+import argparse
+import fcntl
+import json
+import os
+import pty
+import select
+import shutil
+import signal
+import struct
+import sys
+import termios
+import time
+
+COLUMNS, ROWS = 80, 25
+ENTER = b"\r"
+QUIET_S = 0.15  # a screen is complete once the program has been silent this long
+
+
+def labels():
+    return [f"item{n:02d}" for n in range(1, 21)]
+
+
+def write_inputs(workdir):
+    """The same 20 items for every program: a zel menu file and a plain list."""
+    menu = os.path.join(workdir, "bench.dat")
+    with open(menu, "wb") as f:
+        f.write(b"#Benchmark menu\r\n")
+        for label in labels():
+            f.write(f"{label} echo {label}\r\n".encode())
+    items = os.path.join(workdir, "items.txt")
+    with open(items, "w") as f:
+        f.write("\n".join(labels()) + "\n")
+    return menu, items
+
+
+def commands(zel, menu, items):
+    menu_args = []
+    for n, label in enumerate(labels(), 1):
+        menu_args += [str(n), label]
+    return {
+        "zel": [zel, menu],
+        "dialog": ["dialog", "--menu", "Benchmark menu", "24", "76", "20"] + menu_args,
+        "whiptail": ["whiptail", "--menu", "Benchmark menu", "24", "76", "20"] + menu_args,
+        "fzf": ["sh", "-c", f"exec fzf --no-mouse < '{items}'"],
+    }
+
+
+class Session:
+    """One program on a fresh pseudo-terminal; everything it writes is counted."""
+
+    def __init__(self, argv, env):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                os.execvpe(argv[0], argv, env)
+            finally:
+                os._exit(127)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        self.received = bytearray()
+        self.status = None
+
+    def read_for(self, seconds):
+        """Reads until `seconds` pass; returns the time of the last byte read (or None)."""
+        end = time.monotonic() + seconds
+        last = None
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                return last
+            ready, _, _ = select.select([self.fd], [], [], left)
+            if not ready:
+                return last
+            try:
+                chunk = os.read(self.fd, 65536)
+            except OSError:
+                return last
+            if not chunk:
+                return last
+            self.received += chunk
+            last = time.monotonic()
+            self.answer_queries(chunk)
+
+    def down_key(self):
+        # As a terminal does: the application cursor mode the program asked for decides.
+        normal, application = self.received.rfind(b"\x1b[?1l"), self.received.rfind(b"\x1b[?1h")
+        return b"\x1bOB" if application > normal else b"\x1b[B"
+
+    def answer_queries(self, chunk):
+        # A cursor-position request gets the answer a terminal would give.
+        if b"\x1b[6n" in chunk:
+            os.write(self.fd, b"\x1b[1;3R")
+
+    def read_some(self, limit):
+        """Waits up to `limit` for the first byte; returns its time (or None)."""
+        ready, _, _ = select.select([self.fd], [], [], limit)
+        if not ready:
+            return None
+        at = time.monotonic()
+        try:
+            chunk = os.read(self.fd, 65536)
+        except OSError:
+            return None
+        self.received += chunk
+        self.answer_queries(chunk)
+        return at
+
+    def until_quiet(self, limit=10.0):
+        """Reads until the program has been silent for QUIET_S; returns the last byte's time."""
+        end = time.monotonic() + limit
+        last = None
+        while time.monotonic() < end:
+            t = self.read_for(QUIET_S)
+            if t is None and last is not None:
+                break
+            last = t or last
+        return last
+
+    def send(self, data):
+        os.write(self.fd, data)
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        ticks = os.sysconf("SC_CLK_TCK")
+        return (int(fields[11]) + int(fields[12])) / ticks
+
+    def peak_kib(self):
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return None
+
+    def wait_exit(self, limit=10.0):
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = status
+                return time.monotonic()
+            self.read_for(0.002)
+        os.kill(self.pid, signal.SIGKILL)
+        os.waitpid(self.pid, 0)
+        return None
+
+    def close(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        os.close(self.fd)
+
+
+def measure(argv, env, idle_s, steps):
+    s = Session(argv, env)
+    try:
+        start = time.monotonic()
+        last = s.until_quiet()
+        first_screen = (last - start) if last else None
+        first_screen_bytes = len(s.received)
+
+        step_bytes, latencies = [], []
+        for _ in range(steps):
+            before = len(s.received)
+            sent = time.monotonic()
+            s.send(s.down_key())
+            first = s.read_some(1.0)
+            if first is None:
+                continue
+            latencies.append(first - sent)
+            s.until_quiet()
+            step_bytes.append(len(s.received) - before)
+
+        cpu_before = s.cpu_seconds()
+        wall_before = time.monotonic()
+        s.read_for(idle_s)
+        idle_cpu = (s.cpu_seconds() - cpu_before) / (time.monotonic() - wall_before) * 100
+
+        peak = s.peak_kib()
+        sent = time.monotonic()
+        s.send(ENTER)
+        exited = s.wait_exit()
+        return {
+            "first_screen_ms": first_screen * 1000 if first_screen else None,
+            "first_screen_bytes": first_screen_bytes,
+            "bytes_per_step": sum(step_bytes) / len(step_bytes) if step_bytes else None,
+            "latency_ms": median(latencies) * 1000 if latencies else None,
+            "idle_cpu_percent": idle_cpu,
+            "peak_kib": peak,
+            "enter_to_exit_ms": (exited - sent) * 1000 if exited else None,
+        }
+    finally:
+        s.close()
+
+
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    return values[len(values) // 2] if values else None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("zel")
+    parser.add_argument("workdir")
+    parser.add_argument("--idle", type=float, default=10.0)
+    parser.add_argument("--steps", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=3)
+    args = parser.parse_args()
+
+    os.makedirs(args.workdir, exist_ok=True)
+    menu, items = write_inputs(args.workdir)
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+
+    results = {}
+    for name, argv in commands(os.path.abspath(args.zel), menu, items).items():
+        if not shutil.which(argv[0]):
+            print(f"{name}: not installed, skipped", file=sys.stderr)
+            continue
+        runs = [measure(argv, env, args.idle, args.steps) for _ in range(args.runs)]
+        results[name] = {key: median([r[key] for r in runs]) for key in runs[0]}
+        print(f"{name}: {results[name]}", file=sys.stderr)
+
+    with open(os.path.join(args.workdir, "terminal_bench.json"), "w") as f:
+        json.dump(results, f, indent=2)
+
+    keys = [
+        ("first_screen_ms", "start to first full screen (ms)"),
+        ("first_screen_bytes", "bytes of the first screen"),
+        ("bytes_per_step", "bytes per cursor step"),
+        ("latency_ms", "key to screen, first byte (ms)"),
+        ("idle_cpu_percent", f"CPU over a {args.idle:g} s idle wait (% of a core)"),
+        ("peak_kib", "peak memory (KiB, VmHWM)"),
+        ("enter_to_exit_ms", "Enter to exit (ms)"),
+    ]
+    names = list(results)
+    print("| measure | " + " | ".join(names) + " |")
+    print("|---|" + "---|" * len(names))
+    for key, title in keys:
+        cells = []
+        for name in names:
+            v = results[name][key]
+            cells.append("n/a" if v is None else (f"{v:.2f}" if isinstance(v, float) else str(v)))
+        print(f"| {title} | " + " | ".join(cells) + " |")
+
+
+if __name__ == "__main__":
+    main()
