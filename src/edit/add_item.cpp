@@ -1,4 +1,62 @@
-#include "edit/edit_commands.h"
+// Adding an item: the text asked for on a cleared screen becomes a new line in front of the
+// item under the cursor.
+#include <cstdio>
 
-// Stand-in until adding lands.
-void add_item() {}
+#include "console/conio.h"
+#include "edit/edit_commands.h"
+#include "edit/rewrite.h"
+#include "menu/model.h"
+#include "screen/menu_draw.h"
+
+namespace {
+
+constexpr int kTyped = 200;  // the size byte of the input buffer: 199 bytes of text
+
+// The text typed behind the prompt "入力:", shown with the underline cursor.
+const char* read_text(char* dd) {
+    textcolor(menu.c_hight);
+    gotoxy(1, wherey());
+    cprintf("入力:");
+    _setcursortype(3);
+    return cgets(dd);
+}
+
+}  // namespace
+
+void add_item() {
+    char dd[kTyped + 3];
+    char new_line[kTyped + 4];  // "/", the text, the line end and the NUL
+    clrscr();
+    dd[0] = static_cast<char>(kTyped);
+    gotoxy(1, 1);
+    textcolor(menu.c_normal);
+    cprintf(" ---- 項目の追加 ----\r\n");
+    if (menu.lev == 0) {
+        cprintf("親項目として追加\r\n");
+        textcolor(menu.c_low);
+        cprintf("( \"/\"で書き出せば子項目になります。)\r\n");
+        const char* damy = read_text(dd);
+        if (*damy == '\0') {
+            type_oya();
+            return;
+        }
+        std::snprintf(new_line, sizeof new_line, "%s\n", damy);
+        _setcursortype(0);
+        // A child line goes behind everything of the parent under the cursor: in front of the
+        // next parent.
+        if (new_line[0] == '/') ++menu.i;
+    } else {
+        textcolor(menu.c_low);
+        cprintf("- %10s - の子として追加\n", menu.item[0][menu.lev]);
+        const char* damy = read_text(dd);
+        _setcursortype(0);
+        if (*damy == '\0') {
+            type_oya();
+            ko_print(menu.lev);
+            return;
+        }
+        std::snprintf(new_line, sizeof new_line, "/%s\n", damy);
+    }
+    rewrite_data(Rewrite::add, new_line,
+                 {"TEMP FILE が開けません。追加に失敗しました。\n", kUseEditCommand});
+}

@@ -2,12 +2,14 @@
 #pragma once
 
 enum class Rewrite {
-    add,          // insert `line` before the line of entry (lev, i)
-    add_at_end,   // append `line` after the file's last line
+    add,          // insert `line` in front of the line of entry (lev, i); without such an
+                  // entry at the end of the child list, or of the file on the parent level
     edit,         // replace the line of entry (lev, i) with `line`
     remove,       // remove the line of entry (lev, i)
-    copy_after,   // write the line of entry (lev, i) again directly after it
-    copy_to_end,  // write it again after the line of the list's last entry
+    copy_after,   // write the line of entry (lev, i) again directly after it (a parent: behind
+                  // its children, so that the copy takes none of them over)
+    copy_to_end,  // write it again after the line of the list's last entry (a parent: at the
+                  // end of the file)
 };
 
 struct RewriteMessages {
@@ -15,7 +17,18 @@ struct RewriteMessages {
     const char* second;
 };
 
+// The second failure line of add, delete and copy.
+inline constexpr const char* kUseEditCommand = "EDIT コマンドを使ってください。_(._.)_\n";
+
 // Copies the data file with the one change into a temporary file beside it and puts that in
 // its place, then reloads the model and redraws the menu. On any failure the data file is left
-// as it was and the two message lines are shown until the user presses a key. True on success.
+// as it was and the two message lines are shown until the user presses a key; a change that
+// needs an entry while (lev, i) names none changes nothing. True when the file was rewritten.
 bool rewrite_data(Rewrite change, const char* line, const RewriteMessages& messages);
+
+// True when (lev, i) names an entry of its list.
+bool cursor_on_item();
+
+// The redraw every editing command ends with: the left column and, inside a child list, the
+// child column.
+void redraw_menu();

@@ -1,0 +1,70 @@
+#include "edit/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::string temporary_name(const std::string& file_name) {
+    std::size_t dot = file_name.find('.', 1);
+    std::string name = file_name.substr(0, dot) + ".$$$";
+    // A data file called "x.$$$" must not be its own temporary file.
+    if (name == file_name) name += ".$$$";
+    return name;
+}
+
+bool find_rewrite_target(const char* data_file, RewriteTarget& target) {
+    std::error_code error;
+    // Rewriting a symbolic link's target, not replacing the link with a plain file.
+    fs::path path = fs::canonical(data_file, error);
+    if (error) return false;
+    fs::file_status status = fs::status(path, error);
+    if (error || !fs::is_regular_file(status)) return false;
+    target.path = path.string();
+    target.temporary = (path.parent_path() / temporary_name(path.filename().string())).string();
+    target.permissions = static_cast<unsigned>(status.permissions() & fs::perms::mask);
+    return true;
+}
+
+bool clear_stale_temporary(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode)) return false;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool read_to_end(const std::string& path, std::int32_t position) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool whole = false;
+    if (::fstat(fd, &info) == 0) {
+        char byte = 0;
+        whole = info.st_size == position || (::pread(fd, &byte, 1, position) == 1 && byte == 0x1A);
+    }
+    ::close(fd);
+    return whole;
+}
+
+bool replace_with(const std::string& temporary, const std::string& path) {
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) return false;
+    // The new content is in place; syncing the directory only makes the new name survive a
+    // crash, so its failure does not undo the change.
+    std::string directory = fs::path(path).parent_path().string();
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
+void remove_temporary(const std::string& path) {
+    ::unlink(path.c_str());
+}
