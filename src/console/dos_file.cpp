@@ -1,30 +1,190 @@
 #include "console/dos_file.h"
 
-// Stand-ins until the DOS text files land.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Large enough that a rewrite of a big file costs about what a plain copy does.
+constexpr int kBufferSize = 256 * 1024;
+constexpr char kEndOfText = 0x1A;
+
+bool write_all(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 TextFile::~TextFile() {
     close();
 }
-bool TextFile::open(const char*, const char*) {
-    return false;
+
+void TextFile::adopt(int fd, bool writing) {
+    fd_ = fd;
+    writing_ = writing;
+    position_ = 0;
+    at_end_ = false;
+    failed_ = false;
+    begin_ = end_ = 0;
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
 }
-bool TextFile::create_new(const char*, unsigned) {
-    return false;
-}
-char* TextFile::gets(char*, int) {
-    return nullptr;
-}
-bool TextFile::setpos(std::int32_t) {
-    return false;
-}
-bool TextFile::puts(const char*) {
-    return false;
-}
-bool TextFile::sync() {
-    return false;
-}
-bool TextFile::close() {
+
+bool TextFile::open(const char* path, const char* mode) {
+    close();
+    bool write = mode[0] == 'w';
+    int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    int fd = ::open(path, flags | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat info;
+    // A directory is no text file, as on DOS.
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (!write && info.st_size > INT32_MAX)) {
+        ::close(fd);
+        return false;
+    }
+    adopt(fd, write);
     return true;
 }
-int TextFile::next_byte() {
-    return -1;
+
+bool TextFile::create_new(const char* path, unsigned permissions) {
+    close();
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions & 07777);
+    if (fd < 0) return false;
+    // The umask must not narrow the bits the caller asked for (a rewrite keeps the file's mode).
+    if (::fchmod(fd, permissions & 07777) != 0) {
+        ::close(fd);
+        ::unlink(path);
+        return false;
+    }
+    adopt(fd, true);
+    return true;
+}
+
+// Refills the read buffer; false at the end of the file, on an error, or where a position
+// would no longer fit in 32 bits.
+bool TextFile::fill() {
+    std::int64_t room = INT32_MAX - position_;
+    std::size_t want = room < kBufferSize ? static_cast<std::size_t>(room) : kBufferSize;
+    begin_ = end_ = 0;
+    if (want == 0) return false;
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer_.get(), want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        end_ = static_cast<int>(n);
+        return true;
+    }
+}
+
+char* TextFile::gets(char* buffer, int size) {
+    if (fd_ < 0 || writing_ || at_end_ || size < 2) return nullptr;
+    int length = 0;
+    bool line_end = false;
+    while (length < size - 1 && !line_end && !at_end_) {
+        if (begin_ == end_ && !fill()) break;
+        const char* start = buffer_.get() + begin_;
+        int run = std::min(end_ - begin_, size - 1 - length);
+        if (auto* newline = static_cast<const char*>(std::memchr(start, '\n', run))) {
+            run = static_cast<int>(newline - start) + 1;
+            line_end = true;
+        }
+        if (auto* eot = static_cast<const char*>(std::memchr(start, kEndOfText, run))) {
+            run = static_cast<int>(eot - start);
+            line_end = false;
+            at_end_ = true;
+        }
+        begin_ += run;
+        position_ += run;
+        // Copy the run without its CR bytes.
+        for (const char* end = start + run; start < end;) {
+            auto* cr = static_cast<const char*>(std::memchr(start, '\r', end - start));
+            const char* stop = cr ? cr : end;
+            std::memcpy(buffer + length, start, stop - start);
+            length += static_cast<int>(stop - start);
+            start = cr ? cr + 1 : end;
+        }
+    }
+    if (length == 0) return nullptr;
+    buffer[length] = '\0';
+    return buffer;
+}
+
+bool TextFile::setpos(std::int32_t position) {
+    if (fd_ < 0 || writing_ || position < 0) return false;
+    at_end_ = false;
+    std::int64_t buffer_start = position_ - begin_;
+    if (position >= buffer_start && position - buffer_start <= end_) {
+        begin_ = static_cast<int>(position - buffer_start);
+        position_ = position;
+        return true;
+    }
+    begin_ = end_ = 0;
+    if (::lseek(fd_, position, SEEK_SET) < 0) return false;
+    position_ = position;
+    return true;
+}
+
+bool TextFile::flush() {
+    if (end_ > 0 && !failed_ && !write_all(fd_, buffer_.get(), static_cast<std::size_t>(end_)))
+        failed_ = true;
+    end_ = 0;
+    return !failed_;
+}
+
+bool TextFile::puts(const char* text) {
+    if (fd_ < 0 || !writing_) return false;
+    const char* end = text + std::strlen(text);
+    while (text < end && !failed_) {
+        auto* newline = static_cast<const char*>(std::memchr(text, '\n', end - text));
+        const char* stop = newline ? newline : end;
+        while (text < stop) {
+            if (end_ == kBufferSize && !flush()) return false;
+            int n = static_cast<int>(std::min<std::ptrdiff_t>(stop - text, kBufferSize - end_));
+            std::memcpy(buffer_.get() + end_, text, n);
+            end_ += n;
+            position_ += n;
+            text += n;
+        }
+        if (newline) {
+            if (end_ + 2 > kBufferSize && !flush()) return false;
+            buffer_[end_++] = '\r';
+            buffer_[end_++] = '\n';
+            position_ += 2;
+            ++text;
+        }
+    }
+    return !failed_;
+}
+
+bool TextFile::sync() {
+    if (fd_ < 0 || !writing_) return fd_ >= 0 && !failed_;
+    if (flush() && ::fsync(fd_) != 0) failed_ = true;
+    return !failed_;
+}
+
+bool TextFile::close() {
+    if (fd_ < 0) return true;
+    if (writing_) flush();
+    if (::close(fd_) != 0 && writing_) failed_ = true;
+    fd_ = -1;
+    bool ok = !failed_;
+    failed_ = false;
+    writing_ = false;
+    begin_ = end_ = 0;
+    return ok;
 }

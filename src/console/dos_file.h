@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 
 class TextFile {
   public:
@@ -12,30 +12,42 @@ class TextFile {
     TextFile& operator=(const TextFile&) = delete;
     ~TextFile();
 
-    // "rt" reads, "wt" creates or empties. False when the file cannot be opened.
+    // "rt" reads, "wt" creates or empties. False when the file cannot be opened (also a file
+    // too large for 32-bit positions, which could not be rewritten without loss).
     bool open(const char* path, const char* mode);
     // Creates a new file that must not exist yet, with the permission bits given, for writing.
     bool create_new(const char* path, unsigned permissions);
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return fd_ >= 0; }
 
     // fgets: at most size - 1 bytes, up to and with the line end; nullptr at the end (or 1Ah).
+    // A read error counts as the end of the file.
     char* gets(char* buffer, int size);
-    // The raw byte offset at which the next read starts.
-    std::int32_t getpos() const { return position_; }
+    // The raw byte offset at which the next read starts (while writing: the bytes written).
+    std::int32_t getpos() const { return static_cast<std::int32_t>(position_); }
+    // Moves the next read to a raw byte offset taken from getpos. False when not reading.
     bool setpos(std::int32_t position);
+    bool rewind() { return setpos(0); }
 
     // fputs: every "\n" goes out as CR LF. False once any write has failed.
     bool puts(const char* text);
     // Writes buffered data and forces it to the disk. False on any error so far.
     bool sync();
-    // False when a write or the close failed.
+    // False when a write or the close failed. A file not open closes successfully.
     bool close();
 
   private:
-    int next_byte();
+    void adopt(int fd, bool writing);
+    bool fill();
+    bool flush();
 
-    std::FILE* file_ = nullptr;
-    std::int32_t position_ = 0;
+    int fd_ = -1;
+    bool writing_ = false;
+    std::int64_t position_ = 0;  // reading never goes past INT32_MAX
     bool at_end_ = false;
     bool failed_ = false;
+    // Reading: bytes [begin_, end_) of buffer_ are the file from offset position_ on.
+    // Writing: the first end_ bytes are waiting to be written.
+    std::unique_ptr<char[]> buffer_;
+    int begin_ = 0;
+    int end_ = 0;
 };

@@ -1,6 +1,145 @@
 #include "menu/read_data.h"
 
-// Stand-in until the loader lands.
-int read_data(const char*) {
-    return -1;
+#include <algorithm>
+#include <cstring>
+
+#include "console/dos_file.h"
+#include "console/dos_sys.h"
+#include "menu/fit_text.h"
+#include "menu/model.h"
+
+namespace {
+
+// A label runs to the first blank or the line end.
+int label_length(const char* text) {
+    return static_cast<int>(std::strcspn(text, " \n"));
+}
+
+int text_length(const char* text) {
+    return static_cast<int>(std::strlen(text));
+}
+
+void store_parent(int p, const char* line, std::int32_t position) {
+    fit_text(menu.item[0][p], line, label_length(line));
+    menu.i_fp[0][p] = position;
+    menu.l_max[0] = p;
+    menu.l_max[p] = 0;
+}
+
+// A child beyond the numbering limit is skipped; reading goes on.
+void store_child(int p, const char* label, std::int32_t position, int limit) {
+    int j = menu.l_max[p] + 1;
+    if (j >= limit) return;
+    fit_text(menu.item[p][j], label, label_length(label));
+    menu.i_fp[p][j] = position;
+    menu.l_max[p] = j;
+    menu.max_i = std::max(menu.max_i, j);
+}
+
+// The copied children keep their positions: choosing one works on the original line.
+void copy_children(int p) {
+    menu.l_max[p] = menu.l_max[p - 1];
+    for (int j = 1; j <= menu.l_max[p]; ++j) {
+        std::memcpy(menu.item[p][j], menu.item[p - 1][j], kLabelSize);
+        menu.i_fp[p][j] = menu.i_fp[p - 1][j];
+    }
+}
+
+// The first "$" becomes r_title.
+void store_title(const char* text) {
+    if (menu.titles >= kTitleLines) return;
+    char joined[kLoaderLineSize + sizeof menu.r_title];
+    const char* dollar = std::strchr(text, '$');
+    if (dollar) {
+        int before = static_cast<int>(dollar - text);
+        std::memcpy(joined, text, before);
+        std::strcpy(joined + before, menu.r_title);
+        std::strcat(joined, dollar + 1);
+        text = joined;
+    }
+    fit_text(menu.title[menu.titles++], text, text_length(text));
+}
+
+void store_end_title(const char* text) {
+    if (menu.endtitles >= kTitleLines) return;
+    fit_text(menu.e_title[menu.endtitles++], text, text_length(text));
+}
+
+// "\m a b c": the marker, then one choice after every blank. A line without a blank would give
+// an empty marker, found everywhere in a command, so it defines no set.
+void store_substitution_set(char* line) {
+    line[std::strcspn(line, "\n")] = '\0';
+    if (menu.exc_c >= kSets || !std::strchr(line, ' ')) return;
+    int s = menu.exc_c++;
+    int words = 0;
+    for (char* word = line;; ++words) {
+        char* blank = std::strchr(word, ' ');
+        int length = blank ? static_cast<int>(blank - word) : text_length(word);
+        if (words < kSetWords) fit_text(menu.exc_i[s][words], word, length);
+        if (!blank) break;
+        word = blank + 1;
+    }
+    menu.exc_cc[s] = std::min(words, kSetWords - 1);
+}
+
+}  // namespace
+
+void report_missing_data_file(const char* fn) {
+    dos_printf("%s がないよ？\n", fn);
+}
+
+int read_data(const char* fn) {
+    std::memset(menu.exc_i, 0, sizeof menu.exc_i);
+    std::memset(menu.exc_cc, 0, sizeof menu.exc_cc);
+    menu.exc_c = 0;
+    std::strcpy(menu.add_com, " ");
+
+    TextFile in;
+    if (!in.open(fn, "rt")) {
+        report_missing_data_file(fn);
+        return -1;
+    }
+    // The tables have 30 rows, whatever max_item says.
+    int limit = std::min(menu.max_item, kLists);
+    int oya = 1;
+    bool c_oya = false;
+    std::int32_t p_fp = 0;
+    char buf[kLoaderLineSize];
+    while (oya < limit && in.gets(buf, sizeof buf)) {
+        switch (buf[0]) {
+            case '\n':
+            case '\0':
+            case ' ':
+                break;
+            case '!':
+                fit_text(menu.add_com, buf + 1, text_length(buf + 1));
+                break;
+            case '#':
+                store_title(buf + 1);
+                break;
+            case '$':
+                store_end_title(buf + 1);
+                break;
+            case '\\':
+                store_substitution_set(buf);
+                break;
+            case '/':
+                // Before the first parent there is no list to file a child in.
+                if (oya == 1) break;
+                c_oya = true;
+                if (buf[1] == '/' && menu.l_max[oya - 1] == 0) {
+                    copy_children(oya - 1);
+                } else {
+                    store_child(oya - 1, buf + 1, p_fp, limit);
+                }
+                break;
+            default:
+                store_parent(oya++, buf, p_fp);
+                break;
+        }
+        p_fp = in.getpos();
+    }
+    in.close();
+    if (!c_oya) menu.oya_f = 0;
+    return oya;
 }

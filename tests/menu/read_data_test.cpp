@@ -1,0 +1,188 @@
+#include "menu/read_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "menu/model.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The model as text: line ends shown as "\n", positions after "@".
+std::string shown(const char* text) {
+    std::string out;
+    for (; *text; ++text) out += *text == '\n' ? std::string("\\n") : std::string(1, *text);
+    return out;
+}
+
+std::string dump(int result) {
+    std::string out = "r=" + std::to_string(result) + " k=" + std::to_string(menu.oya_f) + "\n";
+    for (int t = 0; t < menu.titles; ++t) out += "#" + shown(menu.title[t]) + "\n";
+    for (int t = 0; t < menu.endtitles; ++t) out += "$" + shown(menu.e_title[t]) + "\n";
+    for (int p = 1; p <= menu.l_max[0]; ++p) {
+        out +=
+            std::to_string(p) + " " + menu.item[0][p] + "@" + std::to_string(menu.i_fp[0][p]) + ":";
+        for (int j = 1; j <= menu.l_max[p]; ++j)
+            out += " " + std::string(menu.item[p][j]) + "@" + std::to_string(menu.i_fp[p][j]);
+        out += "\n";
+    }
+    for (int s = 0; s < menu.exc_c; ++s) {
+        out += "set " + std::string(menu.exc_i[s][0]);
+        for (int k = 1; k <= menu.exc_cc[s]; ++k) out += "|" + std::string(menu.exc_i[s][k]);
+        out += "\n";
+    }
+    if (std::strcmp(menu.add_com, " ") != 0) out += "!" + shown(menu.add_com) + "\n";
+    return out;
+}
+
+// Loads `bytes` as a data file into a fresh model with option k set, so the dump shows
+// whether the loader cleared it.
+int load(const std::string& bytes, bool option_l = false, const char* r_title = "") {
+    menu = Menu{};
+    menu.oya_f = 1;
+    if (option_l) menu.max_item = menu.low_max = 30;
+    std::strcpy(menu.r_title, r_title);
+    static ScratchDir dir;
+    std::string path = dir.path("menu.dat");
+    write_file(path, bytes);
+    std::strcpy(menu.data_file, path.c_str());
+    return read_data(menu.data_file);
+}
+
+std::string lines(const std::string& prefix, int from, int to, const std::string& end = "\r\n") {
+    std::string out;
+    for (int k = from; k <= to; ++k) out += prefix + std::to_string(k) + end;
+    return out;
+}
+
+struct LoadCase {
+    const char* name;
+    std::string file;
+    std::string expected;
+    const char* r_title = "";
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Loader : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(Loader, BuildsTheModel) {
+    const LoadCase& c = GetParam();
+    int result = load(c.file, false, c.r_title);
+    EXPECT_EQ(dump(result), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Loader,
+    testing::Values(
+        LoadCase{"EmptyFile", "", "r=1 k=0\n"},
+        LoadCase{"TitlesAndParentsOnlyClearOptionK",
+                 "#Main $menu\r\n$end $ stays\r\nls -l\r\ndf -h\r\n",
+                 "r=3 k=0\n#Main menu\\n\n$end $ stays\\n\n1 ls@27:\n2 df@34:\n"},
+        LoadCase{"OnlyTheFirstDollarIsReplaced", "#a$b$c\n", "r=1 k=0\n#aXYb$c\\n\n", "XY"},
+        LoadCase{"ParentOnTheFirstLineAndChildrenWithPositions",
+                 "edit vi x\r\n/one a\r\n/two\r\nsys\r\n/top\r\n",
+                 "r=3 k=1\n1 edit@0: one@11 two@19\n2 sys@25: top@30\n"},
+        LoadCase{"IgnoredLinesMoveThePositionOn", "\r\n comment\r\n\tcmd x\r\n/ empty label\r\n",
+                 "r=2 k=1\n1 \tcmd@12: @20\n"},
+        LoadCase{"CopyLineTakesThePreviousParentsChildren",
+                 "a\n/a1\n/a2\nb\n//copy\n/b3\nc\n// first\n",
+                 "r=4 k=1\n1 a@0: a1@2 a2@6\n2 b@10: a1@2 a2@6 b3@19\n3 c@23: a1@2 a2@6 b3@19\n"},
+        LoadCase{"CopyLineUnderParentOneCopiesItself", "top x\n//\n", "r=2 k=1\n1 top@0: top@0\n"},
+        LoadCase{"CopyLineAfterAChildIsAChild", "a\n/x\n//y z\n", "r=2 k=1\n1 a@0: x@2 /y@5\n"},
+        LoadCase{"ChildLinesBeforeTheFirstParentAreIgnored", "/lost\n//copy\na\n",
+                 "r=2 k=0\n1 a@13:\n"},
+        LoadCase{"SubstitutionSets",
+                 "\\f a  b\r\n\\g x \r\n\\nothing\r\n\\h 0123456789ABC short\r\n",
+                 "r=1 k=0\nset \\f|a||b\nset \\g|x|\nset \\h|0123456789|short\n"},
+        LoadCase{"SetsBeyondFiveAndChoicesBeyondFourteenAreDropped",
+                 "\\1 a\n\\2 a\n\\3 a\n\\4 a\n\\5 " + lines("", 1, 15, " ") + "\n\\6 a\n",
+                 "r=1 k=0\nset \\1|a\nset \\2|a\nset \\3|a\nset \\4|a\n"
+                 "set \\5|1|2|3|4|5|6|7|8|9|10|11|12|13|14\n"},
+        LoadCase{"TheLastSuffixLineWinsWithItsLineEnd", "!first\r\n!| tee log\r\n",
+                 "r=1 k=0\n!| tee log\\n\n"},
+        LoadCase{"ReadingEndsAtEndOfText",
+                 "a\r\n/b\r\n\x1A"
+                 "c\r\n/d\r\n",
+                 "r=2 k=1\n1 a@0: b@3\n"},
+        LoadCase{"AtMostThreeTitlesAndThreeEndTitles", "#1\n#2\n#3\n#4\n$1\n$2\n$3\n$4\n",
+                 "r=1 k=0\n#1\\n\n#2\\n\n#3\\n\n$1\\n\n$2\\n\n$3\\n\n"},
+        // 41 bytes of label, title text with its line end; a double-byte character is kept
+        // whole or not at all.
+        LoadCase{"LongTextsAreCutAtCharacterBoundaries",
+                 "#" + std::string(39, 't') + "表示\n$" + std::string(38, 'e') + "表\n" +
+                     std::string(40, 'p') + "表 x\n/" + std::string(39, 'c') + "表 x\n",
+                 "r=2 k=1\n#" + std::string(39, 't') + "\\n\n$" + std::string(38, 'e') +
+                     "表\\n\n1 " + std::string(40, 'p') + "@87: " + std::string(39, 'c') +
+                     "表@132\n"},
+        // A line of 1023 bytes or more comes in pieces; each piece is a line of its own.
+        LoadCase{"LongLinesComeInPieces", "#" + std::string(1022, 'x') + "next piece\n",
+                 "r=2 k=0\n#" + std::string(41, 'x') + "\n1 next@1023:\n"}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+TEST(LoaderLimits, TwentyParentsAtMostAndNothingReadAfterTheTwentieth) {
+    std::string file = "#top\r\n" + lines("p", 1, 19) + "p20\r\n/child\r\n$end\r\n!suffix\r\n" +
+                       lines("p", 21, 25);
+    EXPECT_EQ(load(file), 21);
+    EXPECT_EQ(menu.l_max[0], 20);
+    EXPECT_STREQ(menu.item[0][20], "p20");
+    EXPECT_EQ(menu.l_max[20], 0);
+    EXPECT_EQ(menu.endtitles, 0);
+    EXPECT_STREQ(menu.add_com, " ");
+    EXPECT_EQ(menu.oya_f, 0);
+}
+
+TEST(LoaderLimits, ChildrenBeyondTheTwentiethAreSkippedAndReadingGoesOn) {
+    EXPECT_EQ(load("a\r\n" + lines("/c", 1, 22) + "b\r\n/d\r\n"), 3);
+    EXPECT_EQ(menu.l_max[1], 20);
+    EXPECT_STREQ(menu.item[1][20], "c20");
+    EXPECT_EQ(menu.l_max[2], 1);
+    EXPECT_STREQ(menu.item[2][1], "d");
+    EXPECT_EQ(menu.max_i, 20);
+}
+
+TEST(LoaderLimits, OptionLAllowsTwentyNineOfEach) {
+    std::string file = "a\n" + lines("/c", 1, 30, "\n") + lines("p", 2, 28, "\n") + "p29\n/x\n";
+    EXPECT_EQ(load(file, true), 30);
+    EXPECT_EQ(menu.l_max[0], 29);
+    EXPECT_EQ(menu.l_max[1], 29);
+    EXPECT_STREQ(menu.item[1][29], "c29");
+    EXPECT_STREQ(menu.item[0][29], "p29");
+    EXPECT_EQ(menu.l_max[29], 0);
+}
+
+TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
+    EXPECT_EQ(load("#t\na\n" + lines("/c", 1, 12, "\n") + "b\n"), 3);
+    EXPECT_EQ(menu.max_i, 12);
+    ScratchDir dir;
+    std::string smaller = dir.path("small.dat");
+    write_file(smaller, "x\n/1\n/2\n/3\n");
+    clear_for_reload();
+    EXPECT_EQ(read_data(smaller.c_str()), 2);
+    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_EQ(menu.l_max[2], 0);
+    EXPECT_EQ(menu.titles, 0);
+    EXPECT_EQ(menu.max_i, 12);
+}
+
+TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
+    load("\\m a b\n!suffix\na\n/b\n");
+    clear_for_reload();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_data("/nonexistent/menu.dat"), -1);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "/nonexistent/menu.dat がないよ？\n");
+    EXPECT_EQ(menu.exc_c, 0);
+    EXPECT_STREQ(menu.exc_i[0][0], "");
+    EXPECT_EQ(menu.exc_cc[0], 0);
+    EXPECT_STREQ(menu.add_com, " ");
+    EXPECT_EQ(menu.oya_f, 1);
+    EXPECT_EQ(menu.l_max[0], 0);
+}
+
+}  // namespace
