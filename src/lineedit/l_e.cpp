@@ -1,4 +1,401 @@
 #include "lineedit/l_e.h"
 
-// Stand-in until the field line editor lands.
-char* l_e(char* str) { return str; }
+#include <cstdint>
+#include <cstring>
+
+#include "console/conio.h"
+#include "input/fep.h"
+#include "input/mymouse.h"
+#include "lineedit/field_names.h"
+#include "lineedit/fields.h"
+#include "menu/model.h"
+
+namespace {
+
+// Codes of the special-key state: the PC keyboard's extended codes, and the PC-98 cursor codes
+// that mean the same moves.
+enum : unsigned short {
+    kBackspace = 0x08,
+    kPc98Left = 0x08,
+    kPc98Down = 0x0A,
+    kPc98Up = 0x0B,
+    kPc98Right = 0x0C,
+    kEnter = 0x0D,
+    kHome = 0x47,
+    kUp = 0x48,
+    kPgUp = 0x49,
+    kLeft = 0x4B,
+    kRight = 0x4D,
+    kEnd = 0x4F,
+    kDown = 0x50,
+    kPgDn = 0x51,
+    kIns = 0x52,
+    kDel = 0x53,
+};
+
+constexpr unsigned kDoubleClickMs = 120;
+
+// A typed character is at most two bytes, so a field at its limit still fits its buffer while
+// a change is tried out.
+static_assert(kFieldMaxLength + 2 < kFieldSize);
+
+enum class Gesture {
+    none,      // nothing yet: polling goes on
+    read_key,  // the wait ends without a code; a key is read
+    code,      // a code in the special-key state, left in `c`
+    copy_field,
+    clear_field,
+};
+
+struct Editor {
+    int x = 19;
+    int y = 5;
+    int maxlen = kFieldMaxLength;
+    int m_l = 0;
+    int l = 0;
+    int old = 0;
+    int pos = 1;
+    int ins_f = 1;
+    int fep_f = 0;
+    int i_f = 0;
+    Gesture mf = Gesture::none;
+    int b_f = 0;
+    FieldNames f_t{};
+    unsigned short c = 0;
+    std::size_t size = 0;  // what the caller's buffer holds
+};
+
+char* field(const Editor& e) {
+    return menu.ff[e.l];
+}
+
+int field_length(const Editor& e) {
+    return static_cast<int>(std::strlen(field(e)));
+}
+
+// A refused change: a short tone and nothing else.
+void refuse() {
+    sound(1000);
+    delay(30);
+    nosound();
+}
+
+void draw_name(const Editor& e, int row) {
+    textcolor(menu.c_low);
+    gotoxy(1, e.y + row);
+    cprintf("%*.*s:", 17, static_cast<int>(std::strlen(e.f_t[row])), e.f_t[row]);
+}
+
+void draw_value(const Editor& e, int row, int colour) {
+    textcolor(colour);
+    gotoxy(e.x, e.y + row);
+    clreol();
+    cprintf("%s", menu.ff[row]);
+}
+
+void toggle_fep(Editor& e) {
+    if (e.fep_f == 1) {
+        e.fep_f = 0;
+        fep_force_off();
+    } else {
+        e.fep_f = 1;
+        fep_force_on();
+    }
+}
+
+bool is_down(char mask) {
+    return get_Button(mask) == button_Down;
+}
+
+void wait_release(char mask) {
+    while (is_down(mask)) {
+    }
+}
+
+// Waits for `held` to be released and counts the clicks of `other` meanwhile.
+int clicks_while_held(char held, char other) {
+    int clicks = 0;
+    while (is_down(held)) {
+        if (is_down(other)) {
+            wait_release(other);
+            ++clicks;
+        }
+    }
+    return clicks;
+}
+
+Gesture special_code(Editor& e, unsigned short code) {
+    e.c = code;
+    return Gesture::code;
+}
+
+// After the release of a lone click: a press within the window makes it a double click.
+Gesture click_or_double(Editor& e, char mask, unsigned short click, unsigned short twice) {
+    delay(kDoubleClickMs);
+    if (!is_down(mask)) return special_code(e, click);
+    wait_release(mask);
+    return special_code(e, twice);
+}
+
+Gesture poll_mouse(Editor& e) {
+    if (is_down(1)) {
+        e.b_f = clicks_while_held(1, 2);
+        if (e.b_f == 0) return click_or_double(e, 1, kEnter, kDel);
+        toggle_fep(e);
+        e.b_f = 0;
+    }
+    if (is_down(2)) {
+        e.b_f = clicks_while_held(2, 1);
+        int clicks = e.b_f;
+        e.b_f = 0;
+        switch (clicks) {
+            case 0:
+                return click_or_double(e, 2, kIns, kDel);
+            case 1:
+                return special_code(e, kPgDn);
+            case 2:
+                return Gesture::copy_field;
+            case 3:
+                return Gesture::clear_field;
+            default:
+                return Gesture::read_key;
+        }
+    }
+    if (is_down(4)) {
+        wait_release(4);
+        toggle_fep(e);
+    }
+    auto X = static_cast<std::int16_t>(get_MouseX());
+    auto Y = static_cast<std::int16_t>(get_MouseY());
+    if (X > static_cast<std::int16_t>(3 * menu.m_c_x)) return special_code(e, kRight);
+    if (X < static_cast<std::int16_t>(menu.m_c_x)) return special_code(e, kLeft);
+    if (Y > static_cast<std::int16_t>(3 * menu.m_c_y)) return special_code(e, kDown);
+    if (Y < static_cast<std::int16_t>(menu.m_c_y)) return special_code(e, kUp);
+    return Gesture::none;
+}
+
+void cursor_left(Editor& e) {
+    if (e.pos <= 1) return;
+    --e.pos;
+    if (nthctype(field(e), e.pos - 1) == 2) --e.pos;
+}
+
+void cursor_right(Editor& e) {
+    if (e.pos > field_length(e)) return;
+    ++e.pos;
+    if (nthctype(field(e), e.pos - 1) == 2) ++e.pos;
+}
+
+void delete_at_cursor(Editor& e) {
+    char* f = field(e);
+    int length = field_length(e);
+    if (e.pos > length) return;
+    int width = nthctype(f, e.pos - 1) == 1 && e.pos < length ? 2 : 1;
+    std::memmove(f + e.pos - 1, f + e.pos - 1 + width,
+                 static_cast<std::size_t>(length - (e.pos - 1) - width + 1));
+}
+
+void type_code(Editor& e) {
+    int width = e.c > 0xFF ? 2 : 1;
+    if (!e.ins_f) delete_at_cursor(e);
+    char* f = field(e);
+    int length = field_length(e);
+    std::memmove(f + e.pos - 1 + width, f + e.pos - 1,
+                 static_cast<std::size_t>(length - (e.pos - 1) + 1));
+    if (width == 2) {
+        f[e.pos - 1] = static_cast<char>(e.c >> 8);
+        f[e.pos] = static_cast<char>(e.c & 0xFF);
+    } else {
+        f[e.pos - 1] = static_cast<char>(e.c);
+    }
+    e.pos += width;
+}
+
+// A byte the data file cannot hold as typed: NUL would cut the field, a line end would split
+// the line, and a text file ends its reading at 1Ah. Only a pair (DEL or a lead byte and the
+// next key) can bring one.
+bool breaks_the_line(unsigned short code) {
+    if (code <= 0xFF) return false;
+    unsigned char second = code & 0xFF;
+    return second == 0x00 || second == '\n' || second == '\r' || second == 0x1A;
+}
+
+// Makes one change to the current field, or none with a tone when the field would outgrow its
+// 60 bytes or the joined line the caller's buffer.
+template <typename Change>
+void change_field(Editor& e, Change change) {
+    char saved[kFieldSize];
+    std::memcpy(saved, field(e), sizeof saved);
+    int saved_pos = e.pos;
+    change(e);
+    if (field_length(e) > e.maxlen || !joined_fits(menu.ff, e.m_l, e.size)) {
+        std::memcpy(field(e), saved, sizeof saved);
+        e.pos = saved_pos;
+        refuse();
+    }
+}
+
+void add_field(Editor& e) {
+    if (e.m_l == kFields) return refuse();
+    ++e.m_l;
+    draw_name(e, e.m_l - 1);
+    for (int k = e.m_l - 1; k > e.l + 1; --k) {
+        std::strcpy(menu.ff[k], menu.ff[k - 1]);
+        draw_value(e, k, menu.c_normal);
+    }
+    std::strcpy(menu.ff[e.l + 1], " ");
+    draw_value(e, e.l + 1, menu.c_normal);
+}
+
+void copy_field(Editor& e) {
+    if (e.m_l == kFields) return refuse();
+    FieldRows copied;
+    std::memcpy(copied, menu.ff, sizeof copied);
+    for (int k = e.m_l; k > e.l; --k) std::strcpy(copied[k], copied[k - 1]);
+    if (!joined_fits(copied, e.m_l + 1, e.size)) return refuse();
+    std::memcpy(menu.ff, copied, sizeof copied);
+    ++e.m_l;
+    for (int k = e.m_l - 1; k > e.l; --k) {
+        draw_name(e, k);
+        draw_value(e, k, menu.c_normal);
+    }
+    ++e.l;
+    e.pos = 1;
+}
+
+void clear_field(Editor& e) {
+    std::strcpy(field(e), " ");
+    e.pos = 1;
+}
+
+void go_to_field(Editor& e, int l) {
+    e.l = l;
+    e.pos = 1;
+}
+
+// The special-key table. True when editing ends.
+bool handle_special(Editor& e) {
+    switch (e.c) {
+        case kHome:
+            e.pos = 1;
+            break;
+        case kEnd:
+            e.pos = field_length(e) + 1;
+            break;
+        case kPgUp:
+            go_to_field(e, 0);
+            break;
+        case kUp:
+        case kPc98Up:
+            go_to_field(e, e.l == 0 ? e.m_l - 1 : e.l - 1);
+            break;
+        case kDown:
+        case kPc98Down:
+            go_to_field(e, e.l == e.m_l - 1 ? 0 : e.l + 1);
+            break;
+        case kLeft:
+        case kPc98Left:
+            cursor_left(e);
+            break;
+        case kRight:
+        case kPc98Right:
+            cursor_right(e);
+            break;
+        case kIns:
+            e.ins_f = !e.ins_f;
+            break;
+        case kDel:
+            change_field(e, delete_at_cursor);
+            break;
+        case kPgDn:
+            add_field(e);
+            break;
+        case kEnter:
+            return true;
+        default:
+            break;
+    }
+    return false;
+}
+
+// The normal table. True when editing ends.
+bool handle_normal(Editor& e) {
+    if (e.c == 0x00) {
+        e.i_f = 1;
+    } else if (e.c == kBackspace) {
+        change_field(e, [](Editor& e) {
+            cursor_left(e);
+            delete_at_cursor(e);
+        });
+    } else if (e.c == kEnter) {
+        return true;
+    } else if (e.c >= 0x20) {
+        if (breaks_the_line(e.c)) {
+            refuse();
+        } else {
+            change_field(e, type_code);
+        }
+    }
+    return false;
+}
+
+bool handle_code(Editor& e) {
+    if (!e.i_f) return handle_normal(e);
+    e.i_f = 0;
+    return handle_special(e);
+}
+
+void first_drawing(const Editor& e) {
+    for (int k = 0; k < e.m_l; ++k) draw_name(e, k);
+    for (int j = 0; j < e.m_l; ++j) draw_value(e, j, menu.c_normal);
+}
+
+void put_mouse_home() {
+    set_MouseCursor(static_cast<unsigned>(2 * menu.m_c_x), static_cast<unsigned>(2 * menu.m_c_y));
+}
+
+void edit_fields(Editor& e) {
+    for (;;) {
+        draw_value(e, e.old, menu.c_normal);
+        draw_value(e, e.l, menu.c_hight);
+        e.old = e.l;
+        _setcursortype(e.ins_f ? 3 : 1);
+        gotoxy(e.x - 1 + e.pos, e.y + e.l);
+        put_mouse_home();
+        e.mf = Gesture::none;
+        while (!kbhit()) {
+            e.mf = poll_mouse(e);
+            if (e.mf != Gesture::none) break;
+        }
+        put_mouse_home();
+        if (e.mf == Gesture::copy_field) {
+            copy_field(e);
+            continue;
+        }
+        if (e.mf == Gesture::clear_field) {
+            clear_field(e);
+            continue;
+        }
+        if (e.mf == Gesture::code) {
+            e.i_f = 1;
+        } else {
+            e.c = jgetch();
+        }
+        if (handle_code(e)) return;
+    }
+}
+
+}  // namespace
+
+char* l_e(char* str, std::size_t size) {
+    Editor e;
+    e.size = size;
+    if (!split_fields(str, menu.ff, e.m_l) || !joined_fits(menu.ff, e.m_l, size)) return nullptr;
+    read_field_names(menu.data_file, e.f_t);
+    first_drawing(e);
+    edit_fields(e);
+    char joined[kJoinedSize];
+    int length = join_fields(menu.ff, e.m_l, joined);
+    std::memcpy(str, joined, static_cast<std::size_t>(length) + 1);
+    return str;
+}

@@ -1,5 +1,15 @@
-// The field line editor and the reading of double-byte keys.
+// The field line editor of one data-file line, and the reading of double-byte keys.
 #pragma once
 
-char* l_e(char* str);
+#include <cstddef>
+
+// Edits `str` (NUL-terminated, shorter than 1024 bytes) field by field on rows 5 to 24 and
+// leaves the joined line in it, ending in "\n"; returns `str`. `size` is what the buffer
+// holds: no change is taken that would make the joined line outgrow it. Returns nullptr, with
+// nothing drawn and `str` untouched, when the line has more than 20 words, a word longer than
+// 60 bytes, or does not fit `size` joined.
+char* l_e(char* str, std::size_t size);
+
+// One key as a code: a control code or single byte as read, a Shift-JIS lead byte or DEL
+// joined with the byte after it (high byte first).
 unsigned short jgetch();

@@ -1,0 +1,31 @@
+#include "lineedit/field_names.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/dos_file.h"
+
+void field_names_path(const char* data_file, char* path, std::size_t size) {
+    // Cut in the file name itself, so that "./menu.dat" or "../m/menu.dat" finds the names
+    // file beside it rather than one named after a directory.
+    const char* slash = std::strrchr(data_file, '/');
+    const char* name = slash ? slash + 1 : data_file;
+    const char* dot = std::strchr(name[0] == '.' ? name + 1 : name, '.');
+    int stem = static_cast<int>(dot ? dot - data_file : std::strlen(data_file));
+    std::snprintf(path, size, "%.*s.fld", stem, data_file);
+}
+
+void read_field_names(const char* data_file, FieldNames& f_t) {
+    char path[kLineSize];
+    field_names_path(data_file, path, sizeof path);
+    int rows = 0;
+    TextFile file;
+    if (file.open(path, "rt")) {
+        while (rows < kFields && file.gets(f_t[rows], kFieldNameSize)) {
+            f_t[rows][std::strcspn(f_t[rows], "\n")] = '\0';
+            ++rows;
+        }
+        file.close();
+    }
+    for (; rows < kFields; ++rows) std::snprintf(f_t[rows], kFieldNameSize, "ﾌｨｰﾙﾄﾞ%2d", rows + 1);
+}
