@@ -1,19 +1,92 @@
 #include "console/dos_sys.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "console/backend.h"
 
-// Stand-ins until the DOS services land.
+namespace {
+
+void copy_cut(char* dest, int size, const char* text, std::size_t length) {
+    if (!dest) return;
+    std::size_t kept = length < static_cast<std::size_t>(size - 1) ? length : size - 1;
+    std::memcpy(dest, text, kept);
+    dest[kept] = '\0';
+}
+
+// DOS wildcards: "*" any run of bytes, "?" any one byte; "*.*" also takes a name without a dot.
+bool wildcard_match(const char* pattern, const char* name) {
+    if (std::strcmp(pattern, "*.*") == 0) return true;
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '?' || (*pattern != '*' && *pattern == *name)) {
+            ++pattern;
+            ++name;
+        } else if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0';
+}
+
+bool is_regular_file(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
 int dos_system(const char* command) {
     return console_backend().run_command(command);
 }
-int _dos_findfirst(const char*, int, find_t*) {
-    return -1;
+
+int _dos_findfirst(const char* path, int, find_t* found) {
+    const char* slash = std::strrchr(path, '/');
+    const char* last = slash ? slash + 1 : path;
+    if (!std::strpbrk(last, "*?")) {
+        if (!is_regular_file(path)) return -1;
+        if (found) copy_cut(found->name, kMaxFile, last, std::strlen(last));
+        return 0;
+    }
+    std::string dir = slash ? std::string(path, slash + 1) : std::string();
+    DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!listing) return -1;
+    int result = -1;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (wildcard_match(last, entry->d_name) && is_regular_file(dir + entry->d_name)) {
+            if (found) copy_cut(found->name, kMaxFile, entry->d_name, std::strlen(entry->d_name));
+            result = 0;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return result;
 }
-void fnsplit(const char*, char* drive, char* dir, char* name, char* ext) {
-    *drive = *dir = *name = *ext = '\0';
+
+void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
+    const char* slash = std::strrchr(path, '/');
+    const char* base = slash ? slash + 1 : path;
+    const char* dot = std::strrchr(base, '.');
+    const char* end = path + std::strlen(path);
+    if (!dot) dot = end;
+    copy_cut(drive, kMaxDrive, path, 0);
+    copy_cut(dir, kMaxDir, path, base - path);
+    copy_cut(name, kMaxFile, base, dot - base);
+    copy_cut(ext, kMaxExt, dot, end - dot);
 }
+
 void dos_exit(int status) {
     console_backend().end_run(status & 0xFF);
     std::abort();  // a backend that came back from end_run
