@@ -1,6 +1,251 @@
 #include "console/mouse_driver.h"
 
-// Stand-ins until the mouse driver lands: no mouse.
-void install_mouse_driver() {}
-void remove_mouse_driver() {}
-void mouse_driver_report(const MouseReport&) {}
+#include <algorithm>
+#include <cstdint>
+
+#include "console/backend.h"
+#include "console/conio.h"
+#include "console/dos_machine.h"
+
+namespace {
+
+constexpr int kMouseInterrupt = 0x33;
+constexpr int kUnitsPerCell = 8;  // text-mode driver units per column and per row
+constexpr std::uint16_t kInstalled = 0xFFFF;
+constexpr std::uint16_t kButtonCount = 3;
+// A polling loop reads function 3 several times a pass (the menu five times); every this many
+// reads with nothing new the driver waits for input, so that a loop idles instead of spinning
+// while the reads of one pass are still answered at once.
+constexpr int kReadsPerWait = 5;
+
+// What the program can save and restore (functions 50h, 52h): the driver's settings and the
+// virtual pointer, not the physical buttons or pointer.
+struct Settings {
+    std::int16_t x, y;  // the virtual pointer, in driver units
+    std::int16_t min_x, max_x, min_y, max_y;
+    std::int16_t set_y;  // the vertical position function 4 last set
+    std::int16_t cursor_level;
+    std::uint16_t screen_mask, cursor_mask;
+    std::uint16_t event_mask, handler_offset, handler_segment;
+};
+
+struct ButtonHistory {
+    std::uint16_t presses = 0;
+    std::int16_t x = 0, y = 0;  // where the pointer was at the last press
+};
+
+struct MouseState {
+    bool installed = false;
+    Settings settings{};
+    std::uint16_t buttons = 0;  // bit 0 left, 1 right, 2 middle
+    ButtonHistory history[kButtonCount];
+    bool cell_known = false;  // the physical pointer's cell, once a report gave it
+    int cell_column = 0;
+    int cell_row = 0;
+    std::uint64_t reports = 0;
+    std::uint64_t reports_at_last_read = 0;
+    int idle_reads = 0;
+};
+
+MouseState mouse;
+
+std::int16_t clamp(int value, std::int16_t low, std::int16_t high) {
+    return static_cast<std::int16_t>(std::clamp<int>(value, low, high));
+}
+
+void keep_in_range() {
+    Settings& s = mouse.settings;
+    s.x = clamp(s.x, s.min_x, s.max_x);
+    s.y = clamp(s.y, s.min_y, s.max_y);
+}
+
+void set_range(std::uint16_t from, std::uint16_t to, std::int16_t& low, std::int16_t& high) {
+    low = static_cast<std::int16_t>(from);
+    high = static_cast<std::int16_t>(to);
+    if (low > high) std::swap(low, high);
+    keep_in_range();
+}
+
+void reset() {
+    Settings& s = mouse.settings;
+    s.min_x = 0;
+    s.max_x = kScreenColumns * kUnitsPerCell - 1;
+    s.min_y = 0;
+    s.max_y = static_cast<std::int16_t>(screen_rows() * kUnitsPerCell - 1);
+    s.x = static_cast<std::int16_t>((s.max_x + 1) / 2);
+    s.y = static_cast<std::int16_t>((s.max_y + 1) / 2);
+    s.set_y = s.y;
+    s.cursor_level = -1;
+    s.screen_mask = 0xFFFF;
+    s.cursor_mask = 0x7700;
+    s.event_mask = s.handler_offset = s.handler_segment = 0;
+    for (ButtonHistory& h : mouse.history) h = ButtonHistory{};
+}
+
+// Function 3 waits when it is read over and over with nothing new and no key waiting.
+void idle_between_reads() {
+    const bool news = mouse.reports != mouse.reports_at_last_read;
+    mouse.reports_at_last_read = mouse.reports;
+    if (news || console_backend().key_waiting()) {
+        mouse.idle_reads = 0;
+        return;
+    }
+    if (++mouse.idle_reads < kReadsPerWait) return;
+    mouse.idle_reads = 0;
+    console_wait_input(kIdleWaitMs);
+}
+
+// The settings live in the program's buffer at ES:DX, byte by byte in the machine's memory.
+void copy_settings(CpuRegs& r, bool save) {
+    if (r.bx < sizeof(Settings)) return;
+    auto* bytes = reinterpret_cast<unsigned char*>(&mouse.settings);
+    for (std::uint16_t k = 0; k < sizeof(Settings); ++k) {
+        std::uint8_t* cell = dos_memory(r.es, static_cast<std::uint16_t>(r.dx + k));
+        if (save) {
+            *cell = bytes[k];
+        } else {
+            bytes[k] = *cell;
+        }
+    }
+    if (!save) keep_in_range();
+}
+
+void mouse_interrupt(CpuRegs& r) {
+    Settings& s = mouse.settings;
+    switch (r.ax) {
+        case 0x00:  // reset: AX = FFFFh installed, BX = buttons
+        case 0x21:  // software reset: the same, there being no hardware to reset
+            reset();
+            r.ax = kInstalled;
+            r.bx = kButtonCount;
+            break;
+        case 0x01:  // show pointer: counted only, the terminal's own pointer stays as it is
+            ++s.cursor_level;
+            break;
+        case 0x02:  // hide pointer
+            --s.cursor_level;
+            break;
+        case 0x03:  // position and buttons: BX buttons, CX x, DX y
+            idle_between_reads();
+            r.bx = mouse.buttons;
+            r.cx = static_cast<std::uint16_t>(s.x);
+            r.dx = static_cast<std::uint16_t>(s.y);
+            break;
+        case 0x04:  // set position CX, DX: the virtual pointer; physical motion goes on from here
+            s.x = static_cast<std::int16_t>(r.cx);
+            s.y = static_cast<std::int16_t>(r.dx);
+            keep_in_range();
+            s.set_y = s.y;
+            break;
+        case 0x05:  // presses of button BX since last asked: AX buttons, BX count, CX, DX place
+            if (r.bx < kButtonCount) {
+                ButtonHistory& h = mouse.history[r.bx];
+                r.bx = h.presses;
+                r.cx = static_cast<std::uint16_t>(h.x);
+                r.dx = static_cast<std::uint16_t>(h.y);
+                h.presses = 0;
+            } else {
+                r.bx = r.cx = r.dx = 0;
+            }
+            r.ax = mouse.buttons;
+            break;
+        case 0x07:  // horizontal range CX to DX
+            set_range(r.cx, r.dx, s.min_x, s.max_x);
+            break;
+        case 0x08:  // vertical range CX to DX
+            set_range(r.cx, r.dx, s.min_y, s.max_y);
+            break;
+        case 0x0A:  // text pointer masks CX, DX: kept, no pointer is drawn
+            s.screen_mask = r.cx;
+            s.cursor_mask = r.dx;
+            break;
+        case 0x0C:  // event handler ES:DX for mask CX: kept, never called (nothing runs unasked)
+            s.event_mask = r.cx;
+            s.handler_offset = r.dx;
+            s.handler_segment = r.es;
+            break;
+        case 0x42:  // storage requirement: AX = 0 (can save), BX = bytes
+            r.ax = 0;
+            r.bx = sizeof(Settings);
+            break;
+        case 0x50:  // save state to ES:DX, BX bytes available
+            copy_settings(r, true);
+            break;
+        case 0x52:  // restore state from ES:DX
+            copy_settings(r, false);
+            break;
+        default:  // unknown function: registers unchanged
+            break;
+    }
+}
+
+// The physical pointer's move from its last cell moves the virtual pointer as far.
+void follow_pointer(int column, int row) {
+    if (mouse.cell_known) {
+        mouse.settings.x = static_cast<std::int16_t>(mouse.settings.x +
+                                                     (column - mouse.cell_column) * kUnitsPerCell);
+        mouse.settings.y =
+            static_cast<std::int16_t>(mouse.settings.y + (row - mouse.cell_row) * kUnitsPerCell);
+        keep_in_range();
+    }
+    mouse.cell_known = true;
+    mouse.cell_column = column;
+    mouse.cell_row = row;
+}
+
+// A notch moves the pointer from where function 4 last put it by more than half of that
+// position: out of the home band (half to one and a half times home) whatever the step value.
+void wheel_notch(int direction) {
+    Settings& s = mouse.settings;
+    s.y = static_cast<std::int16_t>(s.set_y + direction * (s.set_y / 2 + 1));
+    keep_in_range();
+}
+
+int button_index(int button) {
+    return button == 1 ? 0 : button == 2 ? 1 : 2;
+}
+
+}  // namespace
+
+void install_mouse_driver() {
+    mouse = MouseState{};
+    reset();
+    mouse.installed = true;
+    install_interrupt_handler(kMouseInterrupt, mouse_interrupt);
+}
+
+void remove_mouse_driver() {
+    if (!mouse.installed) return;
+    remove_interrupt_handler(kMouseInterrupt);
+    mouse.installed = false;
+}
+
+void mouse_driver_report(const MouseReport& report) {
+    if (!mouse.installed) return;
+    ++mouse.reports;
+    follow_pointer(report.column, report.row);
+    const auto bit = static_cast<std::uint16_t>(report.button & 7);
+    switch (report.kind) {
+        case MouseReport::Kind::press:
+            mouse.buttons |= bit;
+            for (int b = 1; b <= 4; b <<= 1) {
+                if ((bit & b) == 0) continue;
+                ButtonHistory& h = mouse.history[button_index(b)];
+                ++h.presses;
+                h.x = mouse.settings.x;
+                h.y = mouse.settings.y;
+            }
+            break;
+        case MouseReport::Kind::release:
+            mouse.buttons &= static_cast<std::uint16_t>(~bit);
+            break;
+        case MouseReport::Kind::motion:
+            break;
+        case MouseReport::Kind::wheel_up:
+            wheel_notch(-1);
+            break;
+        case MouseReport::Kind::wheel_down:
+            wheel_notch(1);
+            break;
+    }
+}

@@ -7,11 +7,13 @@ struct MouseReport {
     Kind kind = Kind::motion;
     int column = 1;  // 1-based terminal cell of the pointer
     int row = 1;
-    int button = 0;  // press and release: 1 left, 2 right, 4 middle; motion: the buttons held
+    int button = 0;  // press and release: 1 left, 2 right, 4 middle (or several); motion: held
 };
 
-// Points interrupt 33h at the driver; without it the vector is empty (no mouse).
+// Points interrupt 33h at the driver, in its state after a reset; without it the vector is
+// empty (no mouse). The first report after it only tells where the physical pointer is.
 void install_mouse_driver();
 void remove_mouse_driver();
-// Takes one report of the physical pointer.
+// Takes one report of the physical pointer: its cell moves the virtual pointer by 8 units a
+// column and a row, presses and releases set the buttons, a wheel notch is one step.
 void mouse_driver_report(const MouseReport& report);

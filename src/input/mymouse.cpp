@@ -1,4 +1,193 @@
 #include "input/mymouse.h"
 
-// Stand-in until the mouse wrapper lands.
 REGPACK reg;
+boolean mouse_present = FALSE;
+int mouse_CursorLevel = 0;
+std::uint16_t eventX = 0, eventY = 0, event_Buttons = 0;
+boolean event_happened = FALSE;
+std::uint16_t X_Motions = 0, Y_Motions = 0;
+std::uint16_t Last_Mask = 0;
+mouse_Type mouse_buttons = two_Button;
+box Hide_Box{}, Show_Box{};
+int graphic_Mode = 0, graphic_Drv = 0, graphic_Code = 0;
+boolean mouse_Graph = FALSE;
+
+namespace {
+
+constexpr int kMouseInterrupt = 0x33;
+// The program's data segment in the machine's memory: where its far data lives.
+constexpr std::uint16_t kDataSegment = 0x8000;
+// The state size the save and restore calls announce to the driver.
+constexpr std::uint16_t kStateSize = 345;
+
+SREGS sreg;
+std::uint16_t data = 0;
+
+void segread(SREGS* segs) {
+    *segs = SREGS{kDataSegment, 0, kDataSegment, kDataSegment};
+}
+
+std::uint16_t word(unsigned value) {
+    return static_cast<std::uint16_t>(value);
+}
+
+// A char argument goes into a 16-bit register sign-extended, as the DOS compiler passes it.
+std::uint16_t word(char value) {
+    return static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(value)));
+}
+
+void call_function(std::uint16_t function) {
+    reg.r_ax = function;
+    call_Mouse();
+}
+
+FarAddress far_address(const unsigned char* buffer) {
+    const auto linear = static_cast<std::uint32_t>(buffer - dos_memory(0, 0));
+    return {static_cast<std::uint16_t>(linear & 0xF), static_cast<std::uint16_t>(linear >> 4)};
+}
+
+unsigned call_with_buffer(std::uint16_t function, unsigned char* buffer) {
+    const FarAddress address = far_address(buffer);
+    REGS regs{};
+    SREGS segs{};
+    regs.x.ax = function;
+    regs.x.bx = kStateSize;
+    regs.x.dx = address.offset;
+    segs.es = address.segment;
+    int86x(kMouseInterrupt, &regs, &regs, &segs);
+    return 1;
+}
+
+}  // namespace
+
+unsigned char (&buffer_size)[kMouseStateBufferSize] =
+    *reinterpret_cast<unsigned char (*)[kMouseStateBufferSize]>(dos_memory(kDataSegment, 0));
+
+void call_Mouse() {
+    intr(kMouseInterrupt, &reg);
+}
+
+void init_Mouse() {
+    reg.r_bx = 0;
+    call_function(0);
+    mouse_present = reg.r_ax != 0 ? TRUE : FALSE;
+    event_Buttons = eventX = eventY = 0;
+    event_happened = FALSE;
+    X_Motions = 8;
+    Y_Motions = 16;
+    mouse_CursorLevel = 0;
+}
+
+void do_Mouse() {
+    segread(&sreg);
+    data = sreg.ds;
+    eventX = eventY = 0;
+    event_happened = FALSE;
+    init_Mouse();
+}
+
+void show_MouseCursor() {
+    call_function(1);
+    ++mouse_CursorLevel;
+}
+
+void hide_MouseCursor() {
+    call_function(2);
+    --mouse_CursorLevel;
+}
+
+unsigned get_MouseX() {
+    call_function(3);
+    return reg.r_cx;
+}
+
+unsigned get_MouseY() {
+    call_function(3);
+    return reg.r_dx;
+}
+
+button_State get_Button(char Button) {
+    call_function(3);
+    return (reg.r_bx & word(Button)) != 0 ? button_Down : button_Up;
+}
+
+boolean button_Pressed() {
+    call_function(3);
+    return (reg.r_bx & 7) != 0 ? TRUE : FALSE;
+}
+
+void set_MouseCursor(unsigned x, unsigned y) {
+    reg.r_cx = word(x);
+    reg.r_dx = word(y);
+    call_function(4);
+}
+
+unsigned lastX_Press(char button) {
+    reg.r_bx = word(button);
+    call_function(5);
+    return reg.r_cx;
+}
+
+unsigned lastY_Press(char button) {
+    reg.r_bx = word(button);
+    call_function(5);
+    return reg.r_dx;
+}
+
+unsigned button_Presses(char button) {
+    reg.r_bx = word(button);
+    call_function(5);
+    return reg.r_bx;
+}
+
+void mouse_Box(unsigned left, unsigned top, unsigned right, unsigned bottom) {
+    if (left > right) swap(&left, &right);
+    if (top > bottom) swap(&top, &bottom);
+    reg.r_cx = word(left);
+    reg.r_dx = word(right);
+    call_function(7);
+    reg.r_cx = word(top);
+    reg.r_dx = word(bottom);
+    call_function(8);
+}
+
+void software_TextCursol(unsigned screen_Mask, unsigned cursor_Mask) {
+    reg.r_bx = 0;
+    reg.r_cx = word(screen_Mask);
+    reg.r_dx = word(cursor_Mask);
+    call_function(0x0A);
+}
+
+void set_EventHandler(unsigned mask, FarAddress handler) {
+    reg.r_cx = word(mask);
+    reg.r_es = handler.segment;
+    reg.r_dx = handler.offset;
+    call_function(0x0C);
+    Last_Mask = word(mask);
+}
+
+unsigned Software_Reset(unsigned* Button_numbers) {
+    call_function(0x21);
+    if (Button_numbers != nullptr) *Button_numbers = reg.r_bx;
+    return reg.r_ax;
+}
+
+unsigned Get_StorageRequire(unsigned* Storage_size) {
+    call_function(0x42);
+    *Storage_size = reg.r_bx;
+    return reg.r_ax;
+}
+
+unsigned Save_Mousestate(unsigned char* buffer) {
+    return call_with_buffer(0x50, buffer);
+}
+
+unsigned Restor_Mousestate(unsigned char* buffer) {
+    return call_with_buffer(0x52, buffer);
+}
+
+void swap(unsigned* a, unsigned* b) {
+    const unsigned kept = *a;
+    *a = *b;
+    *b = kept;
+}

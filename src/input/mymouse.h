@@ -11,9 +11,11 @@ enum button_State { button_Down = 0, button_Up = 1 };
 enum mouse_Type { two_Button = 0, three_Bbutton = 1, another = 2 };
 
 struct box {
-    unsigned left, top, right, bottom;
+    std::uint16_t left, top, right, bottom;
 };
 
+// The one register pack every driver call goes through; each operation sets only the
+// registers its function reads, the rest keep what earlier calls or the driver left.
 extern REGPACK reg;
 extern boolean mouse_present;
 extern int mouse_CursorLevel;
@@ -21,7 +23,16 @@ extern std::uint16_t eventX, eventY, event_Buttons;
 extern boolean event_happened;
 extern std::uint16_t X_Motions, Y_Motions;
 extern std::uint16_t Last_Mask;
-extern unsigned char buffer_size[1024];
+// Declared for an event handler and a graphics pointer, neither of which this program uses.
+extern mouse_Type mouse_buttons;
+extern box Hide_Box, Show_Box;
+extern int graphic_Mode, graphic_Drv, graphic_Code;
+extern boolean mouse_Graph;
+
+inline constexpr int kMouseStateBufferSize = 1024;
+// The driver's state is saved here at start-up and restored at the end of the run. It lies in
+// the machine's memory, since the driver reaches it through ES:DX.
+extern unsigned char (&buffer_size)[kMouseStateBufferSize];
 
 void call_Mouse();
 void init_Mouse();
@@ -41,6 +52,7 @@ void software_TextCursol(unsigned screen_Mask, unsigned cursor_Mask);
 void set_EventHandler(unsigned mask, FarAddress handler);
 unsigned Software_Reset(unsigned* Button_numbers);
 unsigned Get_StorageRequire(unsigned* Storage_size);
+// `buffer` must lie in the machine's memory (buffer_size does).
 unsigned Save_Mousestate(unsigned char* buffer);
 unsigned Restor_Mousestate(unsigned char* buffer);
 void swap(unsigned* a, unsigned* b);

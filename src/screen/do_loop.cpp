@@ -1,11 +1,291 @@
 #include "screen/do_loop.h"
 
-// Stand-ins until the selection loop lands.
-int do_loop() {
-    return 0;
+#include <algorithm>
+
+#include "console/conio.h"
+#include "edit/edit_commands.h"
+#include "input/mymouse.h"
+#include "menu/model.h"
+#include "screen/menu_draw.h"
+
+namespace {
+
+// Event codes of one pass (menu.mf).
+constexpr int kKeyEvent = 0;
+constexpr int kLeftClick = 1;
+constexpr int kPointerUp = 2;
+constexpr int kPointerDown = 3;
+constexpr int kPointerLeft = 4;
+constexpr int kPointerRight = 5;
+constexpr int kRightClick = 6;
+constexpr int kEditorGesture = 7;
+constexpr int kGestureDone = 99;
+
+// Key codes as getch gives them: the PC-98 console's control codes and the IBM scan codes,
+// which follow a 0 byte that is a pass of its own.
+constexpr int kNoKey = -1;
+constexpr int kPc98Left = 8;
+constexpr int kPc98Down = 10;
+constexpr int kPc98Up = 11;
+constexpr int kPc98Right = 12;
+constexpr int kEnter = 13;
+constexpr int kIbmUp = 72;
+constexpr int kIbmLeft = 75;
+constexpr int kIbmRight = 77;
+constexpr int kIbmDown = 80;
+
+constexpr char kLeftButton = 1;
+constexpr char kRightButton = 2;
+constexpr char kLeftOrRight = 3;
+constexpr char kMiddleButton = 4;
+
+constexpr int kGestureLabelColumn = 73;
+
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
 }
-void uplevel() {}
-void downlevel() {}
-int input_no(int) {
-    return 0;
+
+bool active_list_empty() {
+    return menu.l_max[menu.lev] < 1;
+}
+
+void beep(unsigned hertz) {
+    sound(hertz);
+    delay(4);
+    nosound();
+}
+
+void put_pointer_home() {
+    set_MouseCursor(2 * menu.m_c_x, 2 * menu.m_c_y);
+}
+
+void wait_until_up(char button) {
+    while (get_Button(button) == button_Down) {
+    }
+}
+
+// The label names what releasing the right button will start.
+void show_gesture_label(int clicks) {
+    static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ", "編集 ", "削除 ", "ｺﾋﾟｰ "};
+    gotoxy(kGestureLabelColumn, menu.low_max + 4);
+    cprintf("%s", clicks <= 4 ? kLabels[clicks - 1] : "      ");
+}
+
+// While the right button is held, every left click moves the gesture on by one; the release
+// starts it. The item editor's own confirmation loop may leave menu.loop at 0.
+void right_button_gesture(int& c) {
+    int re_data = 0;
+    while (get_Button(kRightButton) == button_Down) {
+        if (get_Button(kLeftButton) == button_Down) {
+            wait_until_up(kLeftButton);
+            ++re_data;
+            show_gesture_label(re_data);
+        }
+    }
+    switch (re_data) {
+        case 0:
+            menu.mf = kRightClick;
+            break;
+        case 1:
+            menu.mf = kEditorGesture;
+            break;
+        case 2:
+            edit_line();
+            c = kIbmUp;
+            menu.loop = 1;
+            menu.mf = kGestureDone;
+            break;
+        case 3:
+            del_item();
+            menu.mf = kGestureDone;
+            break;
+        case 4:
+            copy_item();
+            menu.mf = kGestureDone;
+            break;
+        default:
+            menu.mf = kGestureDone;
+            break;
+    }
+}
+
+// Polls the keyboard and the mouse until an event; a waiting key is taken before any mouse test.
+void poll_for_event(int& c) {
+    for (;;) {
+        if (kbhit()) return;
+        if (get_Button(kLeftButton) == button_Down) {
+            menu.mf = kLeftClick;
+            while (get_Button(kLeftOrRight) == button_Down) {
+                if (get_Button(kRightButton) == button_Down) menu.mf = kEditorGesture;
+            }
+            return;
+        }
+        if (get_Button(kRightButton) == button_Down) right_button_gesture(c);
+        if (get_Button(kMiddleButton) == button_Down) {
+            menu.mf = kEditorGesture;
+            return;
+        }
+        if (menu.mf > 0) return;
+        const auto dmx = static_cast<std::int16_t>(get_MouseX());
+        const auto dmy = static_cast<std::int16_t>(get_MouseY());
+        menu.mf = pointer_motion(dmx, dmy);
+        if (menu.mf > 0) return;
+    }
+}
+
+int key_for_event(int c) {
+    switch (menu.mf) {
+        case kKeyEvent:
+            return getch();
+        case kLeftClick:
+            return kEnter;
+        case kPointerUp:
+            return kIbmUp;
+        case kPointerDown:
+            return kIbmDown;
+        case kPointerLeft:
+            return kIbmLeft;
+        case kPointerRight:
+            return kIbmRight;
+        case kRightClick:
+            add_item();
+            return kIbmLeft;
+        case kEditorGesture:
+            l_edit();
+            return kIbmLeft;
+        default:
+            return c;
+    }
+}
+
+// An empty list (no parents at all) has no entry to move to or to choose.
+void act_on_key(int c) {
+    switch (c) {
+        case kPc98Left:
+        case kIbmLeft:
+            if (menu.lev != 0) uplevel();
+            break;
+        case kPc98Right:
+        case kIbmRight:
+            if (menu.lev == 0) downlevel();
+            break;
+        case kPc98Up:
+        case kIbmUp:
+            if (active_list_empty()) break;
+            menu.pi = menu.i;
+            menu.i = menu.i <= 1 ? menu.l_max[menu.lev] : menu.i - 1;
+            break;
+        case kPc98Down:
+        case kIbmDown:
+            if (active_list_empty()) break;
+            menu.pi = menu.i;
+            menu.i = menu.i >= menu.l_max[menu.lev] ? 1 : menu.i + 1;
+            break;
+        case kEnter:
+            if (!active_list_empty()) menu.loop = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+// True when the typed number chooses an entry at once: a child, or a parent without children.
+// A parent with children only takes the cursor; any other number leaves it where it was.
+bool number_chooses(int c) {
+    menu.pi = menu.i;
+    menu.i = input_no(c);
+    if (menu.i >= 1 && menu.i <= menu.l_max[menu.lev])
+        return menu.lev != 0 || menu.l_max[menu.i] == 0;
+    menu.i = menu.pi;
+    re_print();
+    return false;
+}
+
+// The editing commands reload the menu and can leave the cursor past the end of its list, or in
+// a child list that has no entry left: the cursor goes back onto the list.
+void keep_cursor_on_list() {
+    if (menu.lev != 0 && active_list_empty()) uplevel();
+    const int last = menu.l_max[menu.lev];
+    menu.i = std::clamp(menu.i, std::min(1, last), last);
+    if (menu.pi < 1 || menu.pi > last) menu.pi = menu.i;
+}
+
+// A start parent outside the list is taken as the nearest one.
+int start_parent() {
+    return std::clamp(menu.c_pos, std::min(1, menu.l_max[0]), menu.l_max[0]);
+}
+
+}  // namespace
+
+int pointer_motion(std::int16_t dmx, std::int16_t dmy) {
+    const auto step_x = static_cast<std::int16_t>(menu.m_c_x);
+    const auto step_y = static_cast<std::int16_t>(menu.m_c_y);
+    if (dmy > static_cast<std::int16_t>(3 * step_y)) return kPointerDown;
+    if (dmy < step_y) return kPointerUp;
+    if (dmx > static_cast<std::int16_t>(3 * step_x)) return kPointerRight;
+    if (dmx < step_x) return kPointerLeft;
+    return kKeyEvent;
+}
+
+int do_loop() {
+    type_oya();
+    menu.i = menu.pi = start_parent();
+    if (menu.i >= 1) {
+        gotoxy(1, menu.titles + menu.i);
+        textcolor(menu.c_hight);
+        write_item(0, menu.i);
+        clreol();
+        if (menu.l_max[menu.i] >= 1) ko_print(menu.i);
+    }
+    menu.loop = 1;
+    put_pointer_home();
+    while (menu.loop != 0) {
+        menu.mf = kKeyEvent;
+        int c = kNoKey;
+        poll_for_event(c);
+        put_pointer_home();
+        c = key_for_event(c);
+        act_on_key(c);
+        if (is_digit(c) && number_chooses(c)) return menu.i;
+        keep_cursor_on_list();
+        re_print();
+    }
+    return menu.i;
+}
+
+void uplevel() {
+    beep(450);
+    _setcursortype(0);
+    draw_left_column();
+    menu.i = menu.pi = menu.lev;
+    menu.lev = 0;
+    re_print();
+}
+
+void downlevel() {
+    beep(400);
+    const int parent = menu.i;
+    if (parent < 1 || parent > menu.l_max[0] || menu.l_max[parent] < 1) return;
+    textcolor(menu.c_normal);
+    gotoxy(1, menu.titles + parent);
+    write_item(0, parent);
+    ko_print(parent);
+    menu.lev = parent;
+    menu.i = menu.pi = 1;
+    re_print();
+}
+
+int input_no(int c) {
+    c -= '0';
+    gotoxy(1, 20);
+    clreol();
+    cprintf(" 番号入力 :%d", c);
+    int d = 0;
+    do {
+        while (!kbhit()) {
+        }
+        d = getch();
+    } while (!is_digit(d) && d != kEnter);
+    if (is_digit(d)) c = 10 * c + (d - '0');
+    return c;
 }

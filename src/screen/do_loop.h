@@ -1,7 +1,17 @@
 // The selection loop: keys of both keyboard families, typed numbers, mouse motion and gestures.
 #pragma once
 
+#include <cstdint>
+
+// Runs the menu until a choice; returns the chosen entry, its list left in menu.lev.
 int do_loop();
+// Leaves the child list for the parent level, the cursor on the parent that was open.
 void uplevel();
+// Opens the child list of the parent under the cursor, if it has children.
 void downlevel();
+// Two-digit number entry after the first digit key `c`; returns 0 to 99.
 int input_no(int c);
+
+// The event code (menu.mf) a pointer position gives against the home band of the step values
+// m_c_x, m_c_y: 3 down, 2 up, 5 right, 4 left, tested in this order; 0 inside the band.
+int pointer_motion(std::int16_t dmx, std::int16_t dmy);

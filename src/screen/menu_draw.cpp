@@ -1,6 +1,111 @@
 #include "screen/menu_draw.h"
 
-// Stand-ins until the drawing lands.
-void type_oya() {}
-void ko_print(int) {}
-void re_print() {}
+#include <cstring>
+
+#include "console/conio.h"
+#include "menu/model.h"
+
+namespace {
+
+// A title line keeps its line end in the model; the line end is not written, because on the
+// screen's last row it would scroll the whole menu up by one row.
+void write_title(const char* line) {
+    int length = static_cast<int>(std::strlen(line));
+    if (length > 0 && line[length - 1] == '\n') --length;
+    cprintf("%.*s", length, line);
+}
+
+void clear_child_rows(int from, int to) {
+    for (int r = from; r <= to; ++r) {
+        gotoxy(kChildColumn, r);
+        clreol();
+    }
+}
+
+void clear_child_column() {
+    clear_child_rows(1, menu.max_i + menu.endtitles + 1);
+}
+
+bool names_entry(int l, int k) {
+    return k >= 1 && k <= menu.l_max[l];
+}
+
+}  // namespace
+
+void write_item(int l, int k) {
+    cprintf("%2d:%s", k, menu.item[l][k]);
+}
+
+void draw_left_column() {
+    textcolor(menu.c_normal);
+    for (int k = 1; k <= menu.titles; ++k) {
+        gotoxy(1, k);
+        write_title(menu.title[k - 1]);
+    }
+    textcolor(menu.c_low);
+    for (int k = 1; k <= menu.l_max[0]; ++k) {
+        gotoxy(1, menu.titles + k);
+        write_item(0, k);
+    }
+    textcolor(menu.c_normal);
+    for (int k = 0; k < menu.endtitles; ++k) {
+        gotoxy(1, menu.titles + menu.l_max[0] + 1 + k);
+        write_title(menu.e_title[k]);
+    }
+}
+
+void type_oya() {
+    _setcursortype(0);
+    clrscr();
+    draw_left_column();
+}
+
+void ko_print(int l) {
+    const int lm = menu.l_max[l];
+    if (lm < 1) {
+        clear_child_column();
+        return;
+    }
+    gotoxy(kChildColumn, 1);
+    textcolor(menu.c_normal);
+    cprintf("★ %s ★", menu.item[0][l]);
+    clreol();
+    textcolor(menu.c_low);
+    for (int j = 1; j <= lm; ++j) {
+        gotoxy(kChildColumn, j + 1);
+        write_item(l, j);
+        clreol();
+    }
+    textcolor(menu.c_normal);
+    for (int k = 0; k < menu.endtitles; ++k) {
+        gotoxy(kChildColumn, lm + 2 + k);
+        clreol();
+        write_title(menu.e_title[k]);
+    }
+    clear_child_rows(lm + menu.endtitles + 2, menu.max_i + menu.endtitles + 2);
+}
+
+// Only rows that name an entry are drawn: an emptied list has no row to light.
+void re_print() {
+    const int column = menu.lev == 0 ? 1 : kChildColumn;
+    const int base = menu.lev == 0 ? menu.titles : 1;
+    if (names_entry(menu.lev, menu.pi)) {
+        gotoxy(column, base + menu.pi);
+        textcolor(menu.c_low);
+        clreol();
+        write_item(menu.lev, menu.pi);
+        clreol();
+    }
+    if (names_entry(menu.lev, menu.i)) {
+        gotoxy(column, base + menu.i);
+        textcolor(menu.c_hight);
+        write_item(menu.lev, menu.i);
+        clreol();
+    }
+    if (menu.lev != 0) return;
+    if (names_entry(0, menu.i)) {
+        ko_print(menu.i);
+    } else {
+        clear_child_column();
+    }
+}

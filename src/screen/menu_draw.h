@@ -1,6 +1,17 @@
 // Drawing the menu: the left column, the child column and the two rows a cursor step changes.
 #pragma once
 
+inline constexpr int kChildColumn = 21;
+
+// Hides the text cursor, clears the screen and draws the left column, every parent unlit.
 void type_oya();
+// The child column for parent `l`: heading, children unlit, end titles, the rest cleared.
 void ko_print(int l);
+// Redraws the previous cursor row unlit and the cursor row lit in the active list; on the
+// parent level also the child column of the parent under the cursor.
 void re_print();
+
+// The left column drawn over what is on the screen, every parent unlit (no clearing).
+void draw_left_column();
+// Writes entry `k` of list `l` at the console cursor as "%2d:%s".
+void write_item(int l, int k);
