@@ -1,76 +1,146 @@
 #include "console/dos_machine.h"
 
-#include <array>
 #include <map>
 #include <vector>
+
+#include "console/dos_device.h"
+#include "console/dos_kernel.h"
+#include "console/dos_pc98_bios.h"
+#include "console/host_input_method.h"
 
 namespace {
 
 constexpr std::uint32_t kMemorySize = 0x100000;
 // Handler stubs live in a segment of their own, 16 bytes apart, like a driver's entry code.
 constexpr std::uint16_t kStubSegment = 0xF000;
+// Where a far call returns to: an address in the program's code, never run.
+constexpr FarAddress kReturnAddress{0x0100, 0x0800};
 
-std::vector<std::uint8_t>& memory() {
-    static std::vector<std::uint8_t> bytes(kMemorySize);
-    return bytes;
+struct Machine {
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(kMemorySize);
+    std::map<std::uint32_t, InterruptHandler> handlers;
+    std::uint16_t sp = kProgramStackTop;
+    bool interrupts = true;
+    std::function<void(bool)> flag_watcher;
+    bool booted = false;
+};
+
+Machine& state() {
+    static Machine m;
+    return m;
 }
 
-std::map<std::uint32_t, InterruptHandler>& handlers() {
-    static std::map<std::uint32_t, InterruptHandler> table;
-    return table;
+void power_on(Machine& m) {
+    m = Machine{};
+    m.booted = true;
+    dos_devices_reset();
+    pc98_bios_reset();
+    dos_kernel_reset();
 }
 
-std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
-    return ((std::uint32_t{segment} << 4) + offset) % kMemorySize;
+// The machine boots on first use; only a real run gets here without a reset, so only a real run
+// meets the host's input method.
+Machine& machine() {
+    Machine& m = state();
+    if (!m.booted) {
+        power_on(m);
+        offer_host_input_method();
+    }
+    return m;
 }
 
-void setvect(int intno, FarAddress address) {
-    std::uint8_t* v = dos_memory(0, static_cast<std::uint16_t>((intno & 0xFF) * 4));
-    v[0] = address.offset & 0xFF;
-    v[1] = address.offset >> 8;
-    v[2] = address.segment & 0xFF;
-    v[3] = address.segment >> 8;
+std::uint32_t linear(FarAddress a) {
+    return ((std::uint32_t{a.segment} << 4) + a.offset) % kMemorySize;
 }
 
-// Runs the handler at the vector's address, if any; the registers stay as they were otherwise.
+CpuRegs cpu_from(const REGS& in, const SREGS& segs) {
+    return CpuRegs{in.x.ax, in.x.bx, in.x.cx, in.x.dx,    in.x.si,         in.x.di,
+                   0,       segs.ds, segs.es, in.x.flags, kProgramSegment, machine().sp};
+}
+
+void cpu_to(const CpuRegs& r, REGS* out, SREGS* segs) {
+    *out = REGS{};
+    out->x = {r.ax, r.bx, r.cx, r.dx, r.si, r.di, static_cast<std::uint16_t>(r.flags & 1), r.flags};
+    segs->ds = r.ds;
+    segs->es = r.es;
+}
+
 void dispatch(int intno, CpuRegs& regs) {
-    FarAddress v = getvect(intno);
-    auto found = handlers().find(linear(v.segment, v.offset));
-    if (found != handlers().end()) found->second(regs);
+    call_handler_at(getvect(intno), regs);
 }
 
 }  // namespace
 
 std::uint8_t* dos_memory(std::uint16_t segment, std::uint16_t offset) {
-    return &memory()[linear(segment, offset)];
+    return &machine().memory[linear({offset, segment})];
+}
+
+std::uint8_t peekb(FarAddress at) {
+    return machine().memory[linear(at)];
+}
+
+void pokeb(FarAddress at, std::uint8_t value) {
+    machine().memory[linear(at)] = value;
+}
+
+std::uint16_t peekw(FarAddress at) {
+    return static_cast<std::uint16_t>(peekb(at) | peekb(at + 1) << 8);
+}
+
+void pokew(FarAddress at, std::uint16_t value) {
+    pokeb(at, value & 0xFF);
+    pokeb(at + 1, value >> 8);
+}
+
+void dos_read_bytes(FarAddress from, void* to, std::size_t count) {
+    auto* out = static_cast<std::uint8_t*>(to);
+    for (std::size_t k = 0; k < count; ++k) out[k] = peekb(from + static_cast<std::uint16_t>(k));
+}
+
+void dos_write_bytes(FarAddress to, const void* from, std::size_t count) {
+    const auto* in = static_cast<const std::uint8_t*>(from);
+    for (std::size_t k = 0; k < count; ++k) pokeb(to + static_cast<std::uint16_t>(k), in[k]);
 }
 
 FarAddress getvect(int intno) {
-    const std::uint8_t* v = dos_memory(0, static_cast<std::uint16_t>((intno & 0xFF) * 4));
-    return {static_cast<std::uint16_t>(v[0] | v[1] << 8),
-            static_cast<std::uint16_t>(v[2] | v[3] << 8)};
+    FarAddress slot{static_cast<std::uint16_t>((intno & 0xFF) * 4), 0};
+    return {peekw(slot), peekw(slot + 2)};
+}
+
+void setvect(int intno, FarAddress address) {
+    FarAddress slot{static_cast<std::uint16_t>((intno & 0xFF) * 4), 0};
+    pokew(slot, address.offset);
+    pokew(slot + 2, address.segment);
+}
+
+void install_handler_at(FarAddress address, InterruptHandler handler) {
+    machine().handlers[linear(address)] = std::move(handler);
+}
+
+void call_handler_at(FarAddress address, CpuRegs& regs) {
+    auto& table = machine().handlers;
+    auto found = table.find(linear(address));
+    if (found == table.end()) return;
+    // A copy, so that a handler may replace itself while it runs.
+    InterruptHandler handler = found->second;
+    handler(regs);
 }
 
 void install_interrupt_handler(int intno, InterruptHandler handler) {
     FarAddress stub{static_cast<std::uint16_t>((intno & 0xFF) * 16), kStubSegment};
-    handlers()[linear(stub.segment, stub.offset)] = std::move(handler);
+    install_handler_at(stub, std::move(handler));
     setvect(intno, stub);
 }
 
 void remove_interrupt_handler(int intno) {
-    FarAddress v = getvect(intno);
-    handlers().erase(linear(v.segment, v.offset));
+    machine().handlers.erase(linear(getvect(intno)));
     setvect(intno, {0, 0});
 }
 
 int int86x(int intno, REGS* in, REGS* out, SREGS* segs) {
-    CpuRegs r{in->x.ax, in->x.bx, in->x.cx, in->x.dx, in->x.si,
-              in->x.di, 0,        segs->ds, segs->es, in->x.flags};
+    CpuRegs r = cpu_from(*in, *segs);
     dispatch(intno, r);
-    *out = REGS{};
-    out->x = {r.ax, r.bx, r.cx, r.dx, r.si, r.di, static_cast<std::uint16_t>(r.flags & 1), r.flags};
-    segs->ds = r.ds;
-    segs->es = r.es;
+    cpu_to(r, out, segs);
     return r.ax;
 }
 
@@ -80,8 +150,59 @@ int int86(int intno, REGS* in, REGS* out) {
 }
 
 void intr(int intno, REGPACK* p) {
-    CpuRegs r{p->r_ax, p->r_bx, p->r_cx, p->r_dx, p->r_si,
-              p->r_di, p->r_bp, p->r_ds, p->r_es, p->r_flags};
+    CpuRegs r{p->r_ax, p->r_bx, p->r_cx, p->r_dx,    p->r_si,         p->r_di,
+              p->r_bp, p->r_ds, p->r_es, p->r_flags, kProgramSegment, machine().sp};
     dispatch(intno, r);
     *p = REGPACK{r.ax, r.bx, r.cx, r.dx, r.bp, r.si, r.di, r.ds, r.es, r.flags};
+}
+
+std::uint16_t dos_stack_pointer() {
+    return machine().sp;
+}
+
+void dos_set_stack_pointer(std::uint16_t sp) {
+    machine().sp = sp;
+}
+
+void dos_push(std::uint16_t word) {
+    machine().sp -= 2;
+    pokew(dos_stack_top(), word);
+}
+
+FarAddress dos_stack_top() {
+    return {machine().sp, kProgramSegment};
+}
+
+int far_call(FarAddress entry, REGS* in, REGS* out, SREGS* segs) {
+    dos_push(kReturnAddress.segment);
+    dos_push(kReturnAddress.offset);
+    CpuRegs r = cpu_from(*in, *segs);
+    call_handler_at(entry, r);
+    machine().sp = static_cast<std::uint16_t>(r.sp + 4);
+    cpu_to(r, out, segs);
+    return r.ax;
+}
+
+void disable_interrupts() {
+    Machine& m = machine();
+    m.interrupts = false;
+    if (m.flag_watcher) m.flag_watcher(false);
+}
+
+void enable_interrupts() {
+    Machine& m = machine();
+    m.interrupts = true;
+    if (m.flag_watcher) m.flag_watcher(true);
+}
+
+bool interrupts_enabled() {
+    return machine().interrupts;
+}
+
+void watch_interrupt_flag(std::function<void(bool enabled)> watcher) {
+    machine().flag_watcher = std::move(watcher);
+}
+
+void dos_machine_reset() {
+    power_on(state());
 }

@@ -1,0 +1,5 @@
+#include "console/host_input_method.h"
+
+bool offer_host_input_method() {
+    return false;
+}

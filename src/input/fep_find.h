@@ -1,0 +1,40 @@
+// Input-method detection: which of the 37 kinds of resident input method is present, found by
+// device names, handler signatures, the FIXER record or the MS-KANJI style interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/dos_machine.h"
+
+// The identification record the FIXER driver hands out as the console's control data.
+#pragma pack(push, 1)
+struct FIXIDP {
+    char name[8];
+    std::int16_t version;
+    FarAddress v3func;
+    std::int16_t v3vec;
+    FarAddress v4func;
+    std::int16_t v4vec;
+};
+#pragma pack(pop)
+static_assert(sizeof(FIXIDP) == 22 && offsetof(FIXIDP, version) == 8 &&
+              offsetof(FIXIDP, v3func) == 10 && offsetof(FIXIDP, v3vec) == 14 &&
+              offsetof(FIXIDP, v4func) == 16 && offsetof(FIXIDP, v4vec) == 20);
+
+// What detection found besides the kind, for the mode calls.
+extern int api_vec;  // interrupt through which the input method is called, -1 when none
+extern FarAddress fixer_entry;
+extern FarAddress atok7_entry;
+extern FarAddress KKfunc;
+// The call record and the name record of the MS-KANJI style calls, in the program's memory.
+inline constexpr FarAddress Funcbuf{0x0100, kProgramSegment};
+inline constexpr FarAddress Kkbuf{0x0110, kProgramSegment};
+
+// The kind found (1 to 37), 0 when none.
+int fep_find();
+// Forgets what detection found, as at load.
+void fep_find_reset();
+
+// The MS-KANJI style interface's entry, called with the far address of a Funcparm; its AX.
+int msknj_kkfunc(FarAddress bufp);

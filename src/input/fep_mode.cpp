@@ -1,0 +1,329 @@
+#include "input/fep_mode.h"
+
+#include "console/dos_kernel.h"
+#include "console/dos_msknj.h"
+#include "input/fep_find.h"
+#include "input/fep_pc98.h"
+
+int fep = 0;
+
+const std::uint8_t fepon[38] = {
+    0, 1, 1, 1, 2, 2, 1,    1,    1,    1,     //  0- 9
+    1, 1, 2, 2, 1, 1, 1,    1,    1,    1,     // 10-19
+    1, 2, 1, 1, 1, 1, 0xD1, 2,    0x80, 0x80,  // 20-29
+    1, 1, 1, 1, 1, 1, 0x80, 0xC5,              // 30-37
+};
+
+namespace {
+
+// Every call sets only the registers it names; the others carry what earlier calls left.
+REGS regs;
+SREGS sregs;
+
+int intr_al(int vec) {
+    int86(vec, &regs, &regs);
+    return regs.h.al;
+}
+
+int dointr(int vec, int ah, int al) {
+    regs.h.ah = static_cast<std::uint8_t>(ah);
+    regs.h.al = static_cast<std::uint8_t>(al);
+    return intr_al(vec);
+}
+
+int intr_ax(int vec, std::uint16_t ax) {
+    regs.x.ax = ax;
+    return intr_al(vec);
+}
+
+void donec(int cl) {
+    regs.h.cl = static_cast<std::uint8_t>(cl);
+    regs.x.ax = 0;
+    int86(0xDC, &regs, &regs);
+}
+
+int call_fixer(int func, int val) {
+    regs.x.ax = static_cast<std::uint16_t>(func);
+    regs.h.dl = static_cast<std::uint8_t>(val);
+    if (api_vec != -1) {
+        int86(api_vec, &regs, &regs);
+    } else {
+        far_call(fixer_entry, &regs, &regs, &sregs);
+    }
+    return regs.h.dl;
+}
+
+int call_atok7(int func, int val) {
+    constexpr std::uint16_t kPacketBytes = 64;
+    std::uint16_t kept = dos_stack_pointer();
+    dos_set_stack_pointer(static_cast<std::uint16_t>(kept - kPacketBytes));
+    FarAddress packet = dos_stack_top();
+    for (std::uint16_t k = 0; k < kPacketBytes; k += 2) pokew(packet + k, 0);
+    pokew(packet, static_cast<std::uint16_t>(val));
+    sregs.es = packet.segment;
+    regs.x.bx = packet.offset;
+    regs.x.ax = static_cast<std::uint16_t>(func);
+    far_call(atok7_entry, &regs, &regs, &sregs);
+    int result = peekw(packet);
+    dos_set_stack_pointer(kept);
+    return result;
+}
+
+int msknj_get_mode() {
+    Funcparm call{};
+    call.wFunc = kMsknjMode;
+    call.wMode = 0;
+    dos_store(Funcbuf, call);
+    msknj_kkfunc(Funcbuf);
+    std::uint16_t mode = dos_load<Funcparm>(Funcbuf).wMode;
+    if (mode & kMsknjOff) return 0;
+    return mode & kMsknjMode1 ? 1 : 2;
+}
+
+int msknj_set_mode(int mode) {
+    Funcparm call{};
+    call.wFunc = kMsknjMode;
+    call.wMode = kMsknjSet;
+    call.wMode += mode == 0 ? kMsknjOff : kMsknjOn;
+    call.wMode += mode == 1 ? kMsknjMode1 : kMsknjMode2;
+    dos_store(Funcbuf, call);
+    msknj_kkfunc(Funcbuf);
+    return 0;
+}
+
+// Kinds that show their mode in BIOS memory and switch on a fed key word; an input method
+// that never shows the requested mode is given up on after kMaxKeyFeeds feeds.
+void feed_until_crtmode(int newmode) {
+    for (int feeds = 0; pc98_crtmode() != newmode && feeds < kMaxKeyFeeds; ++feeds)
+        pc98_flushkey(kToggleKey);
+}
+
+// Kind 14 switches off by keys, on by its own calls.
+void switch_wx(int current, int newmode) {
+    if (newmode == 0 && current != 0) {
+        for (int feeds = 0; intr_ax(0x70, 0x4C00) != 0 && feeds < kMaxKeyFeeds; ++feeds)
+            pc98_flushkey(kToggleKey);
+    } else if (newmode > 0 && current == 0) {
+        dointr(0x70, 0x5C, newmode);
+        intr_ax(0x70, 0x5201);
+    }
+}
+
+bool oak_off(int mode) {
+    return mode == 0 || (mode & 0x84) == 4;
+}
+
+int oak_mode(int newmode) {
+    int current = intr_ax(0xEC, 0x0300);
+    if (newmode == -1) return oak_off(current) ? 0 : current;
+    if (oak_off(newmode) && !oak_off(current)) {
+        dointr(0xEC, 2, (current & 0x50) | 4);
+    } else if (!oak_off(newmode) && oak_off(current)) {
+        dointr(0xEC, 2, newmode);
+    }
+    return current;
+}
+
+bool ias_on(int mode) {
+    return (mode & 0x87) != 0;
+}
+
+// Kinds 36 and 37 keep their mode in DL of interrupt 16h, functions 1301h and 1300h.
+int dl_mode_read() {
+    regs.x.ax = 0x1301;
+    int86(0x16, &regs, &regs);
+    return regs.h.dl;
+}
+
+void dl_mode_write(int mode) {
+    regs.x.ax = 0x1300;
+    regs.h.dl = static_cast<std::uint8_t>(mode);
+    int86(0x16, &regs, &regs);
+}
+
+int ias_mode(int newmode) {
+    int current = dl_mode_read();
+    if (newmode == -1) return ias_on(current) ? current : 0;
+    if (ias_on(newmode) != ias_on(current)) dl_mode_write((newmode & 0x87) | (current & 0x78));
+    return current;
+}
+
+int read_mode() {
+    switch (fep) {
+        case 1:
+        case 8:
+        case 19:
+        case 2:
+        case 23:
+        case 3:
+        case 22:
+        case 18:
+            return pc98_crtmode();
+        case 4:
+        case 21:
+            return msknj_get_mode();
+        case 5:
+        case 12:
+        case 13:
+            return intr_ax(0x70, 0x0000);
+        case 6:
+        case 20:
+        case 33:
+        case 34:
+            return dointr(api_vec, 0x66, 0);
+        case 7:
+        case 35:
+            return call_atok7(3, -1) != 0 ? 1 : 0;
+        case 9:
+        case 31:
+            regs.h.ah = 0x15;
+            int86x(api_vec, &regs, &regs, &sregs);
+            return peekb(FarAddress{regs.x.bx, sregs.es} + 5);
+        case 10:
+            return intr_ax(0x48, 0x0200);
+        case 11:
+            return call_fixer(0x901, 0);
+        case 14:
+            return intr_ax(0x70, 0x4C00);
+        case 15:
+        case 30:
+            return dointr(api_vec, 0x4C, 0);
+        case 16:
+        case 17:
+            regs.h.ah = 0;
+            int86(0x70, &regs, &regs);
+            return regs.h.dl & 1;
+        case 24:
+            regs.h.ah = 0x8F;
+            return intr_al(0xF1);
+        case 25:
+            return pc98_vrammode();
+        case 27:
+            return intr_ax(0xC0, 0x0100);
+        case 28:
+        case 29:
+            return intr_ax(0x16, 0x0800) & 0x80;
+        case 32:
+            regs.h.cl = 0x0E;
+            return intr_al(0x83);
+        case 36:
+            return dl_mode_read();
+        default:
+            return 0;
+    }
+}
+
+void switch_mode(int newmode) {
+    switch (fep) {
+        case 2:
+        case 23:
+            pc98_setkey(kToggleKey);
+            break;
+        case 3:
+        case 22:
+            pc98_pushkey(kToggleKey);
+            break;
+        case 4:
+        case 21:
+            msknj_set_mode(newmode);
+            break;
+        case 5:
+        case 12:
+        case 13:
+            dointr(0x70, 1, newmode);
+            if (fep == 12) intr_ax(0x70, 0x1200);
+            break;
+        case 6:
+        case 20:
+        case 33:
+        case 34:
+            dointr(api_vec, newmode == 0 ? 0x0B : newmode, 0);
+            break;
+        case 7:
+        case 35:
+            call_atok7(newmode != 0 ? 1 : 2, 0);
+            break;
+        case 9:
+        case 31:
+        case 15:
+        case 30:
+            dointr(api_vec, 0, newmode);
+            break;
+        case 10: {
+            int checking = getcbrk();
+            setcbrk(0);
+            dointr(0x48, 3, newmode);
+            setcbrk(checking);
+            break;
+        }
+        case 11:
+            call_fixer(0x900, newmode);
+            break;
+        case 16:
+        case 17:
+            dointr(0x46, 0, newmode);
+            break;
+        case 18:
+            donec(newmode != 0 ? 0xEF : 0xF0);
+            break;
+        case 24:
+            intr_ax(0xF1, newmode != 0 ? 0x8686 : 0x8585);
+            break;
+        case 25:
+            pc98_flushkey(kToggleKey);
+            break;
+        case 27:
+            dointr(0xC0, 0, newmode);
+            break;
+        case 28:
+        case 29:
+            dointr(0x16, 7, newmode);
+            break;
+        case 32:
+            regs.h.cl = 0x0B;
+            regs.h.bl = static_cast<std::uint8_t>(newmode);
+            int86(0x83, &regs, &regs);
+            break;
+        case 36:
+            dl_mode_write(newmode);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+int fep_mode(int newmode) {
+    if (fep == 26) return oak_mode(newmode);
+    if (fep == 37) return ias_mode(newmode);
+    int current = read_mode();
+    if (newmode == -1) return current;
+    switch (fep) {
+        case 1:
+        case 8:
+        case 19:
+            feed_until_crtmode(newmode);  // the loop tests the mode itself
+            break;
+        case 14:
+            switch_wx(current, newmode);
+            break;
+        default:
+            if (newmode != current) switch_mode(newmode);
+            break;
+    }
+    return current;
+}
+
+void fep_open() {
+    if (fep == 18) donec(0xE0);
+}
+
+void fep_close() {
+    if (fep == 18) donec(0xE1);
+}
+
+void fep_mode_reset() {
+    regs = REGS{};
+    sregs = SREGS{};
+}

@@ -1,0 +1,19 @@
+// Input-method mode switching: reading and switching the mode of each kind of input method by
+// the call that suits it, and the open and close hooks.
+#pragma once
+
+#include <cstdint>
+
+// The kind found by detection, 0 while none has been found.
+extern int fep;
+// The mode that switches each kind on, indexed by kind (kind 0 has 0).
+extern const std::uint8_t fepon[38];
+// Key feeds a key-feeding kind gets to show the requested mode before it is given up on.
+inline constexpr int kMaxKeyFeeds = 16;
+
+// Reads the mode; unless `newmode` is -1, switches to it. Returns the mode read first.
+int fep_mode(int newmode);
+void fep_open();
+void fep_close();
+// Forgets the register sets of the calls, as at load.
+void fep_mode_reset();
