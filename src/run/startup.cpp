@@ -1,4 +1,131 @@
 #include "run/startup.h"
 
-// Stand-in until start-up lands.
-void start_up(int, char**) {}
+#include <cstdint>
+#include <cstring>
+
+#include "console/conio.h"
+#include "console/dos_sys.h"
+#include "input/fep.h"
+#include "menu/fit_text.h"
+#include "menu/model.h"
+#include "menu/read_data.h"
+
+namespace {
+
+constexpr const char* kVersion = "0.22d";
+constexpr const char* kOptionList[] = {
+    " zel FILE.NAME [v][p*][x**][y**][ch*][cl*][cn*][w][e**][d][t**][l][k]\n",
+    " FILE.NEME   データーファイルを指定します（必須)\n",
+    "           ＊　以下のオプションは、\"/\"や\"-\"を付けず、\n",
+    "               半角小文字で指定してください。\n",
+    "\n",
+    " v      :  ﾊﾞｰｼﾞｮﾝを表示し終了。今のモード\n",
+    " p*     :  起動時*番目のデーターを示します。\n",
+    " x**/y**:  マウスの感度を調整します。5-100位で調整してください。\n",
+    "           デフォルトはx/yとも20です。\n",
+    "ch/cl/cn:  表示色の指定ができます。遊んでください。(^^ゞ\n",
+    " w      :  子データー選択時に親データーも書き出し、その後に子データーを\n",
+    "           書き出します。デフォルトでは、選択データーのみ書き出します。\n",
+    " e**    :  左右ボタン同時クリックで、現在のファイルを指定エディタで開きます。\n",
+    "　　　　　 　cf.　evzibmj　（dos/v版Vzエディタの場合）\n",
+    " d####  :  選択データー中に?***.*** の書き込みが有った場合、\n",
+    "           データーファイルを、####****.***に取り替えます。\n",
+    "           デフォルトでは、現在のファイルのディレクトリになります。\n",
+    "             cf.  de:\\kdt\\zeldat\\ \n",
+    " t****  :  タイトル文中の\"$\"を****と置き換えます。\n",
+    " l      :  dos/v 800*600モード用　親子共２０アイテムの制限を２９にします。\n",
+    " k      :  親アイテムを選択不可とする。\n",
+};
+
+// atoi as the 16-bit DOS library computes it: blanks, a sign, digits; the value wraps at 16 bits
+// instead of overflowing.
+int dos_atoi(const char* text) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    std::uint16_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = static_cast<std::uint16_t>(value * 10 + (*text - '0'));
+    if (negative) value = static_cast<std::uint16_t>(-value);
+    return static_cast<std::int16_t>(value);
+}
+
+template <std::size_t N>
+void set_text(char (&dest)[N], const char* text) {
+    fit_text(dest, text, static_cast<int>(std::strlen(text)));
+}
+
+void show_option_list() {
+    clrscr();
+    dos_printf("--- ZEL ver %s ｺﾏﾝﾄﾞﾗｲﾝ ｵﾌﾟｼｮﾝ一覧 ---\n", kVersion);
+    for (const char* line : kOptionList) dos_printf("%s", line);
+}
+
+// An option is picked by its first byte; the rest is its value.
+void apply_option(const char* option) {
+    const char* value = option + 1;
+    switch (option[0]) {
+        case 'c':
+            if (option[1] == 'h') menu.c_hight = dos_atoi(option + 2);
+            if (option[1] == 'l') menu.c_low = dos_atoi(option + 2);
+            if (option[1] == 'n') menu.c_normal = dos_atoi(option + 2);
+            break;
+        case 'd':
+            set_text(menu.d_dir, value);
+            break;
+        case 'e':
+            set_text(menu.editer, value);
+            break;
+        case 'k':
+            menu.oya_f = 1;
+            break;
+        case 'l':
+            menu.max_item = menu.low_max = 30;
+            break;
+        case 'p':
+            menu.c_pos = dos_atoi(value);
+            break;
+        case 't':
+            set_text(menu.r_title, value);
+            break;
+        case 'w':
+            menu.w_f = 1;
+            break;
+        case 'x':
+            menu.m_c_x = dos_atoi(value);
+            break;
+        case 'y':
+            menu.m_c_y = dos_atoi(value);
+            break;
+    }
+}
+
+}  // namespace
+
+void start_up(int argc, char** argv) {
+    menu.m_c_x = menu.m_c_y = 20;
+    if (argc < 2) {
+        dos_printf("データーファイル名が必要です。\n");
+        dos_exit(0);
+    }
+    if (argv[1][0] == 'v') {
+        show_option_list();
+        dos_exit(0);
+    }
+    // Cutting a path would name another file: one that does not fit is one that cannot be opened.
+    if (std::strlen(argv[1]) >= sizeof menu.data_file) {
+        report_missing_data_file(argv[1]);
+        dos_exit(255);
+    }
+    std::strcpy(menu.data_file, argv[1]);
+    std::strcpy(menu.old_file, argv[1]);
+    char drive[kMaxDrive], dir[kMaxDir], name[kMaxFile], ext[kMaxExt];
+    fnsplit(menu.data_file, drive, dir, name, ext);
+    std::strcpy(menu.d_dir, drive);
+    std::strcat(menu.d_dir, dir);
+    menu.r_title[0] = '\0';
+    menu.add_com[0] = '\0';
+    fep_init();
+    for (int k = 2; k < argc; ++k) apply_option(argv[k]);
+    if (read_data(menu.data_file) == -1) dos_exit(255);
+}
