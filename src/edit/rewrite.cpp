@@ -51,7 +51,8 @@ class LineCopy {
 
     void write_current() {
         if (pieces_ == 1) {
-            write(piece_);
+            begin_line();
+            put(piece_);
         } else {
             write_range(start_, end_);
         }
@@ -62,14 +63,16 @@ class LineCopy {
         std::int32_t back = in_.getpos();
         char piece[kPieceSize];
         bool ok = in_.setpos(from);
-        while (ok && in_.getpos() < to && in_.gets(piece, kPieceSize)) write(piece);
+        begin_line();
+        while (ok && in_.getpos() < to && in_.gets(piece, kPieceSize)) put(piece);
         if (!ok || in_.getpos() != to || !in_.setpos(back)) failed_ = true;
     }
 
     // A line of the command's own; it always ends in a line end.
     void write_line(const char* text) {
-        write(text);
-        if (open_line_) write("\n");
+        begin_line();
+        put(text);
+        if (open_line_) put("\n");
     }
 
     bool failed() const { return failed_; }
@@ -80,11 +83,14 @@ class LineCopy {
         return length > 0 && piece[length - 1] == '\n';
     }
 
-    // Only the file's last line can lack its line end; anything written behind it gets one
+    // Only the file's last line can lack its line end; a line written behind it gets one
     // first, so that it stands on a line of its own.
-    void write(const char* text) {
+    void begin_line() {
+        if (open_line_) put("\n");
+    }
+
+    void put(const char* text) {
         if (*text == '\0') return;
-        if (open_line_ && !out_.puts("\n")) failed_ = true;
         if (!out_.puts(text)) failed_ = true;
         open_line_ = text[std::strlen(text) - 1] != '\n';
     }

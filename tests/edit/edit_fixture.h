@@ -1,0 +1,48 @@
+// A data file in a scratch directory, loaded into a fresh model under a headless console.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "menu/model.h"
+#include "menu/read_data.h"
+#include "support/test_support.h"
+
+class EditTest : public ::testing::Test {
+  protected:
+    void SetUp() override { menu = Menu{}; }
+
+    // Writes `bytes` as the data file and loads it, as start-up does.
+    void load(const std::string& bytes, const std::string& name = "main.dat") {
+        data = dir.path(name);
+        write_file(data, bytes);
+        use(data);
+    }
+    void use(const std::string& path) {
+        std::strcpy(menu.data_file, path.c_str());
+        clear_for_reload();
+        read_data(menu.data_file);
+    }
+    void at(int lev, int i) {
+        menu.lev = lev;
+        menu.i = i;
+    }
+    std::string file() const { return read_file(data); }
+
+    // Every name in the scratch directory, so that a left-over temporary file shows.
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.dir()))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    HeadlessConsole console;
+    ScratchDir dir;
+    std::string data;
+};

@@ -1,0 +1,304 @@
+#include "edit/rewrite.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include "edit/replace_file.h"
+#include "edit_fixture.h"
+
+namespace {
+
+const RewriteMessages kDelete{"TEMP FILE が開けません。削除に失敗しました。\n",
+                              "EDIT コマンドを使ってください。_(._.)_\n"};
+
+struct RewriteCase {
+    const char* name;
+    std::string before;
+    int lev;
+    int i;
+    Rewrite change;
+    const char* line;
+    std::string after;
+};
+
+const std::string kLong = "L " + std::string(5000, 'y');
+
+const RewriteCase kCases[] = {
+    {"add_in_front_of_first_line", "A a\r\nB b\r\n", 0, 1, Rewrite::add, "N n\n",
+     "N n\r\nA a\r\nB b\r\n"},
+    {"add_in_front_of_a_parent_with_children", "A\r\n/a1\r\nB\r\n/b1\r\n", 0, 2, Rewrite::add,
+     "N\n", "A\r\n/a1\r\nN\r\nB\r\n/b1\r\n"},
+    {"add_child_in_front_of_child", "A\r\n/a1\r\n/a2\r\nB\r\n", 1, 2, Rewrite::add, "/n\n",
+     "A\r\n/a1\r\n/n\r\n/a2\r\nB\r\n"},
+    {"add_past_the_parents_appends", "A\r\n/a1\r\n$end\r\n", 0, 2, Rewrite::add, "/n\n",
+     "A\r\n/a1\r\n$end\r\n/n\r\n"},
+    {"add_after_last_line_without_line_end", "A\r\nB", 0, 3, Rewrite::add, "/n\n",
+     "A\r\nB\r\n/n\r\n"},
+    {"add_to_a_menu_without_parents", "#title\n", 0, 1, Rewrite::add, "N\n", "#title\r\nN\r\n"},
+    {"edit_first_line", "A a\nB b\n", 0, 1, Rewrite::edit, "X x\n", "X x\r\nB b\r\n"},
+    {"edit_unchanged_converts_lf_to_crlf", "A a\n/c\nB b\n", 1, 1, Rewrite::edit, "/c\n",
+     "A a\r\n/c\r\nB b\r\n"},
+    {"edit_last_line_without_line_end", "A\r\nB", 0, 2, Rewrite::edit, "C\n", "A\r\nC\r\n"},
+    {"remove_first_line", "A\r\nB\r\n", 0, 1, Rewrite::remove, nullptr, "B\r\n"},
+    {"remove_parent_keeps_its_children", "A\r\n/a\r\nB\r\n/b\r\n", 0, 2, Rewrite::remove, nullptr,
+     "A\r\n/a\r\n/b\r\n"},
+    {"remove_last_line_without_line_end", "A\r\n/a\r\n/b", 1, 2, Rewrite::remove, nullptr,
+     "A\r\n/a\r\n"},
+    {"remove_child_shown_through_copy_line", "P\r\n/a\r\nQ\r\n//\r\n", 2, 1, Rewrite::remove,
+     nullptr, "P\r\nQ\r\n//\r\n"},
+    {"reading_ends_at_1a",
+     "A\r\nB\r\n\x1A"
+     "junk\r\n",
+     0, 1, Rewrite::remove, nullptr, "B\r\n"},
+    {"copy_child_after_itself", "P\r\n/a\r\n/b\r\n/c\r\nQ\r\n", 1, 1, Rewrite::copy_after, nullptr,
+     "P\r\n/a\r\n/a\r\n/b\r\n/c\r\nQ\r\n"},
+    {"copy_child_to_end_of_list", "P\r\n/a\r\n/b\r\n/c\r\nQ\r\n", 1, 1, Rewrite::copy_to_end,
+     nullptr, "P\r\n/a\r\n/b\r\n/c\r\n/a\r\nQ\r\n"},
+    {"copy_last_child_to_end", "P\r\n/a\r\n/b\r\nQ\r\n", 1, 2, Rewrite::copy_to_end, nullptr,
+     "P\r\n/a\r\n/b\r\n/b\r\nQ\r\n"},
+    {"copy_last_line_without_line_end", "P\r\n/a x", 1, 1, Rewrite::copy_after, nullptr,
+     "P\r\n/a x\r\n/a x"},
+    {"copy_parent_lands_behind_its_children", "P p\r\n/a\r\nQ q\r\n/b\r\n", 0, 1,
+     Rewrite::copy_after, nullptr, "P p\r\n/a\r\nP p\r\nQ q\r\n/b\r\n"},
+    {"copy_last_parent_after_lands_at_end", "P\r\nQ q\r\n/b\r\n$end\r\n", 0, 2, Rewrite::copy_after,
+     nullptr, "P\r\nQ q\r\n/b\r\n$end\r\nQ q\r\n"},
+    {"copy_parent_to_end_of_file", "P p\r\n/a\r\nQ\r\n/b\r\n", 0, 1, Rewrite::copy_to_end, nullptr,
+     "P p\r\n/a\r\nQ\r\n/b\r\nP p\r\n"},
+    {"long_line_kept_whole_by_remove_before_it", "S s\r\n" + kLong + "\r\nT t\r\n", 0, 1,
+     Rewrite::remove, nullptr, kLong + "\r\nT t\r\n"},
+    {"long_line_removed_whole", "S s\r\n" + kLong + "\r\nT t\r\n", 0, 2, Rewrite::remove, nullptr,
+     "S s\r\nT t\r\n"},
+    {"long_line_copied_whole", "S s\r\n" + kLong + "\r\nT t\r\n", 0, 2, Rewrite::copy_after,
+     nullptr, "S s\r\n" + kLong + "\r\n" + kLong + "\r\nT t\r\n"},
+    {"long_line_edited_whole", "S s\r\n" + kLong + "\n", 0, 2, Rewrite::edit, "E\n",
+     "S s\r\nE\r\n"},
+    {"add_in_front_of_long_line", kLong + "\r\n", 0, 1, Rewrite::add, "N\n",
+     "N\r\n" + kLong + "\r\n"},
+};
+
+// Long fixtures would flood the log: show where the bytes part.
+void expect_bytes(const std::string& got, const std::string& want) {
+    if (got.size() + want.size() < 400) {
+        EXPECT_EQ(got, want);
+        return;
+    }
+    auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    EXPECT_TRUE(got == want) << "sizes " << got.size() << " and " << want.size()
+                             << ", first difference at byte " << (g - got.begin());
+}
+
+class RewriteRules : public EditTest, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(RewriteRules, WritesTheChangeAndReloads) {
+    const RewriteCase& c = GetParam();
+    load(c.before);
+    at(c.lev, c.i);
+    EXPECT_TRUE(rewrite_data(c.change, c.line, kDelete));
+    expect_bytes(file(), c.after);
+    EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
+    // The model describes the new file: a fresh load gives the same tables.
+    Menu reloaded = menu;
+    use(data);
+    EXPECT_EQ(std::memcmp(reloaded.i_fp, menu.i_fp, sizeof menu.i_fp), 0);
+    EXPECT_EQ(std::memcmp(reloaded.l_max, menu.l_max, sizeof menu.l_max), 0);
+    EXPECT_EQ(menu.lev, c.lev);
+    EXPECT_EQ(menu.i, c.i);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RewriteRules, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditTest, ChangesNeedingAnEntryDoNothingWithoutOne) {
+    const std::string before = "#title\r\n$end\r\n";
+    for (Rewrite change :
+         {Rewrite::edit, Rewrite::remove, Rewrite::copy_after, Rewrite::copy_to_end}) {
+        load(before);
+        at(0, 1);
+        EXPECT_FALSE(rewrite_data(change, "X\n", kDelete));
+        EXPECT_EQ(file(), before);
+        EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
+    }
+}
+
+TEST(TemporaryName, CutAtTheFirstDotOfTheFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"main.dat", "main.$$$"}, {"main", "main.$$$"},       {"a.b.c", "a.$$$"},
+        {".menu", ".menu.$$$"},   {".menu.dat", ".menu.$$$"}, {"x.$$$", "x.$$$.$$$"},
+        {"表.dat", "表.$$$"},
+    };
+    for (const auto& [name, temporary] : cases) EXPECT_EQ(temporary_name(name), temporary) << name;
+}
+
+TEST_F(EditTest, TemporaryFileLiesInTheDataFilesOwnDirectory) {
+    std::filesystem::create_directory(dir.path("menu.v2"));
+    load("A\r\nB\r\n", "menu.v2/main.dat");
+    std::filesystem::create_directory(dir.path("menu.$$$"));  // where the dotted path would cut
+    at(0, 1);
+    EXPECT_TRUE(rewrite_data(Rewrite::remove, nullptr, kDelete));
+    EXPECT_EQ(file(), "B\r\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"menu.$$$", "menu.v2"}));
+}
+
+TEST_F(EditTest, HiddenDataFileAndStaleTemporaryFile) {
+    load("A\r\nB\r\n", ".menu");
+    write_file(dir.path(".menu.$$$"), "left by a crash");
+    at(0, 2);
+    EXPECT_TRUE(rewrite_data(Rewrite::remove, nullptr, kDelete));
+    EXPECT_EQ(file(), "A\r\n");
+    EXPECT_EQ(names(), std::vector<std::string>{".menu"});
+}
+
+TEST_F(EditTest, SymlinkedDataFileIsRewrittenAtItsTarget) {
+    std::filesystem::create_directory(dir.path("real"));
+    write_file(dir.path("real/main.dat"), "A\r\nB\r\n");
+    std::filesystem::create_symlink("real/main.dat", dir.path("link.dat"));
+    use(dir.path("link.dat"));
+    at(0, 1);
+    EXPECT_TRUE(rewrite_data(Rewrite::remove, nullptr, kDelete));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.dat")));
+    EXPECT_EQ(read_file(dir.path("real/main.dat")), "B\r\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"link.dat", "real"}));
+    EXPECT_EQ(menu.l_max[0], 1);
+}
+
+TEST_F(EditTest, PermissionBitsAreKept) {
+    load("A\r\nB\r\n");
+    for (unsigned mode : {0640u, 0604u, 0755u}) {
+        ::chmod(data.c_str(), mode);
+        at(0, 1);
+        EXPECT_TRUE(rewrite_data(Rewrite::copy_after, nullptr, kDelete));
+        struct stat info;
+        ASSERT_EQ(::stat(data.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+}
+
+// The failure path: the data file byte for byte as it was, no temporary file, the messages on
+// the screen and nothing on standard output. `blocker` makes the rewrite fail.
+class RewriteFailure : public EditTest {
+  protected:
+    const std::string before = "A a\r\n/a1\r\nB b\r\n";
+
+    void expect_failure_screen(const std::function<void()>& blocker,
+                               std::vector<std::string> left) {
+        load(before);
+        blocker();
+        at(1, 1);
+        testing::internal::CaptureStdout();
+        // No key yet: the failure screen waits, and the script running dry shows it.
+        EXPECT_THROW(rewrite_data(Rewrite::remove, nullptr, kDelete), ScriptRanDry);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(console.row_text(1), "TEMP FILE が開けません。削除に失敗しました。");
+        EXPECT_EQ(console.row_text(2), "EDIT コマンドを使ってください。_(._.)_");
+        EXPECT_EQ(console.row_text(3), "   ****   Hit Any Key *****");
+        EXPECT_EQ(file(), before);
+        left.push_back("main.dat");
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(names(), left);
+    }
+};
+
+TEST_F(RewriteFailure, DirectoryAtTheTemporaryPath) {
+    expect_failure_screen([&] { std::filesystem::create_directory(dir.path("main.$$$")); },
+                          {"main.$$$"});
+}
+
+TEST_F(RewriteFailure, SymlinkAtTheTemporaryPathIsNeitherFollowedNorRemoved) {
+    expect_failure_screen(
+        [&] {
+            write_file(dir.path("victim"), "keep");
+            std::filesystem::create_symlink("victim", dir.path("main.$$$"));
+        },
+        {"main.$$$", "victim"});
+    EXPECT_EQ(read_file(dir.path("victim")), "keep");
+}
+
+TEST_F(RewriteFailure, DataFileGoneSinceTheLoad) {
+    load(before);
+    std::filesystem::remove(data);
+    at(0, 1);
+    EXPECT_THROW(rewrite_data(Rewrite::remove, nullptr, kDelete), ScriptRanDry);
+    EXPECT_EQ(console.row_text(3), "   ****   Hit Any Key *****");
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(RewriteFailure, AnyKeyThenEnterEndsTheWaitWithoutReload) {
+    load(before);
+    std::filesystem::create_directory(dir.path("main.$$$"));
+    at(1, 1);
+    console.keys("xy\r");
+    EXPECT_FALSE(rewrite_data(Rewrite::remove, nullptr, kDelete));
+    EXPECT_TRUE(console.script_done());
+    EXPECT_EQ(file(), before);
+    EXPECT_EQ(menu.l_max[1], 1);                          // the model as it was
+    EXPECT_EQ(console.row_text(1).rfind(" 1:A", 0), 0u);  // the menu drawn again
+}
+
+// Runs `body` in a child process, which may change limits and users; its exit status, or -1
+// when it had to be killed after a few seconds.
+int in_child(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 99;
+        try {
+            status = body();
+        } catch (const ScriptRanDry&) {
+            status = 42;
+        } catch (...) {
+            status = 98;
+        }
+        std::_Exit(status);
+    }
+    for (int waited = 0; waited < 1000; ++waited) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+TEST_F(RewriteFailure, WriteErrorOnAFullFileSystem) {
+    std::string big;
+    for (int k = 0; k < 400; ++k) big += "/child" + std::to_string(k) + " command\r\n";
+    load("A a\r\n" + big);
+    at(0, 1);
+    int status = in_child([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        console.keys("\r");
+        return rewrite_data(Rewrite::add, "N\n", kDelete) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file(), "A a\r\n" + big);
+    EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
+}
+
+TEST_F(RewriteFailure, UnreadableDataFile) {
+    load(before);
+    ::chmod(data.c_str(), 0);
+    ::chmod(dir.dir().c_str(), 0777);
+    at(0, 1);
+    int status = in_child([&] {
+        // Root reads any file: drop to an ordinary user first.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 97;
+        console.keys("\r");
+        return rewrite_data(Rewrite::remove, nullptr, kDelete) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    ::chmod(data.c_str(), 0644);
+    EXPECT_EQ(file(), before);
+    EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
+}
+
+}  // namespace
