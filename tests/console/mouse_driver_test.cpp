@@ -1,0 +1,186 @@
+#include "console/mouse_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "console/conio.h"
+#include "console/dos_machine.h"
+#include "support/test_support.h"
+
+namespace {
+
+REGPACK call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+    REGPACK r{};
+    r.r_ax = ax;
+    r.r_bx = bx;
+    r.r_cx = cx;
+    r.r_dx = dx;
+    intr(0x33, &r);
+    return r;
+}
+
+void report(MouseReport::Kind kind, int column, int row, int button = 0) {
+    mouse_driver_report({kind, column, row, button});
+}
+
+struct Pointer {
+    std::uint16_t buttons, x, y;
+};
+Pointer read_pointer() {
+    REGPACK r = call(3);
+    return {r.r_bx, r.r_cx, r.r_dx};
+}
+
+class MouseDriver : public testing::Test {
+  protected:
+    void SetUp() override { console.with_mouse(); }
+    HeadlessConsole console;
+};
+
+TEST_F(MouseDriver, ResetAnswersInstalledWithThreeButtonsAndCentresThePointer) {
+    REGPACK r = call(0);
+    EXPECT_EQ(r.r_ax, 0xFFFF);
+    EXPECT_EQ(r.r_bx, 3);
+    Pointer p = read_pointer();
+    EXPECT_EQ(p.x, 320);
+    EXPECT_EQ(p.y, 100);
+    EXPECT_EQ(p.buttons, 0);
+}
+
+TEST_F(MouseDriver, MotionMovesTheSetPointerEightUnitsPerCell) {
+    report(MouseReport::Kind::motion, 30, 10);  // only tells where the physical pointer is
+    call(4, 0, 40, 40);
+    EXPECT_EQ(read_pointer().x, 40);
+    report(MouseReport::Kind::motion, 32, 13);
+    Pointer p = read_pointer();
+    EXPECT_EQ(p.x, 56);
+    EXPECT_EQ(p.y, 64);
+    call(4, 0, 40, 40);  // home again: the physical pointer stays where it is
+    report(MouseReport::Kind::motion, 31, 13);
+    p = read_pointer();
+    EXPECT_EQ(p.x, 32);
+    EXPECT_EQ(p.y, 40);
+}
+
+TEST_F(MouseDriver, ButtonsFollowPressAndReleaseSeveralAtOnce) {
+    report(MouseReport::Kind::press, 1, 1, 1);
+    report(MouseReport::Kind::press, 1, 1, 4);
+    EXPECT_EQ(read_pointer().buttons, 5);
+    report(MouseReport::Kind::press, 1, 1, 2);
+    report(MouseReport::Kind::release, 1, 1, 1);
+    EXPECT_EQ(read_pointer().buttons, 6);
+    report(MouseReport::Kind::release, 1, 1, 6);
+    EXPECT_EQ(read_pointer().buttons, 0);
+}
+
+TEST_F(MouseDriver, PressesAreCountedPerButtonWithThePlaceOfTheLast) {
+    report(MouseReport::Kind::motion, 10, 5);
+    call(4, 0, 100, 60);
+    report(MouseReport::Kind::press, 10, 5, 2);
+    report(MouseReport::Kind::release, 10, 5, 2);
+    report(MouseReport::Kind::press, 11, 5, 2);
+    REGPACK r = call(5, 1);
+    EXPECT_EQ(r.r_ax, 2);  // the right button is down
+    EXPECT_EQ(r.r_bx, 2);
+    EXPECT_EQ(r.r_cx, 108);
+    EXPECT_EQ(r.r_dx, 60);
+    EXPECT_EQ(call(5, 1).r_bx, 0);  // counted since the last ask
+    EXPECT_EQ(call(5, 0).r_bx, 0);
+}
+
+// Whatever the step value, one notch leaves the home band (from step to 3 * step) at once.
+TEST_F(MouseDriver, AWheelNotchLeavesTheHomeBandForAnyStepValue) {
+    for (int step : {1, 2, 7, 20, 33}) {
+        SCOPED_TRACE(step);
+        const auto home = static_cast<std::uint16_t>(2 * step);
+        call(4, 0, home, home);
+        report(MouseReport::Kind::wheel_up, 5, 5);
+        EXPECT_LT(read_pointer().y, step);
+        call(4, 0, home, home);
+        report(MouseReport::Kind::wheel_down, 5, 5);
+        EXPECT_GT(read_pointer().y, 3 * step);
+        EXPECT_EQ(read_pointer().x, home);
+    }
+}
+
+TEST_F(MouseDriver, ThePointerStaysInsideItsRange) {
+    call(7, 0, 600, 8);  // swapped ends are taken in order
+    call(8, 0, 16, 80);
+    call(4, 0, 0, 0);
+    Pointer p = read_pointer();
+    EXPECT_EQ(p.x, 8);
+    EXPECT_EQ(p.y, 16);
+    report(MouseReport::Kind::motion, 40, 12);
+    report(MouseReport::Kind::motion, 1, 25);
+    p = read_pointer();
+    EXPECT_EQ(p.x, 8);
+    EXPECT_EQ(p.y, 80);
+    call(0);  // a reset gives the whole screen back
+    call(4, 0, 639, 199);
+    p = read_pointer();
+    EXPECT_EQ(p.x, 639);
+    EXPECT_EQ(p.y, 199);
+}
+
+TEST_F(MouseDriver, SavedStateComesBackThroughTheProgramsBuffer) {
+    const FarAddress buffer{0x0100, 0x1000};
+    REGPACK need = call(0x42);
+    EXPECT_NE(need.r_ax, 0xFFFF);
+    ASSERT_GT(need.r_bx, 0);
+    ASSERT_LE(need.r_bx, 345);
+    call(7, 0, 0, 300);
+    call(4, 0, 200, 48);
+    REGPACK r{};
+    r.r_ax = 0x50;
+    r.r_bx = 345;
+    r.r_dx = buffer.offset;
+    r.r_es = buffer.segment;
+    intr(0x33, &r);
+    call(0);
+    EXPECT_EQ(read_pointer().x, 320);
+    r.r_ax = 0x52;
+    intr(0x33, &r);
+    call(4, 0, 400, 48);  // the restored range holds again
+    EXPECT_EQ(read_pointer().x, 300);
+}
+
+TEST_F(MouseDriver, ABufferTooSmallForTheStateIsLeftAlone) {
+    std::uint8_t* bytes = dos_memory(0x1000, 0x0200);
+    bytes[0] = 0xAA;
+    REGPACK r{};
+    r.r_ax = 0x50;
+    r.r_bx = 1;
+    r.r_dx = 0x0200;
+    r.r_es = 0x1000;
+    intr(0x33, &r);
+    EXPECT_EQ(bytes[0], 0xAA);
+    EXPECT_EQ(bytes[1], 0);
+}
+
+// An idle polling loop must not spin: repeated reads with nothing new wait for input, while a
+// waiting key or a fresh report is answered at once.
+TEST_F(MouseDriver, IdleReadsWaitForInputButNewsIsAnsweredAtOnce) {
+    console.pause(1000).key('x');
+    const auto start = console.clock();
+    for (int k = 0; k < 50; ++k) read_pointer();
+    EXPECT_GT(console.clock(), start);
+    while (!kbhit()) {
+    }
+    const auto with_key = console.clock();
+    for (int k = 0; k < 50; ++k) read_pointer();
+    EXPECT_EQ(console.clock(), with_key);
+    EXPECT_EQ(getch(), 'x');
+}
+
+TEST(MouseDriverRemoved, TheVectorAnswersNothingAndReportsAreIgnored) {
+    HeadlessConsole console;
+    console.with_mouse();
+    remove_mouse_driver();
+    report(MouseReport::Kind::press, 3, 3, 1);
+    REGPACK r = call(3, 7, 11, 13);
+    EXPECT_EQ(r.r_ax, 3);
+    EXPECT_EQ(r.r_bx, 7);
+    EXPECT_EQ(r.r_cx, 11);
+    EXPECT_EQ(r.r_dx, 13);
+}
+
+}  // namespace
