@@ -1,0 +1,96 @@
+// The zel binary with no terminal at all: standard output a pipe, no controlling terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "run/option_list.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Milliseconds on the monotonic clock (<chrono> holds text this file's charset cannot).
+long long now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+struct Finished {
+    std::string output;
+    int status = -1;  // -1: did not end in time
+};
+
+// Runs build/zel in a session of its own with standard input from /dev/null and the C locale,
+// waiting at most ten seconds.
+Finished run_zel(const std::vector<std::string>& arguments) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(out[1], 1);
+        dup2(null, 2);
+        close(out[0]);
+        setenv("LC_ALL", "C", 1);
+        std::vector<char*> argv{const_cast<char*>(ZEL_BINARY)};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(ZEL_BINARY, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    Finished result;
+    long long deadline = now_ms() + 10000;
+    for (;;) {
+        int left = static_cast<int>(deadline - now_ms());
+        pollfd p{out[0], POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) <= 0) break;
+        char buf[4096];
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        result.output.append(buf, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int wait_status = 0;
+    while (waitpid(child, &wait_status, WNOHANG) == 0) {
+        if (now_ms() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &wait_status, 0);
+            return result;
+        }
+        usleep(10000);
+    }
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    return result;
+}
+
+TEST(ZelWithoutATerminal, WritesItsTextsAndEndsWithTheirStatus) {
+    ScratchDir dir;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+        int status;
+    };
+    const Case cases[] = {
+        {{}, "データーファイル名が必要です。\n", 0},
+        {{"v"}, kOptionList, 0},
+        {{"vanything"}, kOptionList, 0},
+        {{dir.path("missing.dat")}, dir.path("missing.dat") + " がないよ？\n", 255},
+    };
+    for (const Case& c : cases) {
+        Finished zel = run_zel(c.arguments);
+        EXPECT_EQ(zel.output, c.output) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(zel.status, c.status) << testing::PrintToString(c.arguments);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "run/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/conio.h"
+#include "menu/model.h"
+#include "run/option_list.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Outcome {
+    std::string output;
+    int status = -1;  // -1: start-up went on to the menu
+};
+
+// Runs start-up under a headless console, as `zel <arguments>` would.
+Outcome start(std::vector<std::string> arguments) {
+    menu = Menu{};
+    std::vector<char*> argv{const_cast<char*>("zel")};
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Outcome run;
+    testing::internal::CaptureStdout();
+    try {
+        start_up(static_cast<int>(argv.size()) - 1, argv.data());
+    } catch (const ProgramExit& e) {
+        run.status = e.status;
+    }
+    std::fflush(stdout);
+    run.output = testing::internal::GetCapturedStdout();
+    return run;
+}
+
+class StartUp : public testing::Test {
+  protected:
+    void SetUp() override { write_file(file, "#t\r\nparent x\r\n/child y\r\n"); }
+
+    // The settings start-up sets, as text; the scratch directory shows as "@".
+    std::string settings() {
+        std::string d_dir = menu.d_dir;
+        if (d_dir.compare(0, dir.dir().size(), dir.dir()) == 0)
+            d_dir.replace(0, dir.dir().size(), "@");
+        char text[2048];
+        std::snprintf(text, sizeof text,
+                      "h%d l%d n%d d[%s] e[%s] k%d max%d/%d p%d t[%s] w%d x%d y%d", menu.c_hight,
+                      menu.c_low, menu.c_normal, d_dir.c_str(), menu.editer, menu.oya_f,
+                      menu.max_item, menu.low_max, menu.c_pos, menu.r_title, menu.w_f, menu.m_c_x,
+                      menu.m_c_y);
+        return text;
+    }
+
+    HeadlessConsole console;
+    ScratchDir dir;
+    std::string file = dir.path("menu.dat");
+};
+
+TEST_F(StartUp, OptionsAreSelectedByTheirFirstByteAndLaterOnesOverride) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string settings;
+    };
+    const Case cases[] = {
+        {{}, "h7 l3 n6 d[@/] e[] k0 max21/21 p1 t[] w0 x20 y20"},
+        {{"ch14", "cl1", "cn15"}, "h14 l1 n15 d[@/] e[] k0 max21/21 p1 t[] w0 x20 y20"},
+        {{"c9", "c", "cx5"}, "h7 l3 n6 d[@/] e[] k0 max21/21 p1 t[] w0 x20 y20"},
+        {{"x"}, "h7 l3 n6 d[@/] e[] k0 max21/21 p1 t[] w0 x0 y20"},
+        {{"x 7", "y-5", "cl+2z"}, "h7 l2 n6 d[@/] e[] k0 max21/21 p1 t[] w0 x7 y-5"},
+        {{"debug"}, "h7 l3 n6 d[ebug] e[] k0 max21/21 p1 t[] w0 x20 y20"},
+        {{"d"}, "h7 l3 n6 d[] e[] k0 max21/21 p1 t[] w0 x20 y20"},
+        {{"p3", "p5"}, "h7 l3 n6 d[@/] e[] k0 max21/21 p5 t[] w0 x20 y20"},
+        {{"p70000"}, "h7 l3 n6 d[@/] e[] k0 max21/21 p4464 t[] w0 x20 y20"},  // 16-bit int
+        {{"l", "w", "k"}, "h7 l3 n6 d[@/] e[] k1 max30/30 p1 t[] w1 x20 y20"},
+        {{"tTITLE $", "evim -n"}, "h7 l3 n6 d[@/] e[vim -n] k0 max21/21 p1 t[TITLE $] w0 x20 y20"},
+        {{"Q", "v", "-w", "/k", "", "fun", "zed", "Ch1"},
+         "h7 l3 n6 d[@/] e[] k0 max21/21 p1 t[] w0 x20 y20"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{file};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        Outcome run = start(arguments);
+        EXPECT_EQ(run.status, -1);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(settings(), c.settings) << testing::PrintToString(c.options);
+    }
+}
+
+TEST_F(StartUp, RecordsThePathAndLoadsTheMenu) {
+    start({file, "tX"});
+    EXPECT_EQ(std::string(menu.data_file), file);
+    EXPECT_EQ(std::string(menu.old_file), file);
+    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_STREQ(menu.item[1][1], "child");
+    EXPECT_STREQ(menu.add_com, " ");
+    write_file(dir.path("plain.dat"), "#title\r\nparent\r\n");
+    start({dir.path("plain.dat"), "k"});
+    EXPECT_EQ(menu.oya_f, 0);  // no child to choose instead
+}
+
+TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {
+    std::string title = std::string(48, 't') + "表";
+    std::string editor = std::string(254, 'e') + "表";
+    std::string directory = std::string(510, 'd') + "表";
+    start({file, "t" + title, "e" + editor, "d" + directory});
+    EXPECT_EQ(std::string(menu.r_title), std::string(48, 't'));
+    EXPECT_EQ(std::string(menu.editer), std::string(254, 'e'));
+    EXPECT_EQ(std::string(menu.d_dir), std::string(510, 'd'));
+    start({file, "t" + std::string(47, 't') + "表"});
+    EXPECT_EQ(std::string(menu.r_title), std::string(47, 't') + "表");
+}
+
+TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
+    std::string too_long = dir.path(std::string(300, 'n') + ".dat");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+        int status;
+    };
+    const Case cases[] = {
+        {{}, "データーファイル名が必要です。\n", 0},
+        {{"v"}, kOptionList, 0},
+        {{"vanything", "k"}, kOptionList, 0},
+        {{"vmenu.dat"}, kOptionList, 0},
+        {{dir.path("missing.dat"), "v"}, dir.path("missing.dat") + " がないよ？\n", 255},
+        {{dir.dir()}, dir.dir() + " がないよ？\n", 255},
+        {{too_long}, too_long + " がないよ？\n", 255},
+    };
+    for (const Case& c : cases) {
+        gotoxy(1, 1);
+        cprintf("old screen");
+        Outcome run = start(c.arguments);
+        EXPECT_EQ(run.output, c.output) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.arguments);
+        // The option list is written after the screen has been cleared.
+        if (c.output == kOptionList) {
+            EXPECT_EQ(console.row_text(1), "");
+        }
+    }
+}
+
+}  // namespace
