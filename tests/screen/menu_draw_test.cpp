@@ -1,0 +1,178 @@
+#include "screen/menu_draw.h"
+
+#include <gtest/gtest.h>
+
+#include "console/conio.h"
+#include "screen/menu_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Title on row 1, parents on rows 2-4, end title on row 5; the child column's range reaches
+// row max_i + endtitles + 2 = 13.
+MenuShape ten_three_none() {
+    return {{"Title"}, {{"A", numbered("a", 10)}, {"B", numbered("b", 3)}, {"C", {}}}, {"End"}};
+}
+
+std::string child_text(const HeadlessConsole& console, int row) {
+    std::string text = console.text(21, row, 60);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+void mark_child_rows(int from, int to) {
+    for (int row = from; row <= to; ++row) {
+        gotoxy(21, row);
+        cprintf("x");
+    }
+}
+
+TEST(TypeOya, DrawsTheLeftColumnOnAClearedScreenWithTheCursorHidden) {
+    HeadlessConsole console;
+    load_shape(ten_three_none());
+    mark_child_rows(1, 20);
+    type_oya();
+    EXPECT_EQ(console.cursor_type(), 0);
+    const std::string rows[] = {"Title", " 1:A", " 2:B", " 3:C", "End", ""};
+    const int colours[] = {6, 3, 3, 3, 6};
+    for (int row = 1; row <= 6; ++row) EXPECT_EQ(console.row_text(row), rows[row - 1]) << row;
+    for (int row = 1; row <= 5; ++row) EXPECT_EQ(console.colour_at(1, row), colours[row - 1]);
+    EXPECT_EQ(console.row_text(13), "");
+}
+
+TEST(KoPrint, DrawsHeadingChildrenAndEndTitlesNumberedInTwoColumns) {
+    HeadlessConsole console;
+    load_shape(ten_three_none());
+    type_oya();
+    ko_print(1);
+    EXPECT_EQ(child_text(console, 1), "★ A ★");
+    EXPECT_EQ(console.colour_at(21, 1), 6);
+    EXPECT_EQ(child_text(console, 2), " 1:a1");
+    EXPECT_EQ(child_text(console, 10), " 9:a9");
+    EXPECT_EQ(child_text(console, 11), "10:a10");
+    for (int row = 2; row <= 11; ++row) EXPECT_EQ(console.colour_at(21, row), 3) << row;
+    EXPECT_EQ(child_text(console, 12), "End");
+    EXPECT_EQ(console.colour_at(21, 12), 6);
+    EXPECT_EQ(console.row_text(2), " 1:A                 1:a1");
+}
+
+TEST(KoPrint, AShorterListClearsWhatTheLongerOneLeftDownToItsRange) {
+    HeadlessConsole console;
+    load_shape(ten_three_none());
+    type_oya();
+    ko_print(1);
+    mark_child_rows(13, 14);
+    ko_print(2);
+    EXPECT_EQ(child_text(console, 1), "★ B ★");
+    EXPECT_EQ(child_text(console, 4), " 3:b3");
+    EXPECT_EQ(child_text(console, 5), "End");
+    for (int row = 6; row <= 13; ++row) EXPECT_EQ(child_text(console, row), "") << row;
+    EXPECT_EQ(child_text(console, 14), "x");
+}
+
+TEST(KoPrint, AParentWithoutChildrenOnlyClearsTheColumnOneRowShort) {
+    HeadlessConsole console;
+    load_shape(ten_three_none());
+    type_oya();
+    ko_print(1);
+    mark_child_rows(13, 13);
+    ko_print(3);
+    for (int row = 1; row <= 12; ++row) EXPECT_EQ(child_text(console, row), "") << row;
+    EXPECT_EQ(child_text(console, 13), "x");
+    EXPECT_EQ(console.row_text(2), " 1:A");
+}
+
+TEST(KoPrint, WithoutEndTitlesTheClearingStartsRightBelowTheLastChild) {
+    HeadlessConsole console;
+    load_shape({{}, {{"A", numbered("a", 3)}, {"B", numbered("b", 1)}}, {}});
+    type_oya();
+    ko_print(1);
+    mark_child_rows(6, 6);
+    ko_print(2);
+    EXPECT_EQ(child_text(console, 2), " 1:b1");
+    for (int row = 3; row <= 5; ++row) EXPECT_EQ(child_text(console, row), "") << row;
+    EXPECT_EQ(child_text(console, 6), "x");
+}
+
+// Left-column text past column 20 is cut on the child column's rows only.
+TEST(KoPrint, LongLeftColumnTextIsCutAtColumnTwentyOnTheChildColumnsRows) {
+    HeadlessConsole console;
+    const std::string long_text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+    MenuShape shape{{long_text}, {{"A", numbered("a", 2)}}, {}};
+    for (int k = 0; k < 5; ++k) shape.parents.push_back({long_text, {}});
+    load_shape(shape);  // a parent without children clears rows 1 to 3
+    type_oya();
+    EXPECT_EQ(console.row_text(1), long_text);
+    ko_print(2);
+    EXPECT_EQ(console.row_text(1), long_text.substr(0, 20));
+    EXPECT_EQ(console.row_text(3), (" 2:" + long_text).substr(0, 20));
+    EXPECT_EQ(console.row_text(7), " 6:" + long_text);
+}
+
+// A title line keeps its line end in the model; drawn on the last row it must not scroll.
+TEST(TypeOya, ATitleOnTheLastRowAndRowsBelowTheScreenLeaveTheScreenInPlace) {
+    for (int rows : {5, 4}) {
+        SCOPED_TRACE(rows);
+        HeadlessConsole console(rows);
+        load_shape(ten_three_none());
+        type_oya();
+        ko_print(1);
+        EXPECT_EQ(console.row_text(1), "Title               ★ A ★");
+        EXPECT_EQ(console.row_text(4).substr(0, 4), " 3:C");
+        EXPECT_EQ(console.row_text(5), rows == 5 ? "End                  4:a4" : "");
+    }
+}
+
+class RePrint : public testing::Test {
+  protected:
+    void SetUp() override {
+        load_shape(ten_three_none());
+        menu.c_normal = 5;
+        menu.c_low = 2;
+        menu.c_hight = 14;
+        type_oya();
+    }
+    HeadlessConsole console;
+};
+
+TEST_F(RePrint, InAChildListRedrawsTheTwoRowsAtColumnTwentyOne) {
+    ko_print(1);
+    menu.lev = 1;
+    menu.pi = 1;
+    menu.i = 10;
+    re_print();
+    EXPECT_EQ(child_text(console, 2), " 1:a1");
+    EXPECT_EQ(console.colour_at(21, 2), 2);
+    EXPECT_EQ(child_text(console, 11), "10:a10");
+    EXPECT_EQ(console.colour_at(21, 11), 14);
+    EXPECT_EQ(console.colour_at(1, 2), 2);  // the left column is not touched
+}
+
+TEST_F(RePrint, WhenThePreviousRowIsTheCursorRowItEndsLit) {
+    ko_print(1);
+    menu.lev = 1;
+    menu.pi = menu.i = 3;
+    re_print();
+    EXPECT_EQ(child_text(console, 4), " 3:a3");
+    EXPECT_EQ(console.colour_at(21, 4), 14);
+}
+
+TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
+    menu.lev = 0;
+    menu.pi = 1;
+    menu.i = 2;
+    re_print();
+    EXPECT_EQ(console.row_text(2), " 1:A                 1:b1");
+    EXPECT_EQ(console.colour_at(1, 2), 2);
+    EXPECT_EQ(console.row_text(3).substr(0, 4), " 2:B");
+    EXPECT_EQ(console.colour_at(1, 3), 14);
+    EXPECT_EQ(child_text(console, 1), "★ B ★");
+    EXPECT_EQ(console.colour_at(21, 1), 5);
+    menu.pi = 2;
+    menu.i = 3;
+    re_print();
+    EXPECT_EQ(console.row_text(2), " 1:A");
+    EXPECT_EQ(console.row_text(3), " 2:B");
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Menus of a chosen shape, put straight into the model, for the screen tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Parent {
+    std::string label;
+    std::vector<std::string> children;
+};
+
+struct MenuShape {
+    std::vector<std::string> titles;  // without their line end: it is added as the loader keeps it
+    std::vector<Parent> parents;
+    std::vector<std::string> end_titles;
+};
+
+// Resets the model and fills it as a load of such a file would, steps of 20 for the mouse.
+void load_shape(const MenuShape& shape);
+// As a reload does: the counts are replaced, max_i never goes down.
+void reload_shape(const MenuShape& shape);
+
+// Children labelled prefix1 .. prefixN.
+std::vector<std::string> numbered(const std::string& prefix, int count);
