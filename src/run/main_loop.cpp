@@ -1,8 +1,125 @@
 #include "run/main_loop.h"
 
-#include "console/dos_sys.h"
+#include <cstdio>
+#include <cstring>
 
-// Stand-in until the main loop lands.
+#include "console/conio.h"
+#include "console/dos_file.h"
+#include "console/dos_sys.h"
+#include "input/fep.h"
+#include "input/mymouse.h"
+#include "menu/read_data.h"
+#include "output/out_s.h"
+#include "screen/do_loop.h"
+
+namespace {
+
+struct Pointer {
+    unsigned x = 0;
+    unsigned y = 0;
+};
+
+// The driver's state as found is saved for the end of the run; the pointer stays hidden.
+Pointer set_up_mouse() {
+    do_Mouse();
+    unsigned storage = 0;
+    // A note for the user, kept off standard output, which carries only the output line.
+    if (Get_StorageRequire(&storage) == 0xFFFF) std::fputs("mouse ??", stderr);
+    Save_Mousestate(buffer_size);
+    init_Mouse();
+    reg.r_ax = 1;
+    call_Mouse();
+    hide_MouseCursor();
+    Pointer found;
+    found.x = get_MouseX();
+    found.y = get_MouseY();
+    return found;
+}
+
+// The chosen entry's line, read again from the data file; empty when it cannot be read.
+void read_chosen_line(char* buf, int size) {
+    buf[0] = '\0';
+    TextFile file;
+    if (file.open(menu.data_file, "rt")) read_line_at(file, menu.i_fp[menu.lev][menu.i], buf, size);
+}
+
+// A pattern that matches a file, or a file that cannot be read, is no data file to load: the
+// line is then the command, as for a name that matches nothing.
+bool data_file_readable(const char* path) {
+    find_t found;
+    if (_dos_findfirst(path, 0, &found) != 0) return false;
+    TextFile probe;
+    return probe.open(path, "rt");
+}
+
+void wait_for_buttons_up() {
+    while (get_Button(3) == button_Down) {
+    }
+}
+
+// Loads the file the line names, with the cursor on parent 1; false when it names none.
+bool chain_to(const char* line) {
+    char file[kPathSize];
+    int oya_f = chained_file(line, file);
+    if (oya_f < 0 || !data_file_readable(file)) return false;
+    std::strcpy(menu.data_file, file);
+    menu.oya_f = oya_f;
+    clear_for_reload();
+    menu.lev = 0;
+    menu.i = 1;
+    menu.c_pos = 1;
+    read_data(menu.data_file);
+    clrscr();
+    // The click that chose the line must not act on the new menu.
+    wait_for_buttons_up();
+    return true;
+}
+
+}  // namespace
+
+int chained_file(const char* line, char (&file)[kPathSize]) {
+    const char* mark = std::strchr(line, '?');
+    if (mark == nullptr) return -1;
+    const char* dir = menu.d_dir;
+    const char* name = mark + 1;
+    if (*name == '%') {
+        dir = "";
+        ++name;
+    } else if (*name == '?') {
+        dir = menu.old_file;
+        name = "";
+    }
+    // Only the name from the line is cut: a directory or a command-line path with a blank in it
+    // is taken whole.
+    std::size_t name_length = std::strcspn(name, " \n");
+    std::size_t dir_length = std::strlen(dir);
+    if (dir_length + name_length >= sizeof file) return -1;
+    std::memcpy(file, dir, dir_length);
+    std::memcpy(file + dir_length, name, name_length);
+    file[dir_length + name_length] = '\0';
+    return find_mark(name + name_length, "k") != nullptr ? 1 : 0;
+}
+
 void main_loop() {
-    dos_exit(0);
+    const Pointer found = set_up_mouse();
+    int rc = 0;
+    for (;;) {
+        rc = do_loop();
+        fep_term();
+        if (menu.lev == 0 && menu.oya_f == 1) continue;
+        char buf[kLoaderLineSize];
+        read_chosen_line(buf, sizeof buf);
+        if (std::strchr(buf, '?') == nullptr || !chain_to(buf)) break;
+    }
+
+    textcolor(menu.c_low);
+    clrscr();
+    _setcursortype(1);
+    // Static: the line may grow far beyond a stack's comfort with every substitution.
+    static char ret_s[kOutLineSize];
+    std::snprintf(ret_s, kPrefixSize, "%d/%d ", menu.lev, rc);
+    Restor_Mousestate(buffer_size);
+    int written = out_s(menu.data_file, menu.lev, rc, ret_s);
+    set_MouseCursor(found.x, found.y);
+    dos_exit(written < 0 ? 255 : menu.lev * 30 + menu.i);
 }

@@ -1,0 +1,84 @@
+// The substitution choice dialog: the choices of one set from row 6, picked with vertical mouse
+// motion and the left button, or with Up, Down and Enter of either keyboard.
+#include <cstdint>
+
+#include "console/conio.h"
+#include "input/mymouse.h"
+#include "output/out_s.h"
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kPc98Up = 11;
+constexpr int kPc98Down = 10;
+constexpr int kScanUp = 0x48;
+constexpr int kScanDown = 0x50;
+constexpr int kScanCode = 0x100;  // a scan code after the IBM 0 byte, kept apart from the codes
+
+void draw_choice(int no, int k, int colour) {
+    textcolor(colour);
+    gotoxy(1, k + 5);
+    cprintf(" : %s", menu.exc_i[no][k]);
+}
+
+void put_pointer_home() {
+    set_MouseCursor(static_cast<unsigned>(2 * menu.m_c_x), static_cast<unsigned>(2 * menu.m_c_y));
+}
+
+// One step of the highlight, wrapping round at both ends.
+int step(int no, int k, int delta) {
+    draw_choice(no, k, menu.c_low);
+    k += delta;
+    if (k > menu.exc_cc[no]) k = 1;
+    if (k < 1) k = menu.exc_cc[no];
+    draw_choice(no, k, menu.c_hight);
+    put_pointer_home();
+    return k;
+}
+
+enum class Key { other, up, down, enter };
+
+Key read_key() {
+    int c = getch();
+    if (c == 0) c = kScanCode + getch();
+    switch (c) {
+        case kPc98Up:
+        case kScanCode + kScanUp:
+            return Key::up;
+        case kPc98Down:
+        case kScanCode + kScanDown:
+            return Key::down;
+        case kEnter:
+            return Key::enter;
+        default:
+            return Key::other;
+    }
+}
+
+}  // namespace
+
+int exc(int no) {
+    for (int j = 1; j <= menu.exc_cc[no]; ++j) draw_choice(no, j, menu.c_low);
+    _setcursortype(0);
+    int k = 1;
+    put_pointer_home();
+    while (get_Button(1) == button_Up) {
+        // Without a mouse the left button never goes down: the keys can end the dialog too.
+        if (kbhit()) {
+            Key key = read_key();
+            if (key == Key::enter) return k;
+            if (key == Key::up) k = step(no, k, -1);
+            if (key == Key::down) k = step(no, k, 1);
+            continue;
+        }
+        // The pointer as a motion sensor around home, with the DOS program's 16-bit signed
+        // comparisons; both tests read the same position.
+        auto dmy = static_cast<std::int16_t>(get_MouseY());
+        if (dmy > static_cast<std::int16_t>(3 * menu.m_c_y)) k = step(no, k, 1);
+        if (dmy < static_cast<std::int16_t>(menu.m_c_y)) k = step(no, k, -1);
+    }
+    // The press must not reach the next dialog.
+    while (get_Button(1) == button_Down) {
+    }
+    return k;
+}

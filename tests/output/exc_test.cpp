@@ -1,0 +1,109 @@
+// The substitution choice dialog, driven by keys of both keyboards and by the mouse.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "output/out_s.h"
+#include "output/output_fixture.h"
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kScanUp = 0x48;
+constexpr int kScanDown = 0x50;
+constexpr int kPc98Up = 11;
+constexpr int kPc98Down = 10;
+constexpr int kLeft = 1;
+
+class DialogTest : public testing::Test {
+  protected:
+    DialogTest() {
+        menu = Menu{};
+        menu.m_c_x = menu.m_c_y = 20;
+        add_set("\\a", {"one", "two", "three"});
+    }
+    HeadlessConsole console;
+};
+
+TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessConsole&)> script;
+        int chosen;
+        bool moved = true;
+    };
+    const Case cases[] = {
+        {"enter at once", [](HeadlessConsole& c) { c.key(kEnter); }, 1, false},
+        {"IBM down", [](HeadlessConsole& c) { c.scan(kScanDown).key(kEnter); }, 2},
+        {"PC-98 down twice",
+         [](HeadlessConsole& c) { c.key(kPc98Down).key(kPc98Down).key(kEnter); }, 3},
+        {"IBM up wraps to the last", [](HeadlessConsole& c) { c.scan(kScanUp).key(kEnter); }, 3},
+        {"PC-98 up twice", [](HeadlessConsole& c) { c.key(kPc98Up).key(kPc98Up).key(kEnter); }, 2},
+        {"down past the last wraps to the first",
+         [](HeadlessConsole& c) { c.scan(kScanDown).scan(kScanDown).scan(kScanDown).key(kEnter); },
+         1},
+        {"other keys do nothing",
+         [](HeadlessConsole& c) { c.keys("x ").scan(0x4B).key(27).key(kEnter); }, 1, false},
+    };
+    for (const Case& c : cases) {
+        HeadlessConsole keys;
+        c.script(keys);
+        EXPECT_EQ(exc(0), c.chosen) << c.name;
+        // No choice is highlighted before the first step.
+        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), c.moved ? menu.c_hight : menu.c_low) << c.name;
+        EXPECT_EQ(keys.cursor_type(), 0) << c.name;
+    }
+}
+
+TEST_F(DialogTest, TheMouseStepsWithVerticalMotionAndTheLeftButtonChooses) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessConsole&)> script;
+        int chosen;
+    };
+    // The first report only places the pointer; three rows are 24 units, past the step of 20.
+    const Case cases[] = {
+        {"a click before any motion", [](HeadlessConsole& c) { c.move_to(10, 10).click(kLeft); },
+         1},
+        {"one step down",
+         [](HeadlessConsole& c) { c.move_to(10, 10).move_to(10, 13).click(kLeft); }, 2},
+        {"two steps down",
+         [](HeadlessConsole& c) { c.move_to(10, 10).move_to(10, 13).move_to(10, 16).click(kLeft); },
+         3},
+        {"up from the first wraps to the last",
+         [](HeadlessConsole& c) { c.move_to(10, 10).move_to(10, 7).click(kLeft); }, 3},
+        {"two rows are no step",
+         [](HeadlessConsole& c) { c.move_to(10, 10).move_to(10, 12).click(kLeft); }, 1},
+        {"sideways motion is not read",
+         [](HeadlessConsole& c) { c.move_to(10, 10).move_to(40, 10).move_to(2, 10).click(kLeft); },
+         1},
+        {"a button held from before", [](HeadlessConsole& c) { c.press(kLeft).release(kLeft); }, 1},
+    };
+    for (const Case& c : cases) {
+        HeadlessConsole mouse;
+        mouse.with_mouse();
+        c.script(mouse);
+        EXPECT_EQ(exc(0), c.chosen) << c.name;
+        EXPECT_TRUE(mouse.script_done()) << c.name << ": the release is waited for";
+    }
+}
+
+TEST_F(DialogTest, ASetOfOneChoiceStaysOnIt) {
+    menu = Menu{};
+    menu.m_c_x = menu.m_c_y = 20;
+    add_set("\\a", {"only"});
+    console.scan(kScanDown).key(kPc98Up).key(kEnter);
+    EXPECT_EQ(exc(0), 1);
+    EXPECT_EQ(console.row_text(6), " : only");
+    EXPECT_EQ(console.colour_at(2, 6), menu.c_hight);
+    EXPECT_EQ(console.row_text(7), "");
+}
+
+TEST_F(DialogTest, TheChoosingPressDoesNotReachTheNextDialog) {
+    console.with_mouse();
+    console.move_to(10, 10).press(kLeft).pause(200).release(kLeft).scan(kScanDown).key(kEnter);
+    EXPECT_EQ(exc(0), 1);
+    EXPECT_EQ(exc(0), 2);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The output line: prefix, option w, child "/", the first bracketed text, suffix, markers.
+#include "output/out_s.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "console/conio.h"
+#include "output/output_fixture.h"
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kScanDown = 0x50;
+
+class OutputTest : public testing::Test {
+  protected:
+    OutputTest() {
+        menu = Menu{};
+        std::strcpy(menu.add_com, " ");
+    }
+
+    // The line out_s writes for entry b of list a, with the prefix main_loop gives it.
+    std::string output(const std::string& fn, int a, int b) {
+        static char ret_s[kOutLineSize];
+        std::snprintf(ret_s, kPrefixSize, "%d/%d ", a, b);
+        StdoutCapture capture;
+        EXPECT_EQ(out_s(fn.c_str(), a, b, ret_s), 0);
+        return capture.take();
+    }
+
+    ScratchDir dir;
+    HeadlessConsole console;
+};
+
+TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
+    LinesFile file(dir, {"p1 echo one\n", "/c1 run c1\n", "/c2 run <in> c2\n", "<p2> show two\n",
+                         "/<c> x\n", "p3 sort <in.txt >out.txt\n", "p4 last"});
+    const auto& at = file.offsets;
+    menu.i_fp[0][1] = at[0];
+    menu.i_fp[1][1] = at[1];
+    menu.i_fp[1][2] = at[2];
+    menu.i_fp[0][2] = at[3];
+    menu.i_fp[2][1] = at[4];
+    menu.i_fp[0][3] = at[5];
+    menu.i_fp[0][4] = at[6];
+    struct Case {
+        int w_f, a, b;
+        const char* add_com;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, 0, 1, " ", "0/1 p1 echo one  \n"},
+        {0, 1, 2, " ", "1/2 c2 run  c2  \n"},                 // the child's "/" goes
+        {1, 1, 1, " ", "1/1 p1 echo one c1 run c1  \n"},      // option w: the parent first
+        {1, 0, 1, " ", "0/1 p1 echo one  \n"},                // a parent is written once
+        {0, 0, 2, " ", "0/2  show two  \n"},                  // a bracketed label goes
+        {1, 2, 1, " ", "2/1  show two <c> x  \n"},            // only the first brackets go
+        {0, 0, 3, " ", "0/3 p3 sort out.txt  \n"},            // redirections look alike
+        {0, 0, 4, " ", "0/4 p4 last  \n"},                    // the last line has no line end
+        {0, 0, 1, "| more\n", "0/1 p1 echo one | more\n\n"},  // a suffix keeps its line end
+    };
+    for (const Case& c : cases) {
+        menu.w_f = c.w_f;
+        std::strcpy(menu.add_com, c.add_com);
+        EXPECT_EQ(output(file.path, c.a, c.b), c.expected) << c.w_f << " " << c.a << "/" << c.b;
+    }
+    EXPECT_EQ(console.cursor_type(), 1);
+    EXPECT_EQ(console.row_text(1), "");
+}
+
+TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
+    LinesFile file(dir, {"p1 copy \\a x\n"});
+    add_set("\\a", {"A", "BB", "C"});
+    console.scan(kScanDown);  // then the script runs dry inside the dialog
+    static char ret_s[kOutLineSize] = "0/1 ";
+    EXPECT_THROW(out_s(file.path.c_str(), 0, 1, ret_s), ScriptRanDry);
+
+    EXPECT_EQ(console.row_text(1), "**\\文字の変換**");
+    EXPECT_EQ(console.row_text(2), "  --0/1 p1 copy  ＊  x   --");
+    EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);
+    EXPECT_EQ(console.colour_at(2, 2), menu.c_low);
+    EXPECT_EQ(console.colour_at(18, 2), menu.c_hight);  // the "＊"
+    EXPECT_EQ(console.colour_at(21, 2), menu.c_low);
+    EXPECT_EQ(console.row_text(5), "");
+    EXPECT_EQ(console.row_text(6), " : A");
+    EXPECT_EQ(console.row_text(7), " : BB");
+    EXPECT_EQ(console.row_text(8), " : C");
+    EXPECT_EQ(console.colour_at(2, 6), menu.c_low);
+    EXPECT_EQ(console.colour_at(2, 7), menu.c_hight);
+    EXPECT_EQ(console.cursor_type(), 0);
+}
+
+TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
+    LinesFile file(dir, {"p1 \\a-\\b-\\a\n"});
+    menu.i_fp[0][1] = file.offsets[0];
+    add_set("\\a", {"x", "y"});
+    add_set("\\b", {"m", "n"});
+    // The second dialog shows the first choice already in place.
+    console.key(kEnter);
+    static char ret_s[kOutLineSize] = "0/1 ";
+    EXPECT_THROW(out_s(file.path.c_str(), 0, 1, ret_s), ScriptRanDry);
+    EXPECT_EQ(console.row_text(2), "  --0/1 p1 x-\\b- ＊    --");
+
+    console.key(kEnter).scan(kScanDown).key(kEnter).scan(kScanDown).key(kEnter);
+    EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 x-n-y  \n");
+    EXPECT_TRUE(console.script_done());
+}
+
+TEST_F(OutputTest, MarkersStandOnlyWhereACharacterBegins) {
+    // 表 and ソ end in the byte 5Ch: "表a" holds no marker.
+    LinesFile file(dir, {"p1 表a ソa \\a\n"});
+    add_set("\\a", {"Z"});
+    console.key(kEnter);
+    EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 表a ソa Z  \n");
+}
+
+TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
+    LinesFile file(dir, {"p1 \\a \\b\n"});
+    add_set("\\a", {"\\a\\a"});
+    add_set("\\b", {"\\b<\\a>"});
+    console.key(kEnter).key(kEnter);  // one dialog for each marker of the line
+    EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 \\a\\a \\b<\\a>  \n");
+
+    // Each choice can hold the markers of the next set: five of them in ten bytes.
+    menu.exc_c = 0;
+    add_set("\\a", {"\\b\\b\\b\\b\\b"});
+    add_set("\\b", {"\\c\\c\\c\\c\\c"});
+    add_set("\\c", {"0123456789"});
+    LinesFile grow(dir, {"p1 \\a\n"}, "grow.dat");
+    for (int k = 0; k < 1 + 5 + 25; ++k) console.key(kEnter);
+    std::string digits;
+    for (int k = 0; k < 25; ++k) digits += "0123456789";
+    EXPECT_EQ(output(grow.path, 0, 1), "0/1 p1 " + digits + "  \n");
+    EXPECT_TRUE(console.script_done());
+}
+
+TEST_F(OutputTest, SetsWithoutMarkerOrChoicesAreLeftAlone) {
+    LinesFile file(dir, {"p1 \\c go\n"});
+    add_set("", {"Q"});  // an empty marker would be found everywhere
+    add_set("\\c", {});  // nothing to offer
+    EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 \\c go  \n");  // and no dialog
+}
+
+TEST_F(OutputTest, AMarkerOfOneByteTakesWholeCharactersAndStopsAtTheEnd) {
+    LinesFile file(dir, {"p1 \\表x\n"});
+    add_set("\\", {"R"});
+    std::strcpy(menu.add_com, "end\\");
+    console.key(kEnter).key(kEnter);
+    EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 Rx endR\n");
+}
+
+TEST_F(OutputTest, TheLongestLineIsNeverCut) {
+    // A parent line longer than the loader's pieces, a child line of the longest piece, the
+    // longest suffix, and a substitution that turns every two bytes of the suffix into ten.
+    LinesFile file(dir, {std::string(1030, 'P') + "\n", "/" + std::string(1022, 'C') + "\n"});
+    menu.w_f = 1;
+    menu.i_fp[0][29] = file.offsets[0];
+    menu.i_fp[29][29] = file.offsets[1];
+    std::string suffix;
+    for (int k = 0; k < 255; ++k) suffix += "\\a";
+    std::strcpy(menu.add_com, (suffix + "S").c_str());
+    add_set("\\a", {"0123456789"});
+    for (int k = 0; k < 255; ++k) console.key(kEnter);
+
+    std::string expected = "29/29 " + std::string(1023, 'P') + " " + std::string(1022, 'C') + " ";
+    for (int k = 0; k < 255; ++k) expected += "0123456789";
+    EXPECT_EQ(output(file.path, 29, 29), expected + "S\n");
+    EXPECT_LT(static_cast<std::int32_t>(expected.size()), kOutLineSize);
+}
+
+TEST_F(OutputTest, AMissingDataFileGivesTheLoadersMessageAndNoLine) {
+    std::string fn = dir.path("gone.dat");
+    static char ret_s[kOutLineSize] = "0/1 ";
+    StdoutCapture capture;
+    EXPECT_EQ(out_s(fn.c_str(), 0, 1, ret_s), -1);
+    std::string out = capture.take();
+    EXPECT_EQ(out.rfind(fn + " ", 0), 0u) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+    EXPECT_EQ(out.find("0/1"), std::string::npos);
+}
+
+}  // namespace
