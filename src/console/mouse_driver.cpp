@@ -95,16 +95,16 @@ void idle_between_reads() {
     console_wait_input(kIdleWaitMs);
 }
 
-// The settings live in the program's buffer at ES:DX, byte by byte in the machine's memory.
+// The settings go to and come from the program's buffer at ES:DX in the machine's memory.
 void copy_settings(CpuRegs& r, bool save) {
     if (r.bx < sizeof(Settings)) return;
     auto* bytes = reinterpret_cast<unsigned char*>(&mouse.settings);
+    const FarAddress buffer{r.dx, r.es};
     for (std::uint16_t k = 0; k < sizeof(Settings); ++k) {
-        std::uint8_t* cell = dos_memory(r.es, static_cast<std::uint16_t>(r.dx + k));
         if (save) {
-            *cell = bytes[k];
+            pokeb(buffer + k, bytes[k]);
         } else {
-            bytes[k] = *cell;
+            bytes[k] = peekb(buffer + k);
         }
     }
     if (!save) keep_in_range();

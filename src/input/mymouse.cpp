@@ -15,16 +15,15 @@ boolean mouse_Graph = FALSE;
 namespace {
 
 constexpr int kMouseInterrupt = 0x33;
-// The program's data segment in the machine's memory: where its far data lives.
-constexpr std::uint16_t kDataSegment = 0x8000;
 // The state size the save and restore calls announce to the driver.
 constexpr std::uint16_t kStateSize = 345;
 
 SREGS sreg;
 std::uint16_t data = 0;
 
+// A small-model program: data, stack and extra segment are the program's one segment.
 void segread(SREGS* segs) {
-    *segs = SREGS{kDataSegment, 0, kDataSegment, kDataSegment};
+    *segs = SREGS{kProgramSegment, 0, kProgramSegment, kProgramSegment};
 }
 
 std::uint16_t word(unsigned value) {
@@ -41,27 +40,18 @@ void call_function(std::uint16_t function) {
     call_Mouse();
 }
 
-FarAddress far_address(const unsigned char* buffer) {
-    const auto linear = static_cast<std::uint32_t>(buffer - dos_memory(0, 0));
-    return {static_cast<std::uint16_t>(linear & 0xF), static_cast<std::uint16_t>(linear >> 4)};
-}
-
-unsigned call_with_buffer(std::uint16_t function, unsigned char* buffer) {
-    const FarAddress address = far_address(buffer);
+unsigned call_with_buffer(std::uint16_t function, FarAddress buffer) {
     REGS regs{};
     SREGS segs{};
     regs.x.ax = function;
     regs.x.bx = kStateSize;
-    regs.x.dx = address.offset;
-    segs.es = address.segment;
+    regs.x.dx = buffer.offset;
+    segs.es = buffer.segment;
     int86x(kMouseInterrupt, &regs, &regs, &segs);
     return 1;
 }
 
 }  // namespace
-
-unsigned char (&buffer_size)[kMouseStateBufferSize] =
-    *reinterpret_cast<unsigned char (*)[kMouseStateBufferSize]>(dos_memory(kDataSegment, 0));
 
 void call_Mouse() {
     intr(kMouseInterrupt, &reg);
@@ -178,11 +168,11 @@ unsigned Get_StorageRequire(unsigned* Storage_size) {
     return reg.r_ax;
 }
 
-unsigned Save_Mousestate(unsigned char* buffer) {
+unsigned Save_Mousestate(FarAddress buffer) {
     return call_with_buffer(0x50, buffer);
 }
 
-unsigned Restor_Mousestate(unsigned char* buffer) {
+unsigned Restor_Mousestate(FarAddress buffer) {
     return call_with_buffer(0x52, buffer);
 }
 

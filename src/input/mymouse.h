@@ -29,10 +29,11 @@ extern box Hide_Box, Show_Box;
 extern int graphic_Mode, graphic_Drv, graphic_Code;
 extern boolean mouse_Graph;
 
-inline constexpr int kMouseStateBufferSize = 1024;
-// The driver's state is saved here at start-up and restored at the end of the run. It lies in
-// the machine's memory, since the driver reaches it through ES:DX.
-extern unsigned char (&buffer_size)[kMouseStateBufferSize];
+// The 1024-byte buffer into which the driver's state is saved at start-up and from which it is
+// restored at the end of the run: program data in the machine's memory, which the driver
+// reaches through ES:DX.
+inline constexpr std::uint16_t kMouseStateBufferSize = 1024;
+inline constexpr FarAddress buffer_size{0x1000, kProgramSegment};
 
 void call_Mouse();
 void init_Mouse();
@@ -52,7 +53,6 @@ void software_TextCursol(unsigned screen_Mask, unsigned cursor_Mask);
 void set_EventHandler(unsigned mask, FarAddress handler);
 unsigned Software_Reset(unsigned* Button_numbers);
 unsigned Get_StorageRequire(unsigned* Storage_size);
-// `buffer` must lie in the machine's memory (buffer_size does).
-unsigned Save_Mousestate(unsigned char* buffer);
-unsigned Restor_Mousestate(unsigned char* buffer);
+unsigned Save_Mousestate(FarAddress buffer);
+unsigned Restor_Mousestate(FarAddress buffer);
 void swap(unsigned* a, unsigned* b);

@@ -122,7 +122,7 @@ TEST_F(MouseDriver, ThePointerStaysInsideItsRange) {
 }
 
 TEST_F(MouseDriver, SavedStateComesBackThroughTheProgramsBuffer) {
-    const FarAddress buffer{0x0100, 0x1000};
+    const FarAddress buffer{0x2000, 0x1000};
     REGPACK need = call(0x42);
     EXPECT_NE(need.r_ax, 0xFFFF);
     ASSERT_GT(need.r_bx, 0);
@@ -144,16 +144,16 @@ TEST_F(MouseDriver, SavedStateComesBackThroughTheProgramsBuffer) {
 }
 
 TEST_F(MouseDriver, ABufferTooSmallForTheStateIsLeftAlone) {
-    std::uint8_t* bytes = dos_memory(0x1000, 0x0200);
-    bytes[0] = 0xAA;
+    const FarAddress buffer{0x2000, 0x1000};
+    pokeb(buffer, 0xAA);
     REGPACK r{};
     r.r_ax = 0x50;
     r.r_bx = 1;
-    r.r_dx = 0x0200;
-    r.r_es = 0x1000;
+    r.r_dx = buffer.offset;
+    r.r_es = buffer.segment;
     intr(0x33, &r);
-    EXPECT_EQ(bytes[0], 0xAA);
-    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(peekb(buffer), 0xAA);
+    EXPECT_EQ(peekb(buffer + 1), 0);
 }
 
 // An idle polling loop must not spin: repeated reads with nothing new wait for input, while a

@@ -116,7 +116,7 @@ TEST_F(MouseWrapper, TheDriverStateSavedAtStartUpIsRestoredAtTheEnd) {
     mouse_Box(0, 0, 100, 100);
     unsigned size = 0;
     EXPECT_NE(Get_StorageRequire(&size), 0xFFFFu);
-    EXPECT_LE(size, sizeof buffer_size);
+    EXPECT_LE(size, kMouseStateBufferSize);
     EXPECT_EQ(Save_Mousestate(buffer_size), 1u);
     init_Mouse();
     set_MouseCursor(500, 150);
