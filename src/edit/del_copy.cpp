@@ -1,5 +1,83 @@
+// Deleting and copying the item under the cursor, each confirmed with a mouse button.
+#include "console/conio.h"
 #include "edit/edit_commands.h"
+#include "edit/rewrite.h"
+#include "input/mymouse.h"
+#include "menu/model.h"
 
-// Stand-ins until deleting and copying land.
-void del_item() {}
-void copy_item() {}
+namespace {
+
+enum class Choice { none, left, right };
+
+void wait_up(char button) {
+    while (get_Button(button) == button_Down) {
+    }
+}
+
+// Both buttons down together: the right one's choice stands if it is still down once the left
+// one is up. Without a mouse nothing could end the wait: the command is declined.
+Choice button_wait() {
+    if (!mouse_present) return Choice::none;
+    for (;;) {
+        bool left = false;
+        if (get_Button(1) == button_Down) {
+            wait_up(1);
+            left = true;
+        }
+        if (get_Button(2) == button_Down) {
+            wait_up(2);
+            return Choice::right;
+        }
+        if (left) return Choice::left;
+    }
+}
+
+void show_label() {
+    textcolor(menu.c_hight);
+    cprintf("  %s \r\n", menu.item[menu.lev][menu.i]);
+}
+
+}  // namespace
+
+void del_item() {
+    if (!cursor_on_item()) {
+        redraw_menu();
+        return;
+    }
+    clrscr();
+    gotoxy(1, 1);
+    textcolor(menu.c_normal);
+    cprintf(" ---- 項目の削除 ----\r\n");
+    show_label();
+    textcolor(menu.c_low);
+    cprintf(" --------------------\r\n");
+    cprintf("   を削除します。\r\n");
+    cprintf(" ( 削除する <L> 削除しない<R>)");
+    if (button_wait() != Choice::left) {
+        redraw_menu();
+        return;
+    }
+    rewrite_data(Rewrite::remove, nullptr,
+                 {"TEMP FILE が開けません。削除に失敗しました。\n", kUseEditCommand});
+}
+
+void copy_item() {
+    if (!cursor_on_item()) {
+        redraw_menu();
+        return;
+    }
+    clrscr();
+    gotoxy(1, 1);
+    textcolor(menu.c_normal);
+    cprintf(" ---- 項目のコピー ----\r\n");
+    show_label();
+    cprintf("   をコピーします。\r\n");
+    cprintf(" ( 直後にコピーする <L> 　最後にコピーする<R>)");
+    Choice choice = button_wait();
+    if (choice == Choice::none) {
+        redraw_menu();
+        return;
+    }
+    rewrite_data(choice == Choice::left ? Rewrite::copy_after : Rewrite::copy_to_end, nullptr,
+                 {"TEMP FILE が開けません。コピーに失敗しました。\n", kUseEditCommand});
+}

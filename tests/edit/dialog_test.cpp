@@ -1,0 +1,245 @@
+// The add, delete and copy dialogs driven through the headless console, keys and mouse.
+#include <filesystem>
+#include <functional>
+
+#include "console/conio.h"
+#include "edit/edit_commands.h"
+#include "edit_fixture.h"
+#include "input/mymouse.h"
+
+namespace {
+
+const std::string kMenu = "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\nB b\r\n/b1 z\r\n";
+
+class Dialog : public EditTest {
+  protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        reg = REGPACK{};
+    }
+    void mouse() {
+        console.with_mouse();
+        init_Mouse();
+    }
+};
+
+TEST_F(Dialog, AddOnTheParentLevelShowsItsPromptAndEchoes) {
+    load(kMenu);
+    at(0, 1);
+    console.keys("ab");
+    EXPECT_THROW(add_item(), ScriptRanDry);
+    EXPECT_EQ(console.row_text(1), " ---- 項目の追加 ----");
+    EXPECT_EQ(console.row_text(2), "親項目として追加");
+    EXPECT_EQ(console.row_text(3), "( \"/\"で書き出せば子項目になります。)");
+    EXPECT_EQ(console.row_text(4), "入力:ab");
+    EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
+    EXPECT_EQ(console.colour_at(1, 2), menu.c_normal);
+    EXPECT_EQ(console.colour_at(1, 3), menu.c_low);
+    EXPECT_EQ(console.colour_at(1, 4), menu.c_hight);
+    EXPECT_EQ(console.cursor_type(), 3);
+}
+
+TEST_F(Dialog, AddInsideAChildListNamesTheParent) {
+    load(kMenu);
+    at(1, 1);
+    console.keys("ab");
+    EXPECT_THROW(add_item(), ScriptRanDry);
+    EXPECT_EQ(console.row_text(2), "-          A - の子として追加");
+    EXPECT_EQ(console.colour_at(1, 2), menu.c_low);
+    EXPECT_EQ(console.row_text(3), "入力:ab");
+}
+
+struct AddCase {
+    const char* name;
+    int lev;
+    int i;
+    const char* typed;
+    std::string after;
+    int i_after;
+};
+
+const AddCase kAdds[] = {
+    {"parent_in_front_of_parent", 0, 2, "N n\r",
+     "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\nN n\r\nB b\r\n/b1 z\r\n", 2},
+    {"child_from_parent_level_goes_to_its_end", 0, 1, "/n\r",
+     "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\n/n\r\nB b\r\n/b1 z\r\n", 2},
+    {"child_under_last_parent_appends", 0, 2, "/n\r", kMenu + "/n\r\n", 3},
+    {"child_inside_child_list", 1, 2, "n\r",
+     "#title\r\nA a\r\n/a1 x\r\n/n\r\n/a2 y\r\nB b\r\n/b1 z\r\n", 2},
+    {"slash_inside_child_list_gives_two", 2, 1, "/n\r",
+     "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\nB b\r\n//n\r\n/b1 z\r\n", 1},
+    {"empty_text_on_parent_level", 0, 1, "\r", kMenu, 1},
+    {"empty_text_inside_child_list", 1, 1, "\r", kMenu, 1},
+};
+
+class AddFlow : public Dialog, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(AddFlow, StoresTheLineWhereTheCursorSays) {
+    const AddCase& c = GetParam();
+    load(kMenu);
+    at(c.lev, c.i);
+    console.keys(c.typed);
+    add_item();
+    EXPECT_EQ(file(), c.after);
+    EXPECT_EQ(menu.lev, c.lev);
+    EXPECT_EQ(menu.i, c.i_after);
+    EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
+    EXPECT_EQ(console.cursor_type(), 0);
+    EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);  // the menu drawn again
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddFlow, ::testing::ValuesIn(kAdds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Dialog, AddToAMenuWithoutParentsAppends) {
+    load("#title\r\n$end");
+    at(0, 1);
+    console.keys("N\r");
+    add_item();
+    EXPECT_EQ(file(), "#title\r\n$end\r\nN\r\n");
+    EXPECT_EQ(menu.l_max[0], 1);
+}
+
+TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
+    load(kMenu);
+    mouse();
+    at(1, 2);
+    EXPECT_THROW(del_item(), ScriptRanDry);
+    EXPECT_EQ(console.row_text(1), " ---- 項目の削除 ----");
+    EXPECT_EQ(console.row_text(2), "  a2");
+    EXPECT_EQ(console.row_text(3), " --------------------");
+    EXPECT_EQ(console.row_text(4), "   を削除します。");
+    EXPECT_EQ(console.row_text(5), " ( 削除する <L> 削除しない<R>)");
+    EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
+    EXPECT_EQ(console.colour_at(3, 2), menu.c_hight);
+    EXPECT_EQ(console.colour_at(2, 3), menu.c_low);
+    EXPECT_EQ(console.colour_at(2, 5), menu.c_low);
+
+    EXPECT_THROW(copy_item(), ScriptRanDry);
+    EXPECT_EQ(console.row_text(1), " ---- 項目のコピー ----");
+    EXPECT_EQ(console.row_text(2), "  a2");
+    EXPECT_EQ(console.row_text(3), "   をコピーします。");
+    EXPECT_EQ(console.row_text(4), " ( 直後にコピーする <L> 　最後にコピーする<R>)");
+    EXPECT_EQ(console.colour_at(2, 4), menu.c_hight);
+    EXPECT_EQ(file(), kMenu);
+}
+
+struct ButtonCase {
+    const char* name;
+    void (*command)();
+    int lev;
+    int i;
+    std::function<void(HeadlessConsole&)> buttons;
+    std::string after;
+};
+
+void left(HeadlessConsole& c) {
+    c.click(1);
+}
+void right(HeadlessConsole& c) {
+    c.click(2);
+}
+// Right still down when left comes up: the right choice stands.
+void left_then_right_held(HeadlessConsole& c) {
+    c.press(1).press(2).release(1).release(2);
+}
+// Right already up when left comes up: the left choice.
+void right_inside_left(HeadlessConsole& c) {
+    c.press(1).press(2).release(2).release(1);
+}
+
+const ButtonCase kButtons[] = {
+    {"delete_child_left", del_item, 1, 1, left, "#title\r\nA a\r\n/a2 y\r\nB b\r\n/b1 z\r\n"},
+    {"delete_declined_right", del_item, 1, 1, right, kMenu},
+    {"delete_parent_keeps_children", del_item, 0, 2, left,
+     "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\n/b1 z\r\n"},
+    {"delete_both_right_wins", del_item, 1, 1, left_then_right_held, kMenu},
+    {"delete_right_released_first_left_wins", del_item, 1, 1, right_inside_left,
+     "#title\r\nA a\r\n/a2 y\r\nB b\r\n/b1 z\r\n"},
+    {"copy_child_after", copy_item, 1, 1, left,
+     "#title\r\nA a\r\n/a1 x\r\n/a1 x\r\n/a2 y\r\nB b\r\n/b1 z\r\n"},
+    {"copy_child_to_end", copy_item, 1, 1, right,
+     "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\n/a1 x\r\nB b\r\n/b1 z\r\n"},
+    {"copy_parent_after_its_children", copy_item, 0, 1, left,
+     "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\nA a\r\nB b\r\n/b1 z\r\n"},
+    {"copy_parent_to_end", copy_item, 0, 1, right, kMenu + "A a\r\n"},
+};
+
+class ButtonFlow : public Dialog, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ButtonFlow, ChangesTheFileAsTheButtonSays) {
+    const ButtonCase& c = GetParam();
+    load(kMenu);
+    mouse();
+    at(c.lev, c.i);
+    c.buttons(console);
+    c.command();
+    EXPECT_EQ(file(), c.after);
+    EXPECT_EQ(menu.lev, c.lev);
+    EXPECT_EQ(menu.i, c.i);
+    EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
+    EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ButtonFlow, ::testing::ValuesIn(kButtons),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Dialog, DeleteTheLastChildLeavesTheCursorPastTheEnd) {
+    load(kMenu);
+    mouse();
+    at(1, 2);
+    console.click(1);
+    del_item();
+    EXPECT_EQ(menu.l_max[1], 1);
+    EXPECT_EQ(menu.i, 2);
+}
+
+TEST_F(Dialog, DeleteAndCopyOnAnEmptyListOrWithoutAMouseDoNothing) {
+    for (void (*command)() : {del_item, copy_item}) {
+        load("#title\r\n");
+        mouse();
+        at(0, 1);
+        command();  // no dialog: nothing to wait for
+        EXPECT_EQ(file(), "#title\r\n");
+        EXPECT_EQ(console.row_text(1), "title");
+    }
+    for (void (*command)() : {del_item, copy_item}) {
+        load(kMenu);
+        reg = REGPACK{};
+        remove_mouse_driver();
+        init_Mouse();
+        at(1, 1);
+        command();
+        EXPECT_EQ(file(), kMenu);
+    }
+}
+
+// Each command's own failure lines, with a directory standing at the temporary path.
+TEST_F(Dialog, FailureLinesNameTheCommand) {
+    struct Case {
+        void (*command)();
+        void (*input)(HeadlessConsole&);
+        const char* first;
+    };
+    const Case cases[] = {
+        {add_item, [](HeadlessConsole& c) { c.keys("N\r"); },
+         "TEMP FILE が開けません。追加に失敗しました。"},
+        {del_item, left, "TEMP FILE が開けません。削除に失敗しました。"},
+        {copy_item, left, "TEMP FILE が開けません。コピーに失敗しました。"},
+    };
+    std::filesystem::create_directory(dir.path("main.$$$"));
+    for (const Case& c : cases) {
+        HeadlessConsole fresh;
+        fresh.with_mouse();
+        init_Mouse();
+        load(kMenu);
+        at(1, 1);
+        c.input(fresh);
+        EXPECT_THROW(c.command(), ScriptRanDry);
+        EXPECT_EQ(fresh.row_text(1), c.first);
+        EXPECT_EQ(fresh.row_text(2), "EDIT コマンドを使ってください。_(._.)_");
+        EXPECT_EQ(file(), kMenu);
+    }
+}
+
+}  // namespace

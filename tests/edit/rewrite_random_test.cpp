@@ -1,0 +1,157 @@
+// Many random edit sequences against a plain model of the file: a list of lines.
+#include <random>
+
+#include "edit/rewrite.h"
+#include "edit_fixture.h"
+
+namespace {
+
+struct Line {
+    std::string text;
+    bool line_end = true;
+};
+
+// The file as the loader sees it: which lines are parents and children.
+struct Model {
+    std::vector<Line> lines;
+    std::vector<int> parents;                // line index of parent p at p - 1
+    std::vector<std::vector<int>> children;  // line indices of each parent's children
+
+    void index() {
+        parents.clear();
+        children.clear();
+        for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
+            char first = lines[k].text[0];
+            if (first == '#' || first == '$') continue;
+            if (first != '/') {
+                parents.push_back(k);
+                children.emplace_back();
+            } else if (!parents.empty()) {  // a child before every parent is not shown
+                children.back().push_back(k);
+            }
+        }
+    }
+    // Every line ends in CR LF, except a last line that had no line end.
+    std::string bytes() const {
+        std::string out;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            out += lines[k].text + (lines[k].line_end || k + 1 < lines.size() ? "\r\n" : "");
+        return out;
+    }
+    void written() {
+        for (std::size_t k = 0; k + 1 < lines.size(); ++k) lines[k].line_end = true;
+    }
+    int line_of(int lev, int i) const {
+        return lev == 0 ? parents[i - 1] : children[lev - 1][i - 1];
+    }
+};
+
+class RandomEdits : public EditTest {
+  protected:
+    std::mt19937 random{20261220};
+    int serial = 0;
+
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+    std::string text(bool child) {
+        std::string command = pick(0, 9) == 0 ? std::string(pick(500, 900), 'x') : "cmd";
+        return (child ? "/c" : "P") + std::to_string(++serial) + " " + command;
+    }
+
+    Model start() {
+        Model m;
+        m.lines.push_back({"#title"});
+        int parents = pick(0, 5);
+        for (int p = 0; p < parents; ++p) {
+            m.lines.push_back({text(false)});
+            for (int c = pick(0, 4); c > 0; --c) m.lines.push_back({text(true)});
+        }
+        m.lines.insert(m.lines.begin() + pick(1, static_cast<int>(m.lines.size())), {"$end"});
+        m.lines.back().line_end = pick(0, 1) == 1;
+        return m;
+    }
+
+    static std::string as_file(const Model& m, bool crlf) {
+        std::string out;
+        for (const Line& l : m.lines) out += l.text + (l.line_end ? (crlf ? "\r\n" : "\n") : "");
+        return out;
+    }
+
+    // Makes one random change to the model and through the rewrite, then compares the two.
+    void step(Model& m) {
+        m.index();
+        const int parents = static_cast<int>(m.parents.size());
+        int lev = 0;
+        if (parents > 0 && pick(0, 1) == 1) lev = pick(1, parents);
+        const int count = lev == 0 ? parents : static_cast<int>(m.children[lev - 1].size());
+        const bool crowded = m.lines.size() > 40;
+        Rewrite change = crowded ? Rewrite::remove : static_cast<Rewrite>(pick(0, 4));
+        if (count == 0) change = Rewrite::add;
+        const int i = change == Rewrite::add ? pick(1, count + 1) : pick(1, count);
+        const bool child_line = lev != 0 || pick(0, 3) == 0;
+        std::string line = text(child_line) + "\n";
+        std::vector<Line>& lines = m.lines;
+        auto insert_at = [&](int k, Line l) { lines.insert(lines.begin() + k, l); };
+        const int end = static_cast<int>(lines.size());
+        // Where the line after the entry's own ones begins: the next parent, or the end.
+        auto after_parent = [&](int p) { return p < parents ? m.parents[p] : end; };
+        switch (change) {
+            case Rewrite::add:
+                if (i <= count) {
+                    insert_at(m.line_of(lev, i), {line.substr(0, line.size() - 1)});
+                } else {
+                    insert_at(lev == 0 ? end : after_parent(lev),
+                              {line.substr(0, line.size() - 1)});
+                }
+                break;
+            case Rewrite::edit:
+                lines[m.line_of(lev, i)] = {line.substr(0, line.size() - 1)};
+                break;
+            case Rewrite::remove:
+                lines.erase(lines.begin() + m.line_of(lev, i));
+                break;
+            case Rewrite::copy_after:
+            case Rewrite::copy_to_end: {
+                Line copy = lines[m.line_of(lev, i)];
+                int at_line;
+                if (lev == 0) {
+                    at_line = change == Rewrite::copy_after ? after_parent(i) : end;
+                } else {
+                    int last = change == Rewrite::copy_after ? i : count;
+                    at_line = m.line_of(lev, last) + 1;
+                }
+                insert_at(at_line, copy);
+                break;
+            }
+        }
+        at(lev, i);
+        ASSERT_TRUE(rewrite_data(change, line.c_str(), {"first\n", "second\n"}))
+            << "change " << static_cast<int>(change) << " at " << lev << "," << i;
+        ASSERT_EQ(file(), m.bytes())
+            << "change " << static_cast<int>(change) << " at " << lev << "," << i;
+        m.written();
+        m.index();
+        ASSERT_EQ(menu.l_max[0], static_cast<int>(m.parents.size()));
+        for (int p = 1; p <= menu.l_max[0]; ++p) {
+            ASSERT_EQ(menu.l_max[p], static_cast<int>(m.children[p - 1].size())) << p;
+            const std::string& parent = lines[m.parents[p - 1]].text;
+            ASSERT_EQ(menu.item[0][p], parent.substr(0, parent.find(' ')));
+        }
+    }
+};
+
+TEST_F(RandomEdits, EverySequenceLeavesTheFileTheModelExpects) {
+    for (int sequence = 0; sequence < 40; ++sequence) {
+        Model m = start();
+        load(as_file(m, sequence % 2 == 0));
+        for (int k = 0; k < 25; ++k) {
+            step(m);
+            if (HasFatalFailure()) {
+                FAIL() << "sequence " << sequence << ", step " << k;
+            }
+        }
+        EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
+    }
+}
+
+}  // namespace
