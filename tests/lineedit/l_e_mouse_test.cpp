@@ -1,0 +1,183 @@
+// The field line editor's mouse gestures: clicks and double clicks in the 120 ms window,
+// chords of both buttons, and pointer motion around the home position.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/conio.h"
+#include "console/dos_device.h"
+#include "console/dos_machine.h"
+#include "input/fep.h"
+#include "input/mymouse.h"
+#include "lineedit/l_e.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr unsigned kAfterWindow = 200;  // past the double-click window
+
+// A resident input method of the kind found by the device "FP$VJE": interrupt 70h reads the
+// mode with AX = 0 (into AL) and sets it with AH = 1, AL = the mode; 2 is its on-mode.
+std::vector<int> modes_set;
+int held_mode = 0;
+
+void install_input_method() {
+    install_char_device("FP$VJE", kDeviceIsCharacter);
+    FarAddress entry{0x0100, 0x2E00};
+    install_handler_at(entry, [](CpuRegs& r) {
+        if (r.ax == 0) {
+            r.ax = static_cast<std::uint16_t>(held_mode);
+        } else if (r.ax >> 8 == 1) {
+            held_mode = r.ax & 0xFF;
+            modes_set.push_back(held_mode);
+        }
+    });
+    setvect(0x70, entry);
+    held_mode = 2;  // on when the menu starts
+    ASSERT_EQ(fep_init(), 5);
+    modes_set.clear();
+}
+
+struct MouseEdit : ::testing::Test {
+    HeadlessConsole console;
+
+    void SetUp() override {
+        dos_machine_reset();
+        set_standard_input(0);
+        fep_unload();
+        menu = Menu{};
+        menu.m_c_x = menu.m_c_y = 20;
+        std::strcpy(menu.data_file, "/nonexistent/menu.dat");
+        console.with_mouse();
+        init_Mouse();
+        // The first report only tells the driver where the physical pointer is.
+        console.move_to(10, 10).pause(kAfterWindow);
+    }
+
+    std::string edit(const std::string& line) {
+        char buffer[kLineSize] = {};
+        line.copy(buffer, sizeof buffer - 1);
+        l_e(buffer, sizeof buffer);
+        return buffer;
+    }
+
+    void hold_right_and_click_left(int clicks) {
+        console.press(2);
+        for (int k = 0; k < clicks; ++k) console.click(1);
+        console.release(2).pause(kAfterWindow);
+    }
+    // The button is down again when the window after the first release ends.
+    void double_click(int button) {
+        console.click(button).press(button).pause(kAfterWindow).release(button);
+    }
+};
+
+TEST_F(MouseEdit, ALeftClickEndsEditing) {
+    console.keys("X").click(1).pause(kAfterWindow).keys("never read");
+    EXPECT_EQ(edit("abc\n"), "Xabc\n");
+}
+
+TEST_F(MouseEdit, ARightClickSwitchesToOverwrite) {
+    console.click(2).pause(kAfterWindow).keys("X");
+    console.keys("\r");
+    EXPECT_EQ(edit("abc\n"), "Xbc\n");
+    EXPECT_EQ(console.cursor_type(), 1);
+}
+
+// Whether the mouse state that a read gives after delay() includes what arrived meanwhile, as
+// a DOS driver's does: the double-click windows depend on it.
+bool mouse_seen_after_delay(HeadlessConsole& console) {
+    console.press(1);
+    delay(200);
+    bool seen = get_Button(1) == button_Down;
+    console.release(1).pause(kAfterWindow);
+    while (get_Button(1) == button_Down) {
+    }
+    return seen;
+}
+
+TEST_F(MouseEdit, DoubleClicksOfEitherButtonDelete) {
+    if (!mouse_seen_after_delay(console))
+        GTEST_SKIP() << "the console takes in no mouse report during delay()";
+    double_click(1);
+    double_click(2);
+    console.keys("\r");
+    EXPECT_EQ(edit("表abc\n"), "bc\n");
+}
+
+TEST_F(MouseEdit, ASecondPressAfterTheWindowIsAClickOfItsOwn) {
+    // Right, right: overwrite and back to insert.
+    console.click(2).pause(kAfterWindow).click(2).pause(kAfterWindow).keys("X\r");
+    EXPECT_EQ(edit("abc\n"), "Xabc\n");
+}
+
+TEST_F(MouseEdit, ChordsOfTheRightButtonAddCopyAndClearFields) {
+    struct ChordCase {
+        const char* what;
+        int clicks;
+        std::string keys;
+        std::string result;
+    };
+    const ChordCase cases[] = {
+        {"one click adds a blank field", 1, "\0\x50\0\x52Y\r"s, "abc Y de\n"},
+        {"two clicks copy the field, the lower copy current", 2, "Y\r", "abc Yabc de\n"},
+        {"three clicks clear the field", 3, "\0\x52Y\r"s, "Y de\n"},
+        {"four clicks do nothing", 4, "Y\r", "Yabc de\n"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        hold_right_and_click_left(c.clicks);
+        console.keys(c.keys);
+        EXPECT_EQ(edit("abc de\n"), c.result) << c.what;
+    }
+}
+
+TEST_F(MouseEdit, PointerMotionMovesTheCursorAndTheField) {
+    // Home is (40, 40) in driver units, 8 a cell: three cells is beyond the step of 20.
+    console.move_to(13, 10).pause(kAfterWindow).keys("X");    // right
+    console.move_to(13, 13).pause(kAfterWindow).keys("Y");    // down: field 1, position 1
+    console.move_to(13, 10).pause(kAfterWindow).keys("Z");    // up: field 0, position 1
+    console.move_to(10, 10).pause(kAfterWindow).keys("W\r");  // left
+    EXPECT_EQ(edit("ab cd\n"), "WZaXb Ycd\n");
+}
+
+TEST_F(MouseEdit, AMoveWithinTheStepIsNoMotion) {
+    console.move_to(12, 12).pause(kAfterWindow).keys("X\r");
+    EXPECT_EQ(edit("ab\n"), "Xab\n");
+}
+
+TEST_F(MouseEdit, TheInputMethodTogglesKeepPolling) {
+    install_input_method();
+    // Hold left and click right, then middle clicks: none ends the wait or moves the cursor.
+    console.press(1).click(2).release(1).pause(kAfterWindow);
+    console.click(4).pause(kAfterWindow).click(4).pause(kAfterWindow).keys("X\r");
+    EXPECT_EQ(edit("ab\n"), "Xab\n");
+    EXPECT_EQ(modes_set, (std::vector<int>{2, 0, 2}));
+}
+
+TEST_F(MouseEdit, TheFirstToggleOfACallSwitchesOnWhateverTheModeIs) {
+    install_input_method();
+    console.click(4).pause(kAfterWindow).keys("\r");
+    edit("ab\n");
+    // On already: the first toggle switches on (nothing to send), the second off.
+    console.click(4).pause(kAfterWindow).click(4).pause(kAfterWindow).keys("\r");
+    edit("ab\n");
+    EXPECT_EQ(modes_set, (std::vector<int>{2, 0}));
+}
+
+TEST(LineEditorWithoutMouse, TheKeyboardAloneWorks) {
+    HeadlessConsole console;
+    menu = Menu{};
+    menu.m_c_x = menu.m_c_y = 20;
+    init_Mouse();  // no driver answers: no button is ever down, the pointer stays home
+    console.keys("X\r");
+    char buffer[kLineSize] = "ab\n";
+    l_e(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "Xab\n");
+}
+
+}  // namespace
