@@ -1,0 +1,77 @@
+#!/bin/sh
+# Builds the fuzz targets and runs each for a set time, all at once (one process each).
+#
+#   fuzz/run.sh SECONDS [TARGET ...]      e.g. fuzz/run.sh 600, fuzz/run.sh 60 fuzz_fields
+#
+# The seed corpora in fuzz/corpus/ are read, never written; what a run finds goes to
+# build-fuzz/work/TARGET (the grown corpus), build-fuzz/artifacts/TARGET (inputs that crash
+# or break a property) and build-fuzz/logs/TARGET.log. The exit status is 1 when anything was
+# found. ZEL_FUZZ_BUILD chooses another build directory.
+set -eu
+
+seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET ...]}
+shift
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
+
+# What the build needs; installed when root, else named.
+packages="clang libclang-rt-14-dev cmake make pkg-config libncurses-dev python3"
+missing=""
+for p in $packages; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" = 0 ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get update
+        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    else
+        echo "the fuzz build needs:$missing; install them with:" >&2
+        echo "  sudo apt-get install -y$missing" >&2
+        exit 2
+    fi
+fi
+
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build" -j 4
+
+if [ $# -eq 0 ]; then
+    set -- $(cd "$root/fuzz/targets" && ls *.cpp | sed 's/\.cpp$//')
+fi
+
+# The longest input each target takes: data files with lines of 0 to 5,000 bytes, key and
+# mouse bytes a terminal sends in one burst.
+max_len() {
+    case "$1" in
+        fuzz_read_data) echo 12000 ;;
+        fuzz_out_s) echo 20000 ;;
+        fuzz_fields) echo 2048 ;;
+        *) echo 1024 ;;
+    esac
+}
+
+mkdir -p "$build/logs"
+for target in "$@"; do
+    mkdir -p "$build/work/$target" "$build/artifacts/$target" "$root/fuzz/corpus/$target"
+    "$build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/$target/" \
+        "$build/work/$target" "$root/fuzz/corpus/$target" \
+        >"$build/logs/$target.log" 2>&1 &
+done
+wait || true
+
+found=0
+printf '%-16s %14s %10s %8s  %s\n' target executions "exec/s" corpus findings
+for target in "$@"; do
+    log="$build/logs/$target.log"
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+    corpus=$(ls "$build/work/$target" | wc -l)
+    findings=$(ls "$build/artifacts/$target" | wc -l)
+    [ "$findings" -eq 0 ] || found=1
+    printf '%-16s %14s %10s %8s  %s\n' "$target" "${runs:-?}" "${speed:-?}" "$corpus" "$findings"
+    for artifact in "$build/artifacts/$target"/*; do
+        [ -e "$artifact" ] && echo "    $artifact"
+    done
+done
+exit $found

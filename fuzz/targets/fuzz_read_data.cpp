@@ -1,0 +1,125 @@
+// The loader on arbitrary bytes: whatever the file holds, the model stays inside its tables,
+// every stored text is terminated, every entry's position leads back to a line that begins
+// with its label, and loading the same file again gives the same model.
+//
+// Input: one byte of settings (bit 0 option l, bit 1 a title replacement, bit 2 option k),
+// then the data file's bytes.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/dos_file.h"
+#include "menu/model.h"
+#include "menu/read_data.h"
+#include "support/fuzz_support.h"
+
+namespace {
+
+// Bytes that give a line another kind than parent.
+bool starts_other_kind(char first) {
+    return std::strchr("\n !#$\\/", first) != nullptr;
+}
+
+std::string where(int l, int j) {
+    return "entry " + std::to_string(l) + "/" + std::to_string(j);
+}
+
+// The line at `position`, read as the output step and the editor read it back.
+std::string line_at(TextFile& file, std::int32_t position) {
+    char buf[kLoaderLineSize];
+    if (!file.setpos(position) || file.gets(buf, sizeof buf) == nullptr) return "";
+    return buf;
+}
+
+// The label is the line's text up to its first blank or line end, cut to the label size.
+void check_label(const char* label, std::string_view text, const std::string& entry) {
+    FUZZ_CHECK(terminated_within(label, kLabelSize), entry);
+    std::size_t length = std::strlen(label);
+    FUZZ_CHECK(text.substr(0, length) == label,
+               entry + " label '" + escaped(label) + "' line '" + escaped(text) + "'");
+    // A label shorter than a cut could make runs to the end of its word.
+    if (length + 2 < kLabelSize && length < text.size())
+        FUZZ_CHECK(text[length] == ' ' || text[length] == '\n',
+                   entry + " line '" + escaped(text) + "'");
+}
+
+void check_model(const std::string& path, std::size_t file_size, int result) {
+    const int limit = menu.max_item;
+    FUZZ_CHECK(result == menu.l_max[0] + 1, std::to_string(result));
+    FUZZ_CHECK(menu.l_max[0] >= 0 && menu.l_max[0] <= limit - 1, std::to_string(menu.l_max[0]));
+    TextFile file;
+    FUZZ_CHECK(file.open(path.c_str(), "rt"), path);
+    for (int l = 0; l < kLists; ++l) {
+        FUZZ_CHECK(menu.l_max[l] >= 0 && menu.l_max[l] <= limit - 1, where(l, menu.l_max[l]));
+        if (l > menu.l_max[0]) FUZZ_CHECK(menu.l_max[l] == 0, where(l, menu.l_max[l]));
+        for (int j = 1; j <= menu.l_max[l]; ++j) {
+            std::int32_t position = menu.i_fp[l][j];
+            FUZZ_CHECK(position >= 0 && static_cast<std::size_t>(position) < file_size,
+                       where(l, j) + " at " + std::to_string(position));
+            std::string line = line_at(file, position);
+            if (l == 0) {
+                FUZZ_CHECK(!line.empty() && !starts_other_kind(line[0]),
+                           where(l, j) + " line '" + escaped(line) + "'");
+                check_label(menu.item[l][j], line, where(l, j));
+            } else {
+                // A child line, or the copy of parent 1 that a copy line under parent 1 makes
+                // (and copy lines after it pass on).
+                bool child = !line.empty() && line[0] == '/';
+                FUZZ_CHECK(child || position == menu.i_fp[0][1],
+                           where(l, j) + " line '" + escaped(line) + "'");
+                check_label(menu.item[l][j], child ? std::string_view(line).substr(1) : line,
+                            where(l, j));
+            }
+        }
+    }
+    FUZZ_CHECK(menu.titles >= 0 && menu.titles <= kTitleLines, std::to_string(menu.titles));
+    FUZZ_CHECK(menu.endtitles >= 0 && menu.endtitles <= kTitleLines,
+               std::to_string(menu.endtitles));
+    for (int t = 0; t < kTitleLines; ++t) {
+        FUZZ_CHECK(terminated_within(menu.title[t], kTitleSize), "title");
+        FUZZ_CHECK(terminated_within(menu.e_title[t], kTitleSize), "end title");
+    }
+    FUZZ_CHECK(menu.exc_c >= 0 && menu.exc_c <= kSets, std::to_string(menu.exc_c));
+    for (int s = 0; s < kSets; ++s) {
+        FUZZ_CHECK(menu.exc_cc[s] >= 0 && menu.exc_cc[s] < kSetWords, std::to_string(s));
+        if (s >= menu.exc_c) FUZZ_CHECK(menu.exc_cc[s] == 0, std::to_string(s));
+        for (int w = 0; w < kSetWords; ++w)
+            FUZZ_CHECK(terminated_within(menu.exc_i[s][w], kWordSize), std::to_string(s));
+        // A set in use has a marker, which the output step searches for.
+        if (s < menu.exc_c) FUZZ_CHECK(menu.exc_i[s][0][0] == '\\', std::to_string(s));
+    }
+    FUZZ_CHECK(terminated_within(menu.add_com, kLineSize), "add_com");
+    FUZZ_CHECK(menu.max_i >= 0 && menu.max_i <= limit - 1, std::to_string(menu.max_i));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    silence_standard_output();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const std::uint8_t settings = data[0];
+    std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string& path = scratch_path("menu.dat");
+    write_scratch(path, bytes);
+
+    menu = Menu{};
+    if (settings & 1) menu.max_item = menu.low_max = 30;
+    if (settings & 2) std::strcpy(menu.r_title, "R$T");
+    if (settings & 4) menu.oya_f = 1;
+    std::strcpy(menu.data_file, path.c_str());
+    int result = read_data(menu.data_file);
+    check_model(path, bytes.size(), result);
+
+    // A reload after the reload protocol gives the same model.
+    static Menu first;
+    std::memcpy(&first, &menu, sizeof menu);  // padding too, for the comparison
+    clear_for_reload();
+    FUZZ_CHECK(read_data(menu.data_file) == result, "reload");
+    FUZZ_CHECK(std::memcmp(&first, &menu, sizeof menu) == 0, "reload changed the model");
+    return 0;
+}

@@ -1,0 +1,25 @@
+// What every fuzz target shares: a scratch data file, standard output kept off the fuzzer's log,
+// and the checks that end a run with a report the fuzzer keeps as a finding.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// A file of this process's own in a scratch directory that lives as long as the process.
+const std::string& scratch_path(const char* name);
+void write_scratch(const std::string& path, std::string_view bytes);
+
+// Points standard output at /dev/null: the system writes its output line and messages there.
+void silence_standard_output();
+
+// A broken property: printed with `what` and aborted, so that libFuzzer saves the input.
+[[noreturn]] void property_failed(const char* what, const std::string& detail = "");
+#define FUZZ_CHECK(condition, detail) \
+    ((condition) ? (void)0 : property_failed(#condition, (detail)))
+
+// The bytes as C escapes, for the report of a broken property.
+std::string escaped(std::string_view bytes);
+
+// A NUL-terminated string inside `buffer` of `size` bytes.
+bool terminated_within(const char* buffer, std::size_t size);
