@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "input/mymouse.h"
 #include "lineedit/l_e.h"
 #include "support/test_support.h"
 
@@ -28,6 +29,7 @@ struct Edited {
 Edited edit(const std::string& line, const std::string& keys, std::size_t size = kLineSize) {
     HeadlessConsole console;
     menu = Menu{};
+    reg = REGPACK{};  // no mouse: no button down
     std::strcpy(menu.data_file, "/nonexistent/menu.dat");
     console.keys(keys + "\r");
     char buffer[kLoaderLineSize] = {};

@@ -50,6 +50,7 @@ struct MouseEdit : ::testing::Test {
         set_standard_input(0);
         fep_unload();
         menu = Menu{};
+        reg = REGPACK{};
         menu.m_c_x = menu.m_c_y = 20;
         std::strcpy(menu.data_file, "/nonexistent/menu.dat");
         console.with_mouse();
@@ -172,6 +173,7 @@ TEST_F(MouseEdit, TheFirstToggleOfACallSwitchesOnWhateverTheModeIs) {
 TEST(LineEditorWithoutMouse, TheKeyboardAloneWorks) {
     HeadlessConsole console;
     menu = Menu{};
+    reg = REGPACK{};
     menu.m_c_x = menu.m_c_y = 20;
     init_Mouse();  // no driver answers: no button is ever down, the pointer stays home
     console.keys("X\r");
