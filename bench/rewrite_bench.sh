@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The rewrite of a large data file against `cp` of it, and the peak memory at 1, 10 and 100 MB.
+#
+#   bash bench/rewrite_bench.sh [WORKDIR]        (default /tmp/zel-bench)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=${1:-/tmp/zel-bench}
+mkdir -p "$work"
+
+if [ ! -f build-release/libzelcore.a ]; then
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF >/dev/null
+fi
+cmake --build build-release -j 4 --target zelcore >/dev/null
+driver="$work/rewrite_driver"
+g++ -std=c++20 -O2 -Isrc bench/rewrite_driver.cpp \
+  build-release/libzelcore.a $(pkg-config --libs ncursesw) -o "$driver"
+
+# Comment lines with 20 parents of two children each spread through them, CR LF throughout.
+generate() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+path, megabytes = sys.argv[1], int(sys.argv[2])
+comment = b" " + b"x" * 77 + b"\r\n"
+per_item = megabytes * 1000 * 1000 // 20
+with open(path, "wb") as f:
+    f.write(b"#Large menu\r\n")
+    for n in range(1, 21):
+        f.write(b"item%02d echo item%02d\r\n/child%02da echo a\r\n/child%02db echo b\r\n" % (n, n, n, n))
+        f.write(comment * (per_item // len(comment)))
+PY
+}
+
+best_of_3() {  # the fastest of three runs of "$@", in seconds
+  local best=""
+  for _ in 1 2 3; do
+    local t0 t1
+    t0=$(date +%s.%N); "$@" >/dev/null; t1=$(date +%s.%N)
+    best=$(python3 -c "t=$t1-$t0; b='$best'; print(min(t, float(b)) if b else t)")
+  done
+  printf '%.3f' "$best"
+}
+
+echo "| size | cp | cp + fsync | rewrite (copy, fsync, rename, reload) | rewrite / cp | rewrite / (cp + fsync) | peak memory |"
+echo "|---|---|---|---|---|---|---|"
+for mb in 1 10 100; do
+  file="$work/rewrite-$mb.dat"
+  generate "$file" "$mb"
+  cat "$file" >/dev/null  # in the page cache for every contender
+  cp_s=$(best_of_3 cp "$file" "$work/copy.dat")
+  sync_s=$(best_of_3 dd if="$file" of="$work/copy.dat" bs=1M conv=fsync status=none)
+  rm -f "$work/copy.dat"
+  best=""; rss=""
+  for _ in 1 2 3; do
+    generate "$file" "$mb"
+    cat "$file" >/dev/null
+    read -r state seconds kb < <("$driver" "$file" remove)
+    [ "$state" = ok ] || { echo "the rewrite failed on $file"; exit 1; }
+    best=$(python3 -c "b='$best'; print(min($seconds, float(b)) if b else $seconds)")
+    rss=$kb
+  done
+  python3 -c "
+cp, sy, rw = $cp_s, $sync_s, $best
+print(f'| {$mb} MB | {cp:.3f} s | {sy:.3f} s | {rw:.3f} s | {rw / cp:.2f} | {rw / sy:.2f} | {$rss / 1024:.1f} MB |')"
+  rm -f "$file"
+done

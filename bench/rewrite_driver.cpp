@@ -1,0 +1,40 @@
+// Rewrites one data file once through the real rewrite (copy with the change, sync, rename,
+// reload) and prints the seconds it took and the process's peak memory.
+//
+//   rewrite_driver FILE remove|add|copy
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "console/headless.h"
+#include "edit/rewrite.h"
+#include "menu/model.h"
+#include "menu/read_data.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: rewrite_driver FILE remove|add|copy\n");
+        return 2;
+    }
+    HeadlessConsole console;
+    std::snprintf(menu.data_file, sizeof menu.data_file, "%s", argv[1]);
+    clear_for_reload();
+    if (read_data(menu.data_file) < 0) return 1;
+    // The middle parent's first child: the copy loop runs through half the file before the
+    // change and half after it.
+    menu.lev = menu.l_max[0] / 2 + 1;
+    menu.i = 1;
+    Rewrite change = std::strcmp(argv[2], "add") == 0    ? Rewrite::add
+                     : std::strcmp(argv[2], "copy") == 0 ? Rewrite::copy_to_end
+                                                         : Rewrite::remove;
+    auto start = std::chrono::steady_clock::now();
+    bool ok = rewrite_data(change, "/new echo new\n", {"first\n", "second\n"});
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s %.3f %ld\n", ok ? "ok" : "failed", seconds, usage.ru_maxrss);
+    return ok ? 0 : 1;
+}
