@@ -7,6 +7,7 @@
 #include <string>
 
 #include "menu/model.h"
+#include "run/program_texts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -176,13 +177,37 @@ TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(read_data("/nonexistent/menu.dat"), -1);
     std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "/nonexistent/menu.dat がないよ？\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              printed("/nonexistent/menu.dat がないよ？\n"));
     EXPECT_EQ(menu.exc_c, 0);
     EXPECT_STREQ(menu.exc_i[0][0], "");
     EXPECT_EQ(menu.exc_cc[0], 0);
     EXPECT_STREQ(menu.add_com, " ");
     EXPECT_EQ(menu.oya_f, 1);
     EXPECT_EQ(menu.l_max[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExampleMenu, HoldsEveryKindOfLine) {
+    menu = Menu{};
+    EXPECT_EQ(read_data(ZEL_SOURCE_DIR "/examples/menu.dat"), 7);
+    EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
+              "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"
+              "$  Enter で決定、Ctrl-C でやめる\\n\n");
+    const char* parents[] = {"<ファイル>", "<移動>",     "git",
+                             "<プロセス>", "<システム>", "<ネットワーク>"};
+    for (int p = 1; p <= 6; ++p) EXPECT_STREQ(menu.item[0][p], parents[p - 1]);
+    // The copy line gives the system menu the process views first.
+    ASSERT_EQ(menu.l_max[5], 6);
+    EXPECT_EQ(menu.i_fp[5][1], menu.i_fp[4][1]);
+    EXPECT_STREQ(menu.item[5][4], "<メモリ>");
+    ASSERT_EQ(menu.exc_c, 1);
+    EXPECT_STREQ(menu.exc_i[0][0], "\\N");
+    EXPECT_EQ(menu.exc_cc[0], 4);
+    EXPECT_STREQ(menu.add_com, "# zel\n");
 }
 
 }  // namespace

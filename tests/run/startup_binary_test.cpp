@@ -1,6 +1,7 @@
 // The zel binary with no terminal at all: standard output a pipe, no controlling terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/option_list.h"
+#include "run/program_texts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -27,9 +28,21 @@ struct Finished {
     int status = -1;  // -1: did not end in time
 };
 
-// Runs build/zel in a session of its own with standard input from /dev/null and the C locale,
-// waiting at most ten seconds.
-Finished run_zel(const std::vector<std::string>& arguments) {
+std::string sjis_to_utf8(std::string text) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    std::string out(text.size() * 3, '\0');
+    char* in = text.data();
+    char* to = out.data();
+    std::size_t in_left = text.size(), out_left = out.size();
+    iconv(cd, &in, &in_left, &to, &out_left);
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+// Runs build/zel in a session of its own with standard input from /dev/null, waiting at most
+// ten seconds.
+Finished run_zel(const std::vector<std::string>& arguments, const char* locale) {
     int out[2];
     if (pipe(out) != 0) return {};
     pid_t child = fork();
@@ -40,7 +53,7 @@ Finished run_zel(const std::vector<std::string>& arguments) {
         dup2(out[1], 1);
         dup2(null, 2);
         close(out[0]);
-        setenv("LC_ALL", "C", 1);
+        setenv("LC_ALL", locale, 1);
         std::vector<char*> argv{const_cast<char*>(ZEL_BINARY)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -86,10 +99,14 @@ TEST(ZelWithoutATerminal, WritesItsTextsAndEndsWithTheirStatus) {
         {{"vanything"}, kOptionList, 0},
         {{dir.path("missing.dat")}, dir.path("missing.dat") + " がないよ？\n", 255},
     };
-    for (const Case& c : cases) {
-        Finished zel = run_zel(c.arguments);
-        EXPECT_EQ(zel.output, c.output) << testing::PrintToString(c.arguments);
-        EXPECT_EQ(zel.status, c.status) << testing::PrintToString(c.arguments);
+    // A locale that cannot hold the texts gets them in Shift-JIS.
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const Case& c : cases) {
+            Finished zel = run_zel(c.arguments, locale);
+            std::string expected = locale[1] == '\0' ? c.output : sjis_to_utf8(c.output);
+            EXPECT_EQ(zel.output, expected) << locale << testing::PrintToString(c.arguments);
+            EXPECT_EQ(zel.status, c.status) << locale << testing::PrintToString(c.arguments);
+        }
     }
 }
 

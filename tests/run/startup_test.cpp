@@ -8,7 +8,7 @@
 
 #include "console/conio.h"
 #include "menu/model.h"
-#include "run/option_list.h"
+#include "run/program_texts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -133,7 +133,7 @@ TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
         gotoxy(1, 1);
         cprintf("old screen");
         Outcome run = start(c.arguments);
-        EXPECT_EQ(run.output, c.output) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(run.output, printed(c.output)) << testing::PrintToString(c.arguments);
         EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.arguments);
         // The option list is written after the screen has been cleared.
         if (c.output == kOptionList) {

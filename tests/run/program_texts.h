@@ -1,7 +1,16 @@
-// The option list as zel writes it in Shift-JIS, the form its tests compare with.
+// The program's own texts as its tests compare them: the option list in Shift-JIS, and what
+// standard output shows of a Shift-JIS text in the test's locale.
 #pragma once
 
 #include <string>
+
+#include "console/charset.h"
+
+// The locale's charset when it can hold the text, else the Shift-JIS bytes.
+inline std::string printed(const std::string& sjis) {
+    std::string shown;
+    return cp932_to_locale(sjis, shown) ? shown : sjis;
+}
 
 inline const std::string kOptionList =
     "--- ZEL ver 0.22d ｺﾏﾝﾄﾞﾗｲﾝ ｵﾌﾟｼｮﾝ一覧 ---\n"
