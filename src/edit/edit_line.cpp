@@ -1,4 +1,117 @@
-#include "edit/edit_commands.h"
+#include <cstring>
 
-// Stand-in until item editing lands.
-void edit_line() {}
+#include "console/conio.h"
+#include "console/dos_file.h"
+#include "edit/edit_commands.h"
+#include "edit/rewrite.h"
+#include "input/fep.h"
+#include "input/mymouse.h"
+#include "lineedit/l_e.h"
+#include "menu/model.h"
+
+namespace {
+
+enum class LineRead { ok, unreadable, too_long };
+
+LineRead read_item_line(char (&damy)[kLineSize]) {
+    TextFile file;
+    if (!file.open(menu.data_file, "rt") || !file.setpos(menu.i_fp[menu.lev][menu.i]) ||
+        !file.gets(damy, sizeof damy))
+        return LineRead::unreadable;
+    // A full buffer without the line end is the start of a longer line, or a last line that
+    // could not be given back with its "\n": either way the editor cannot hold it whole.
+    std::size_t length = std::strlen(damy);
+    if (length == sizeof damy - 1 && damy[length - 1] != '\n') return LineRead::too_long;
+    return LineRead::ok;
+}
+
+void wait_release(char mask) {
+    while (get_Button(mask) == button_Down) {
+    }
+}
+
+// The keyboard is tested first in every pass: a key already waiting decides at once. The left
+// button or Enter answers 1, the right button or any other key 0.
+int ask_store() {
+    int y = -1;
+    menu.loop = 1;
+    while (!kbhit() && menu.loop != 0) {
+        if (get_Button(1) == button_Down) {
+            wait_release(1);
+            y = 1;
+            menu.loop = 0;
+        }
+        if (get_Button(2) == button_Down) {
+            wait_release(2);
+            y = 0;
+            menu.loop = 0;
+        }
+    }
+    if (y == -1) {
+        int c = getch();
+        y = c == 13 ? 1 : 0;
+    }
+    return y;
+}
+
+// The line is not edited: the user reads why, answers with any key or button, and the menu
+// comes back with the file untouched.
+void refuse_edit(const char* reason) {
+    _setcursortype(0);
+    textcolor(menu.c_hight);
+    gotoxy(1, 6);
+    cprintf("%s", reason);
+    cprintf(" EDIT コマンドを使ってください。_(._.)_\r\n");
+    textcolor(menu.c_low);
+    cprintf("   ****   Hit Any Key *****");
+    ask_store();
+    redraw_menu();
+}
+
+}  // namespace
+
+void edit_line() {
+    // With the cursor on no item there is no line of its own: a stale position would edit
+    // another line of the file.
+    if (!cursor_on_item()) return;
+
+    char damy[kLineSize] = {};
+    clrscr();
+    gotoxy(1, 1);
+    textcolor(menu.c_normal);
+    cprintf(" ---- 項目の編集:-------------------------------------------------\r\n");
+    cprintf(" １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L> \r\n");
+    cprintf(" ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>\r\n");
+    cprintf(" ------------------------------------------------------------------\r\n");
+    textcolor(menu.c_hight);
+    gotoxy(18, 1);
+    cprintf("%s", menu.r_title);
+
+    LineRead read = read_item_line(damy);
+    if (read == LineRead::unreadable)
+        return refuse_edit(" データーファイルが読めません。編集できませんでした。\r\n");
+    _setcursortype(3);
+    if (read == LineRead::too_long || !l_e(damy, sizeof damy))
+        return refuse_edit(
+            " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。\r\n");
+    fep_force_off();
+    _setcursortype(0);
+
+    gotoxy(1, 10);
+    clreol();
+    textcolor(menu.c_hight);
+    cprintf("ﾃﾞｰﾀ：%s\n", damy);
+    for (int row = 11; row <= 13; ++row) {
+        gotoxy(1, row);
+        clreol();
+    }
+    gotoxy(1, 11);
+    textcolor(menu.c_low);
+    cprintf(" 編集結果を登録します。\r\n");
+    cprintf(" ( 登録する <L> or RET   登録を中止する<R> or AnyKey)");
+
+    if (ask_store() == 0) return redraw_menu();
+    rewrite_data(Rewrite::edit, damy,
+                 {" TEMP FILE が開けません。編集に失敗しました。\n",
+                  " EDIT コマンドを使ってください。_(._.)_\n"});
+}

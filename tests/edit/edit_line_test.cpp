@@ -1,0 +1,207 @@
+// Editing an item's line: the banner, the field editor on the line read back from the file,
+// the result rows, the confirmation by key or button, and the replace in the data file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/conio.h"
+#include "edit/edit_commands.h"
+#include "edit_fixture.h"
+#include "input/mymouse.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kMenu = "#title\r\nA cmd a\r\n/a1 x\r\nB  b\r\n";
+
+class EditLine : public EditTest {
+  protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        reg = REGPACK{};
+        menu.m_c_x = menu.m_c_y = 20;
+    }
+    void mouse() {
+        console.with_mouse();
+        init_Mouse();
+        console.move_to(10, 10).pause(200);
+    }
+};
+
+TEST_F(EditLine, ShowsTheBannerTheLineAndTheResultRows) {
+    load(kMenu);
+    at(0, 1);
+    std::strcpy(menu.r_title, "MENU");
+    console.keys("X\r");
+    EXPECT_THROW(edit_line(), ScriptRanDry);  // waiting for the answer
+    EXPECT_EQ(console.row_text(1),
+              " ---- 項目の編集:MENU---------------------------------------------");
+    EXPECT_EQ(console.colour_at(18, 1), menu.c_hight);
+    EXPECT_EQ(console.colour_at(22, 1), menu.c_normal);
+    EXPECT_EQ(console.row_text(2),
+              " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L>");
+    EXPECT_EQ(console.row_text(3),
+              " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>");
+    EXPECT_EQ(console.row_text(4),
+              " ------------------------------------------------------------------");
+    EXPECT_EQ(console.row_text(5), "         ﾌｨｰﾙﾄﾞ 1:XA");
+    EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:cmd");
+    EXPECT_EQ(console.row_text(10), "ﾃﾞｰﾀ：XA cmd a");
+    EXPECT_EQ(console.colour_at(1, 10), menu.c_hight);
+    EXPECT_EQ(console.row_text(11), " 編集結果を登録します。");
+    EXPECT_EQ(console.row_text(12), " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)");
+    EXPECT_EQ(console.colour_at(2, 12), menu.c_low);
+    EXPECT_EQ(console.cursor_type(), 0);
+    EXPECT_EQ(file(), kMenu);
+}
+
+struct Answer {
+    const char* what;
+    bool with_mouse;
+    std::string keys;  // after the edit has ended
+    int button;        // clicked when no key answers
+    bool stored;
+    int loop;
+};
+
+TEST_F(EditLine, EnterOrTheLeftButtonStoresAnyOtherKeyOrTheRightButtonDeclines) {
+    const Answer answers[] = {
+        {"Enter", false, "\r", 0, true, 1},
+        {"another key", false, "n", 0, false, 1},
+        {"Ctrl-J is not Enter", false, "\n", 0, false, 1},
+        {"left button", true, "", 1, true, 0},
+        {"right button", true, "", 2, false, 0},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.what);
+        SetUp();
+        load(kMenu);
+        at(0, 1);
+        if (a.with_mouse) mouse();
+        console.keys("X\r" + a.keys);
+        if (a.button) console.click(a.button);
+        edit_line();
+        EXPECT_EQ(file(), a.stored ? "#title\r\nXA cmd a\r\n/a1 x\r\nB  b\r\n" : kMenu);
+        EXPECT_STREQ(menu.item[0][1], a.stored ? "XA" : "A");
+        EXPECT_EQ(menu.loop, a.loop);
+        EXPECT_EQ(console.row_text(5).find("ﾌｨｰﾙﾄﾞ"), std::string::npos);  // the menu again
+    }
+}
+
+TEST_F(EditLine, AnIbmKeyDeclinesOnItsFirstCodeAndLeavesTheSecond) {
+    load(kMenu);
+    at(0, 1);
+    console.keys("X\r\0H"s);
+    edit_line();
+    EXPECT_EQ(file(), kMenu);
+    EXPECT_EQ(getch(), 'H');
+}
+
+TEST_F(EditLine, AChildsLineIsEditedAndItsParentKeepsIt) {
+    load(kMenu);
+    at(1, 1);
+    console.keys(
+        "\0\x50\0\x4F"
+        "2\r\r"s);  // Down, End, "2"
+    edit_line();
+    EXPECT_EQ(file(), "#title\r\nA cmd a\r\n/a1 x2\r\nB  b\r\n");
+    EXPECT_EQ(menu.l_max[1], 1);
+}
+
+TEST_F(EditLine, AParentWithChildrenKeepsThemAndTheStoredLineIsJoined) {
+    load(kMenu);
+    at(0, 2);
+    console.keys("\r\r");  // unchanged, stored: the run of blanks becomes one
+    edit_line();
+    EXPECT_EQ(file(), "#title\r\nA cmd a\r\n/a1 x\r\nB b\r\n");
+    at(0, 1);
+    console.keys("\0\x53Z\r\r"s);  // Del, "Z"
+    edit_line();
+    EXPECT_EQ(file(), "#title\r\nZ cmd a\r\n/a1 x\r\nB b\r\n");
+    EXPECT_STREQ(menu.item[1][1], "a1");
+}
+
+TEST_F(EditLine, TheItemOnTheFirstLineAndALastLineWithoutLineEnd) {
+    load("A a\r\nB b");
+    at(0, 2);
+    console.keys("X\r\r");
+    edit_line();
+    at(0, 1);
+    console.keys("Y\r\r");
+    edit_line();
+    EXPECT_EQ(file(), "YA a\r\nXB b\r\n");
+}
+
+TEST_F(EditLine, ALineTheEditorCannotHoldIsNotEditedAndTheFileStays) {
+    const std::string too_long = "A " + std::string(520, 'x') + "\r\n";
+    std::string many = "A";
+    for (int k = 0; k < 20; ++k) many += " w";
+    const std::string cases[] = {
+        too_long, many + "\r\n", "A " + std::string(61, 'y') + "\r\n",
+        "A " + std::string(509, 'z'),  // 511 bytes without a line end: none to give back
+    };
+    for (const std::string& line : cases) {
+        SetUp();
+        load("#t\r\n" + line);
+        at(0, 1);
+        console.keys("k");
+        edit_line();
+        EXPECT_EQ(file(), "#t\r\n" + line);
+        EXPECT_TRUE(console.script_done());  // the key went back to the menu
+    }
+    SetUp();
+    load("#t\r\n" + too_long);
+    at(0, 1);
+    EXPECT_THROW(edit_line(), ScriptRanDry);  // the message waits for a key
+    EXPECT_EQ(console.row_text(6),
+              " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。");
+    EXPECT_EQ(console.row_text(7), " EDIT コマンドを使ってください。_(._.)_");
+    EXPECT_EQ(console.row_text(8), "   ****   Hit Any Key *****");
+}
+
+TEST_F(EditLine, TheLongestLineItCanHoldIsEditedWhole) {
+    std::string line = "A";
+    for (int k = 0; k < 8; ++k) line += " " + std::string(59, 'a' + k);  // 481 bytes
+    line += " " + std::string(27, 'q');                                  // 509 bytes
+    load(line + "\r\n");
+    at(0, 1);
+    console.keys("\r\r");
+    edit_line();
+    EXPECT_EQ(file(), line + "\r\n");
+}
+
+TEST_F(EditLine, AnUnreadableDataFileIsReportedAndNotTouched) {
+    load(kMenu);
+    at(0, 1);
+    std::filesystem::remove(data);
+    EXPECT_THROW(edit_line(), ScriptRanDry);
+    EXPECT_EQ(console.row_text(6), " データーファイルが読めません。編集できませんでした。");
+    console.keys("k");
+    edit_line();
+    EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+TEST_F(EditLine, WithTheCursorOnNoItemNothingHappens) {
+    load("#title only\r\n");
+    at(0, 1);
+    console.keys("k");
+    edit_line();
+    EXPECT_FALSE(console.script_done());
+    EXPECT_EQ(console.row_text(1), "");
+    EXPECT_EQ(file(), "#title only\r\n");
+}
+
+TEST_F(EditLine, ARewriteThatFailsShowsTheEditMessages) {
+    load(kMenu);
+    at(0, 1);
+    std::filesystem::create_directory(dir.path("main.$$$"));
+    console.keys("X\r\r");
+    EXPECT_THROW(edit_line(), ScriptRanDry);  // at the failure message
+    EXPECT_EQ(console.row_text(1), " TEMP FILE が開けません。編集に失敗しました。");
+    EXPECT_EQ(console.row_text(2), " EDIT コマンドを使ってください。_(._.)_");
+    EXPECT_EQ(file(), kMenu);
+}
+
+}  // namespace
