@@ -1,7 +1,6 @@
 #include "input/fep_drivers.h"
 
 #include <cstring>
-#include <memory>
 #include <sstream>
 
 #include "console/dos_device.h"
@@ -89,6 +88,29 @@ std::vector<std::uint8_t> fixer_record(std::int16_t version, FarAddress v3func, 
     std::memcpy(out.data(), &record, sizeof record);
     out.resize(bytes);
     return out;
+}
+
+void MsKanji::install() const {
+    std::uint8_t control[4];
+    std::memcpy(control, &entry, 4);
+    add_device(device, info, {control, control + entry_bytes});
+    install_handler_at(entry, [me = *this](CpuRegs& r) {
+        ++*me.calls;
+        FarAddress bufp{peekw({static_cast<std::uint16_t>(r.sp + 4), r.ss}),
+                        peekw({static_cast<std::uint16_t>(r.sp + 6), r.ss})};
+        Funcparm call = dos_load<Funcparm>(bufp);
+        if (call.wFunc == kMsknjGetName) {
+            Kkname k{};
+            k.wLevel = me.level;
+            std::memcpy(k.rgchName, me.name.data(), 8);
+            dos_store(call.lpKkname, k);
+        } else if (call.wFunc == kMsknjMode && me.on_mode) {
+            me.on_mode(call);
+            dos_store(bufp, call);
+        }
+        r.ax = me.result;
+        if (me.pops_argument) r.sp += 4;  // RETF 4
+    });
 }
 
 void FepTest::SetUp() {

@@ -6,10 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "console/dos_device.h"
 #include "console/dos_machine.h"
+#include "console/dos_msknj.h"
 
 // The registers a call is checked by.
 enum class Reg { ax, ah, al, bx, bl, cx, cl, dx, dl };
@@ -43,6 +47,26 @@ void in_console_driver(int vec);
 // The FIXER identification record as standard input's control data.
 std::vector<std::uint8_t> fixer_record(std::int16_t version, FarAddress v3func, std::int16_t v3vec,
                                        std::size_t bytes = 22);
+
+// A small MS-KANJI style interface: a device whose control data is its far entry; the entry
+// fills the name record of function 1 and hands the call record of function 5 to `on_mode`,
+// which may change it.
+struct MsKanji {
+    explicit MsKanji(std::string name_of_device, FarAddress at = {0x0200, 0x4800})
+        : device(std::move(name_of_device)), entry(at) {}
+    std::string device;
+    std::string name = "MSIME   ";
+    std::int16_t level = 1;
+    std::uint16_t result = 0;
+    bool pops_argument = false;
+    std::size_t entry_bytes = 4;
+    FarAddress entry;
+    std::uint16_t info = kDeviceIsCharacter | kDeviceTakesControlData;
+    std::function<void(Funcparm&)> on_mode;
+    std::shared_ptr<int> calls = std::make_shared<int>(0);
+
+    void install() const;
+};
 
 // A fresh machine with standard input a file, the input-method control as at load, and
 // recording handlers on request.

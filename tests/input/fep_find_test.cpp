@@ -120,40 +120,6 @@ TEST_F(FepFindTest, AVectorAtTheEndOfItsSegmentWrapsInsideIt) {
     EXPECT_EQ(fep_find(), 34);
 }
 
-// A small MS-KANJI style interface: a device whose control data is its entry, and a far entry
-// that fills the name record of function 1.
-struct MsKanji {
-    std::string device;
-    std::string name = "MSIME   ";
-    std::int16_t level = 1;
-    std::uint16_t result = 0;
-    bool pops_argument = false;
-    std::size_t entry_bytes = 4;
-    FarAddress entry{0x0200, 0x4800};
-    std::uint16_t info = kDeviceIsCharacter | kDeviceTakesControlData;
-    std::shared_ptr<int> calls = std::make_shared<int>(0);
-
-    void install() const {
-        std::uint8_t control[4];
-        std::memcpy(control, &entry, 4);
-        add_device(device, info, {control, control + entry_bytes});
-        install_handler_at(entry, [me = *this](CpuRegs& r) {
-            ++*me.calls;
-            FarAddress bufp{peekw({static_cast<std::uint16_t>(r.sp + 4), r.ss}),
-                            peekw({static_cast<std::uint16_t>(r.sp + 6), r.ss})};
-            Funcparm call = dos_load<Funcparm>(bufp);
-            if (call.wFunc == kMsknjGetName) {
-                Kkname k{};
-                k.wLevel = me.level;
-                std::memcpy(k.rgchName, me.name.data(), 8);
-                dos_store(call.lpKkname, k);
-            }
-            r.ax = me.result;
-            if (me.pops_argument) r.sp += 4;  // RETF 4
-        });
-    }
-};
-
 TEST_F(FepFindTest, TheMsKanjiInterfaceIsFoundThroughItsDevice) {
     struct Row {
         const char* device;
@@ -163,7 +129,7 @@ TEST_F(FepFindTest, TheMsKanjiInterfaceIsFoundThroughItsDevice) {
         for (bool pops : {false, true}) {
             SCOPED_TRACE(testing::Message() << row.device << (pops ? " RETF 4" : " RETF"));
             SetUp();
-            MsKanji ime{row.device};
+            MsKanji ime(row.device);
             ime.pops_argument = pops;
             ime.install();
             std::uint16_t sp = dos_stack_pointer();
@@ -197,7 +163,7 @@ TEST_F(FepFindTest, AnMsKanjiInterfaceThatDoesNotAnswerIsPassedOver) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         SetUp();
-        MsKanji ime{"MS$KANJI"};
+        MsKanji ime("MS$KANJI");
         ime.entry_bytes = row.entry_bytes;
         ime.result = row.result;
         ime.level = row.level;
@@ -208,7 +174,7 @@ TEST_F(FepFindTest, AnMsKanjiInterfaceThatDoesNotAnswerIsPassedOver) {
 }
 
 TEST_F(FepFindTest, AtoksOwnMsKanjiLayerLeavesTheKindToTheAtokTests) {
-    MsKanji ime{"MS$KANJI"};
+    MsKanji ime("MS$KANJI");
     ime.name = "MSKNATOK";
     ime.install();
     place_signature(0x6F, 0x03, 1, "ATOK5020");
@@ -364,18 +330,18 @@ TEST_F(FepFindTest, TheOrderOfTheTests) {
          [] {
              add_device("FPLD$10");
              add_device("AS$VJE");
-             MsKanji{"MS$KANJI"}.install();
+             MsKanji("MS$KANJI").install();
          },
          5, -1},
         {"MS$KANJI before $KANJI",
          [] {
-             MsKanji{"$KANJI"}.install();
-             MsKanji{"MS$KANJI", "MSIME   ", 1, 0, false, 4, {0x0300, 0x4800}}.install();
+             MsKanji("$KANJI").install();
+             MsKanji("MS$KANJI", {0x0300, 0x4800}).install();
          },
          4, -1},
         {"MS-KANJI before signatures",
          [] {
-             MsKanji{"$KANJI"}.install();
+             MsKanji("$KANJI").install();
              place_signature(0x70, 0x22, 0, "WX      ");
          },
          21, -1},
