@@ -1,5 +1,6 @@
 #include "output/out_s.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "console/conio.h"
@@ -109,6 +110,10 @@ int out_s(const char* fn, int a, int b, char* ret_s) {
 
     _setcursortype(1);
     clrscr();
-    dos_puts(ret_s);
+    // A line that did not reach its reader must not end the run as a choice.
+    if (dos_puts(ret_s) == EOF || std::fflush(stdout) != 0) {
+        std::fputs("zel: the output line could not be written\n", stderr);
+        return -1;
+    }
     return 0;
 }

@@ -34,7 +34,8 @@ void read_line_at(TextFile& file, std::int32_t position, char* buf, int size);
 
 // Builds the output line of entry b of list a in ret_s (kOutLineSize bytes, holding the prefix
 // on entry), asks for every substitution marker and writes the line to standard output.
-// 0, or -1 when the data file fn cannot be opened: then the loader's message is written instead.
+// 0, or -1 when the data file fn cannot be opened (the loader's message is written instead) or
+// the line cannot be written.
 int out_s(const char* fn, int a, int b, char* ret_s);
 
 // Lets the user pick a choice of set `no`, by mouse or keys; its number, 1 to exc_cc[no].

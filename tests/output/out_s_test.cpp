@@ -1,8 +1,11 @@
 // The output line: prefix, option w, child "/", the first bracketed text, suffix, markers.
 #include "output/out_s.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -179,6 +182,22 @@ TEST_F(OutputTest, AMissingDataFileGivesTheLoadersMessageAndNoLine) {
     EXPECT_EQ(out.rfind(fn + " ", 0), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
     EXPECT_EQ(out.find("0/1"), std::string::npos);
+}
+
+TEST_F(OutputTest, ALineThatCannotBeWrittenIsNoChoice) {
+    LinesFile file(dir, {"p1 echo one\n"});
+    static char ret_s[kOutLineSize] = "0/1 ";
+    std::fflush(stdout);
+    int saved = ::dup(1);
+    int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ::dup2(full, 1);
+    int result = out_s(file.path.c_str(), 0, 1, ret_s);
+    ::dup2(saved, 1);
+    ::close(saved);
+    ::close(full);
+    std::clearerr(stdout);
+    EXPECT_EQ(result, -1);
 }
 
 }  // namespace
