@@ -1,16 +1,37 @@
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
+#include "console/charset.h"
 #include "console/dos_sys.h"
 
-// Stand-ins until the charset conversion lands.
 int dos_printf(const char* format, ...) {
+    char small[1024];
     va_list args;
     va_start(args, format);
-    int n = std::vprintf(format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof small, format, args);
     va_end(args);
-    return n;
+    if (length < 0) {
+        va_end(again);
+        return length;
+    }
+    std::string text(small, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof small));
+    if (static_cast<std::size_t>(length) >= sizeof small) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    // A locale that cannot hold the text gets the Shift-JIS bytes, not a text with holes.
+    std::string shown;
+    const std::string& out = cp932_to_locale(text, shown) ? shown : text;
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) return -1;
+    return length;
 }
+
 int dos_puts(const char* line) {
-    return std::puts(line);
+    if (std::fputs(line, stdout) == EOF || std::fputc('\n', stdout) == EOF) return EOF;
+    return 0;
 }

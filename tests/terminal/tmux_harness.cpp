@@ -161,13 +161,21 @@ void TmuxSession::start() {
     started_ = true;
     std::string exports = "export LANG=C.UTF-8 LC_ALL=C.UTF-8";
     for (const auto& pair : options_.environment) exports += " " + shell_quote(pair);
-    const std::string c = shell_quote(control_);
     // The pane outlives zel (on `sleep`) so that what it left on the terminal can be read.
-    std::string script = "cd " + shell_quote(dir_) + " || exit 1; " + exports + "; stty -g >" + c +
-                         "/stty_before 2>/dev/null; \"$0\" \"$@\" >" + c + "/stdout 2>" + c +
-                         "/stderr; echo $? >" + c + "/status.part; stty -g >" + c +
-                         "/stty_after 2>/dev/null; mv " + c + "/status.part " + c +
-                         "/status; exec sleep 100000";
+    // A job-control shell around zel, as a user's is: zel runs as a foreground job of its own,
+    // so that Ctrl-Z stops it (a process group without one would ignore the stop). The shell
+    // outlives a Ctrl-C meant for zel (a trap, unlike an ignored signal, is not inherited),
+    // notes a stop and brings zel back when the test asks, and writes down the status.
+    const std::string c = shell_quote(control_);
+    std::string script = "trap : INT QUIT; cd " + shell_quote(dir_) + " || exit 1; " + exports +
+                         "; stty -g >" + c + "/stty_before 2>/dev/null; set -m; \"$0\" \"$@\" >" +
+                         c + "/stdout 2>" + c + "/stderr & pid=$!; fg %1 >/dev/null; st=$?; " +
+                         "while kill -0 $pid 2>/dev/null; do stty -g >" + c +
+                         "/stty_stopped 2>/dev/null; touch " + c + "/stopped; until [ -e " + c +
+                         "/resume ]; do sleep 0.02; done; rm -f " + c + "/resume " + c +
+                         "/stopped; fg %1 >/dev/null; st=$?; done; echo $st >" + c +
+                         "/status.part; stty -g >" + c + "/stty_after 2>/dev/null; mv " + c +
+                         "/status.part " + c + "/status; exec sleep 100000";
     std::vector<std::string> command = {"start-server",
                                         ";",
                                         "set-option",
@@ -216,6 +224,21 @@ void TmuxSession::send_bytes(const std::string& bytes) {
 void TmuxSession::signal(int signal_number) {
     pid_t pid = zel_pid();
     if (pid > 0) kill(pid, signal_number);
+}
+
+void TmuxSession::resume() {
+    std::ofstream(control_ + "/resume").put('\n');
+}
+
+testing::AssertionResult TmuxSession::wait_stopped(int limit_ms) const {
+    const long long deadline = now_ms() + limit_ms;
+    do {
+        if (std::filesystem::exists(control_ + "/stopped")) return testing::AssertionSuccess();
+        sleep_ms(kPollStepMs);
+    } while (now_ms() < deadline);
+    return testing::AssertionFailure()
+           << "zel was not stopped within " << limit_ms << " ms; the screen:\n"
+           << screen_text();
 }
 
 void TmuxSession::resize(int columns, int rows) {
@@ -312,6 +335,10 @@ std::string TmuxSession::standard_error() const {
 
 std::string TmuxSession::stty_before() const {
     return slurp(control_ + "/stty_before");
+}
+
+std::string TmuxSession::stty_stopped() const {
+    return slurp(control_ + "/stty_stopped");
 }
 
 std::string TmuxSession::stty_after() const {

@@ -12,9 +12,11 @@
 //   ASSERT_TRUE(zel.wait_exit());
 //   EXPECT_EQ(zel.status(), 32);  EXPECT_EQ(zel.standard_output(), "...\n");
 //   zel.screen(), zel.row(3), zel.screen_with_colours(), zel.display("#{alternate_on}")
-//   zel.signal(SIGTERM); zel.resize(100, 30);
+//   zel.signal(SIGTERM); zel.send_keys({"C-z"}); zel.wait_stopped(); zel.resume(); zel.resize(100,
+//   30);
 // After zel ends the pane stays open (on `sleep`), so the screen and the terminal modes it left
-// behind can be read; stty_before() and stty_after() hold the tty's settings around the run.
+// behind can be read; stty_before(), stty_stopped() and stty_after() hold the tty's settings
+// around the run. zel runs as a job of a job-control shell, so Ctrl-Z stops it as it would.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -63,6 +65,9 @@ class TmuxSession {
     void send_bytes(const std::string& bytes);
     // Signals zel itself (not the shell around it).
     void signal(int signal_number);
+    // After Ctrl-Z: waits until zel is stopped, then brings it back with `fg`.
+    testing::AssertionResult wait_stopped(int limit_ms = kDefaultWaitMs) const;
+    void resume();
     void resize(int columns, int rows);
 
     // The pane: rows as text (trailing blanks cut), or with colour sequences.
@@ -88,6 +93,7 @@ class TmuxSession {
     std::string standard_error() const;
     std::string stty_before() const;
     std::string stty_after() const;
+    std::string stty_stopped() const;  // while stopped by Ctrl-Z
     // zel's process id, 0 when it has not started or has ended.
     pid_t zel_pid() const;
 

@@ -1,0 +1,27 @@
+// Shift-JIS (CP932) and the host: the locale's charset, one character's conversions both ways.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Sets the program's locale from the environment once, and answers whether its charset is UTF-8.
+bool locale_is_utf8();
+
+// The Unicode code point of a CP932 character (a single byte, or a lead and a trail byte);
+// 0 when the bytes form no character.
+char32_t cp932_to_unicode(unsigned char lead, unsigned char trail = 0);
+// The CP932 bytes of a code point into `out` (room for 2); their count, 0 when CP932 has none.
+// The JIS-style code points some input methods send are taken for their CP932 characters.
+int unicode_to_cp932(char32_t code_point, unsigned char* out);
+
+// A code point in the locale's charset; empty when the charset cannot hold it.
+std::string unicode_to_locale(char32_t code_point);
+// Columns a code point takes in this locale's tables (wcwidth), -1 for none.
+int locale_width(char32_t code_point);
+
+// Shift-JIS text in the locale's charset; false (and `out` unspecified) when it cannot hold all.
+bool cp932_to_locale(std::string_view text, std::string& out);
+
+// Appends the UTF-8 bytes of a code point.
+void append_utf8(std::string& out, char32_t code_point);

@@ -1,0 +1,184 @@
+// The menu on a real terminal: the first screen, the DOS cell grid with Japanese text, resizes,
+// control bytes from data, and the terminal given back on every way out.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "support/test_support.h"
+#include "terminal/tmux_harness.h"
+
+namespace {
+
+std::string utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+// Terminal cells before `needle` in a captured row, +1: the 1-based column where it starts;
+// 0 when absent. The widths are those of the texts these tests show on tmux: ASCII, "★" (an
+// ambiguous character, one column on tmux) and half-width katakana one cell, the rest two.
+int column_of(const std::string& row, const std::string& needle) {
+    const std::size_t at = row.find(needle);
+    if (at == std::string::npos) return 0;
+    int column = 1;
+    for (std::size_t k = 0; k < at;) {
+        const auto lead = static_cast<unsigned char>(row[k]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t j = 1; j < length && k + j < row.size(); ++j)
+            c = (c << 6) | (static_cast<unsigned char>(row[k + j]) & 0x3F);
+        column += (c < 0x80 || c == 0x2605 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
+        k += length;
+    }
+    return column;
+}
+
+std::string name_of(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
+const char* const kModes = "#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{keypad_flag}";
+const char* const kGivenBack = "0 1 0 0";
+
+class MenuOnTerminal : public testing::TestWithParam<std::string> {
+  protected:
+    // zel on `menu` (Shift-JIS bytes), started once the file is in place.
+    std::unique_ptr<TmuxSession> start(const std::string& menu) {
+        TmuxOptions options = TmuxOptions::with_term(GetParam());
+        options.start = false;
+        auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
+        write_file(zel->path("menu.dat"), menu);
+        zel->start();
+        return zel;
+    }
+    std::unique_ptr<TmuxSession> start_example() {
+        return start(read_file(std::string(ZEL_SOURCE_DIR) + "/examples/menu.dat"));
+    }
+};
+
+TEST_P(MenuOnTerminal, ExampleMenuFirstScreen) {
+    auto zel = start_example();
+    ASSERT_TRUE(zel->wait_for("1:<"));
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_EQ(zel->row(1), utf8(u8"  よく使うコマンド  ★  <ファイル> ★"));
+    EXPECT_EQ(zel->row(3), utf8(u8" 1:<ファイル>        2:<大きい順>"));
+    // The menu owns the alternate screen with the cursor hidden and any-motion mouse tracking
+    // in the SGR form.
+    EXPECT_EQ(zel->display("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"),
+              "1 0 1 1");
+    zel->send_keys({"C-c"});
+    ASSERT_TRUE(zel->wait_exit());
+}
+
+TEST_P(MenuOnTerminal, JapaneseLabelsStayOnTheDosGrid) {
+    auto zel = start(
+        "#タイトル\r\n"
+        "ﾊﾝｶｸ echo a\r\n"
+        "/子供 echo b\r\n"
+        "/ｺﾄﾞﾓ echo c\r\n"
+        "漢字かな混じり文字列 echo d\r\n");
+    ASSERT_TRUE(zel->wait_for(utf8(u8"ｺﾄﾞﾓ")));
+    ASSERT_TRUE(zel->wait_quiet());
+    const auto rows = zel->screen();
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(column_of(rows[0], utf8(u8"タイトル")), 1);
+    EXPECT_EQ(column_of(rows[0], utf8(u8"★")), 21);
+    EXPECT_EQ(column_of(rows[0], utf8(u8"ﾊﾝｶｸ ★")), 24);  // after "★ ": two cells and a blank
+    EXPECT_EQ(column_of(rows[1], utf8(u8" 1:ﾊﾝｶｸ")), 1);
+    EXPECT_EQ(column_of(rows[1], utf8(u8" 1:子供")), 21);
+    // The long parent label is cut at column 20 on the child column's rows.
+    EXPECT_EQ(column_of(rows[2], utf8(u8" 2:漢字かな混じり")), 1);
+    EXPECT_EQ(column_of(rows[2], utf8(u8" 2:ｺﾄﾞﾓ")), 21);
+    zel->send_keys({"C-c"});
+    ASSERT_TRUE(zel->wait_exit());
+}
+
+TEST_P(MenuOnTerminal, ResizeRepaintsTheWholeScreen) {
+    auto zel = start_example();
+    ASSERT_TRUE(zel->wait_for("1:<"));
+    ASSERT_TRUE(zel->wait_quiet());
+    const std::string before = zel->screen_text();
+    zel->resize(40, 10);
+    ASSERT_TRUE(zel->wait_quiet());
+    zel->resize(80, 25);
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_EQ(zel->screen_text(), before);
+    zel->send_keys({"C-c"});
+    ASSERT_TRUE(zel->wait_exit());
+}
+
+TEST_P(MenuOnTerminal, EveryWayOutGivesTheTerminalBack) {
+    struct Case {
+        const char* name;
+        int signal_number;  // 0: Ctrl-C typed
+        int status;         // the shell's status: killed by that signal
+    };
+    for (const Case& c : {Case{"Ctrl-C", 0, 128 + SIGINT}, Case{"SIGTERM", SIGTERM, 128 + SIGTERM},
+                          Case{"SIGHUP", SIGHUP, 128 + SIGHUP}}) {
+        SCOPED_TRACE(c.name);
+        auto zel = start_example();
+        ASSERT_TRUE(zel->wait_for("1:<"));
+        if (c.signal_number == 0) {
+            zel->send_keys({"C-c"});
+        } else {
+            zel->signal(c.signal_number);
+        }
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(zel->status(), c.status);
+        EXPECT_EQ(zel->standard_output(), "");
+        EXPECT_EQ(zel->display(kModes), kGivenBack);
+        EXPECT_EQ(zel->display("#{mouse_sgr_flag} #{mouse_button_flag} #{mouse_standard_flag}"),
+                  "0 0 0");
+        EXPECT_EQ(zel->stty_after(), zel->stty_before());
+    }
+}
+
+TEST_P(MenuOnTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
+    auto zel = start_example();
+    ASSERT_TRUE(zel->wait_for("1:<"));
+    ASSERT_TRUE(zel->wait_quiet());
+    const std::string menu = zel->screen_text();
+    zel->send_keys({"C-z"});
+    ASSERT_TRUE(zel->wait_stopped());
+    EXPECT_EQ(zel->display(kModes), kGivenBack);
+    EXPECT_EQ(zel->stty_stopped(), zel->stty_before());
+    zel->resume();
+    ASSERT_TRUE(zel->wait_for("1:<"));
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_EQ(zel->screen_text(), menu);
+    EXPECT_EQ(zel->display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "1 0 1");
+    zel->send_keys({"C-c"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->display(kModes), kGivenBack);
+}
+
+TEST_P(MenuOnTerminal, ControlBytesInALabelChangeNothing) {
+    // A title change with BEL, leaving the alternate screen, a colour, a full reset, and a C1
+    // CSI byte: each is data, shown as a replacement.
+    auto zel = start(
+        "#Title\r\n"
+        "a\x1b]2;HACKED\x07z echo a\r\n"
+        "b\x1b[?1049l\x1b[31mz echo b\r\n"
+        "c\x1b"
+        "cz echo c\r\n"
+        "d\x9b"
+        "31mz echo d\r\n");
+    ASSERT_TRUE(zel->wait_for(" 4:d"));
+    ASSERT_TRUE(zel->wait_quiet());
+    const std::string title = zel->display("#{pane_title}");
+    EXPECT_EQ(title.find("HACKED"), std::string::npos);
+    EXPECT_EQ(zel->display("#{alternate_on} #{window_bell_flag}"), "1 0");
+    EXPECT_EQ(zel->row(2), " 1:a?]2;HACKED?z");
+    EXPECT_EQ(zel->row(3), " 2:b?[?1049l?[31mz");
+    EXPECT_EQ(zel->row(4), " 3:c?cz");
+    EXPECT_EQ(zel->row(5), " 4:d?31mz");
+    zel->send_keys({"C-c"});
+    ASSERT_TRUE(zel->wait_exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, MenuOnTerminal, testing::ValuesIn(kTerminalTypes), name_of);
+
+}  // namespace
