@@ -233,6 +233,17 @@ TEST_F(MainLoopTest, OptionDPutsChainedNamesInItsDirectory) {
     EXPECT_EQ(run.out, "0/1 d1 echo from d  \n");
 }
 
+TEST_F(MainLoopTest, TheNewMenuStartsOnceNoButtonIsDown) {
+    // The left button goes down while the number is typed and is let go after the chain: the
+    // new menu must not take that press for a click on its first parent.
+    console.with_mouse();
+    console.move_to(10, 10).keys("0").press(1).keys("2").pause(300).release(1);
+    console.scan(kScanDown).key(kEnter);
+    Ending run = run_main_loop();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "0/2 s2 echo sub2  \n");
+}
+
 TEST_F(MainLoopTest, ADataFileGoneBeforeTheOutputEndsWith255AndNoLine) {
     console.keys("05");
     ASSERT_EQ(std::remove(main_file.path.c_str()), 0);
