@@ -18,9 +18,8 @@ void copy_cut(char* dest, int size, const char* text, std::size_t length) {
     dest[kept] = '\0';
 }
 
-// DOS wildcards: "*" any run of bytes, "?" any one byte; "*.*" also takes a name without a dot.
+// DOS wildcards: "*" any run of bytes, "?" any one byte.
 bool wildcard_match(const char* pattern, const char* name) {
-    if (std::strcmp(pattern, "*.*") == 0) return true;
     const char* star = nullptr;
     const char* resume = nullptr;
     while (*name) {
@@ -39,6 +38,15 @@ bool wildcard_match(const char* pattern, const char* name) {
     }
     while (*pattern == '*') ++pattern;
     return *pattern == '\0';
+}
+
+// As on DOS, a pattern ending in ".*" also takes a name without an extension ("*.*" all).
+bool dos_match(const char* pattern, const char* name) {
+    if (wildcard_match(pattern, name)) return true;
+    std::size_t length = std::strlen(pattern);
+    if (length < 2 || std::strcmp(pattern + length - 2, ".*") != 0 || std::strchr(name, '.'))
+        return false;
+    return wildcard_match(std::string(pattern, length - 2).c_str(), name);
 }
 
 bool is_regular_file(const std::string& path) {
@@ -65,7 +73,7 @@ int _dos_findfirst(const char* path, int, find_t* found) {
     if (!listing) return -1;
     int result = -1;
     while (const dirent* entry = ::readdir(listing)) {
-        if (wildcard_match(last, entry->d_name) && is_regular_file(dir + entry->d_name)) {
+        if (dos_match(last, entry->d_name) && is_regular_file(dir + entry->d_name)) {
             if (found) copy_cut(found->name, kMaxFile, entry->d_name, std::strlen(entry->d_name));
             result = 0;
             break;

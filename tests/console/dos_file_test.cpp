@@ -121,21 +121,22 @@ TEST(TextFile, WritingPutsCrLfAndCountsBytes) {
     EXPECT_EQ(read_file(path), "ab\r\n\x95\x5C\r\n\r\nlast");
 }
 
+// Long runs of line ends at both parities put a CR LF pair across every buffer boundary.
 TEST(TextFile, WritingALargeFileKeepsEveryByte) {
     ScratchDir dir;
     std::string path = dir.path("big.txt");
-    std::string line(700, 'x');
-    line += '\n';
-    std::string expected;
-    TextFile out;
-    ASSERT_TRUE(out.open(path.c_str(), "wt"));
-    for (int k = 0; k < 2000; ++k) {
-        line[0] = static_cast<char>('a' + k % 26);
-        ASSERT_TRUE(out.puts(line.c_str()));
-        expected += line.substr(0, line.size() - 1) + "\r\n";
+    for (std::string first : {"", "x"}) {
+        std::string expected = first + std::string(1000, 'y');
+        TextFile out;
+        ASSERT_TRUE(out.open(path.c_str(), "wt"));
+        ASSERT_TRUE(out.puts(expected.c_str()));
+        for (int k = 0; k < 300000; ++k) {
+            ASSERT_TRUE(out.puts(k % 1000 == 0 ? "long line\n" : "\n"));
+            expected += k % 1000 == 0 ? "long line\r\n" : "\r\n";
+        }
+        ASSERT_TRUE(out.close());
+        EXPECT_EQ(read_file(path), expected);
     }
-    ASSERT_TRUE(out.close());
-    EXPECT_EQ(read_file(path), expected);
 }
 
 TEST(TextFile, WtEmptiesAnExistingFile) {

@@ -55,9 +55,9 @@ TEST(DosFindfirst, FindsRegularFilesByNameOrDosWildcards) {
         int result;
     };
     const Case cases[] = {
-        {"sub.dat", 0},  {"missing.dat", -1},   {"folder.dat", -1}, {"", -1},
-        {"s?b.dat", 0},  {"*.dat", 0},          {"sub.*", 0},       {"*.*", 0},
-        {"readme*", 0},  {"s?.dat", -1},        {"*.txt", -1},      {"fold*", -1},
+        {"sub.dat", 0},  {"missing.dat", -1},   {"folder.dat", -1}, {"", -1},       {"s?b.dat", 0},
+        {"*.dat", 0},    {"sub.*", 0},          {"*.*", 0},         {"readme*", 0}, {"readme.*", 0},
+        {"read?e.*", 0}, {"sub.dat.*", -1},     {"s?.dat", -1},     {"*.txt", -1},  {"fold*", -1},
         {"Sub.dat", -1}, {"nodir/sub.dat", -1},
     };
     for (const Case& c : cases) {
