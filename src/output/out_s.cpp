@@ -99,8 +99,9 @@ int out_s(const char* fn, int a, int b, char* ret_s) {
     }
     read_line_at(file, menu.i_fp[a][b], buf, sizeof buf);
     file.close();
-    // A child's line without its "/".
-    std::strcat(ret_s, a != 0 && buf[0] != '\0' ? buf + 1 : buf);
+    // A child's line without its "/". Parent 1's copied child is parent 1's own line, which
+    // keeps its first byte.
+    std::strcat(ret_s, a != 0 && buf[0] == '/' ? buf + 1 : buf);
 
     remove_first_bracket(ret_s);
     cut_at_line_end(ret_s);

@@ -69,6 +69,11 @@ TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
         std::strcpy(menu.add_com, c.add_com);
         EXPECT_EQ(output(file.path, c.a, c.b), c.expected) << c.w_f << " " << c.a << "/" << c.b;
     }
+    // A "//" under parent 1 gives it a copy of itself: a child whose line is a parent's.
+    menu.w_f = 0;
+    std::strcpy(menu.add_com, " ");
+    menu.i_fp[1][1] = at[0];
+    EXPECT_EQ(output(file.path, 1, 1), "1/1 p1 echo one  \n");
     EXPECT_EQ(console.cursor_type(), 1);
     EXPECT_EQ(console.row_text(1), "");
 }
