@@ -24,12 +24,17 @@ class OutputTest : public testing::Test {
         std::strcpy(menu.add_com, " ");
     }
 
-    // The line out_s writes for entry b of list a, with the prefix main_loop gives it.
-    std::string output(const std::string& fn, int a, int b) {
+    // The buffer main_loop hands to out_s, holding the prefix for entry b of list a.
+    static char* prefixed(int a, int b) {
         static char ret_s[kOutLineSize];
         std::snprintf(ret_s, kPrefixSize, "%d/%d ", a, b);
+        return ret_s;
+    }
+
+    // The line out_s writes for entry b of list a.
+    std::string output(const std::string& fn, int a, int b) {
         StdoutCapture capture;
-        EXPECT_EQ(out_s(fn.c_str(), a, b, ret_s), 0);
+        EXPECT_EQ(out_s(fn.c_str(), a, b, prefixed(a, b)), 0);
         return capture.take();
     }
 
@@ -82,8 +87,7 @@ TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
     LinesFile file(dir, {"p1 copy \\a x\n"});
     add_set("\\a", {"A", "BB", "C"});
     console.scan(kScanDown);  // then the script runs dry inside the dialog
-    static char ret_s[kOutLineSize] = "0/1 ";
-    EXPECT_THROW(out_s(file.path.c_str(), 0, 1, ret_s), ScriptRanDry);
+    EXPECT_THROW(out_s(file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
 
     EXPECT_EQ(console.row_text(1), "**\\文字の変換**");
     EXPECT_EQ(console.row_text(2), "  --0/1 p1 copy  ＊  x   --");
@@ -107,8 +111,7 @@ TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
     add_set("\\b", {"m", "n"});
     // The second dialog shows the first choice already in place.
     console.key(kEnter);
-    static char ret_s[kOutLineSize] = "0/1 ";
-    EXPECT_THROW(out_s(file.path.c_str(), 0, 1, ret_s), ScriptRanDry);
+    EXPECT_THROW(out_s(file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
     EXPECT_EQ(console.row_text(2), "  --0/1 p1 x-\\b- ＊    --");
 
     console.key(kEnter).scan(kScanDown).key(kEnter).scan(kScanDown).key(kEnter);
@@ -180,9 +183,8 @@ TEST_F(OutputTest, TheLongestLineIsNeverCut) {
 
 TEST_F(OutputTest, AMissingDataFileGivesTheLoadersMessageAndNoLine) {
     std::string fn = dir.path("gone.dat");
-    static char ret_s[kOutLineSize] = "0/1 ";
     StdoutCapture capture;
-    EXPECT_EQ(out_s(fn.c_str(), 0, 1, ret_s), -1);
+    EXPECT_EQ(out_s(fn.c_str(), 0, 1, prefixed(0, 1)), -1);
     std::string out = capture.take();
     EXPECT_EQ(out.rfind(fn + " ", 0), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
@@ -191,7 +193,7 @@ TEST_F(OutputTest, AMissingDataFileGivesTheLoadersMessageAndNoLine) {
 
 TEST_F(OutputTest, ALineThatCannotBeWrittenIsNoChoice) {
     LinesFile file(dir, {"p1 echo one\n"});
-    static char ret_s[kOutLineSize] = "0/1 ";
+    char* ret_s = prefixed(0, 1);
     std::fflush(stdout);
     int saved = ::dup(1);
     int full = ::open("/dev/full", O_WRONLY);
