@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/dos_machine.h"
+
 namespace {
 
 struct Device {
@@ -28,6 +30,7 @@ struct Devices {
 
 Devices& devices() {
     static Devices d;
+    dos_machine_boot();
     return d;
 }
 

@@ -203,6 +203,10 @@ void watch_interrupt_flag(std::function<void(bool enabled)> watcher) {
     machine().flag_watcher = std::move(watcher);
 }
 
+void dos_machine_boot() {
+    machine();
+}
+
 void dos_machine_reset() {
     power_on(state());
 }

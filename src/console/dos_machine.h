@@ -113,3 +113,5 @@ void watch_interrupt_flag(std::function<void(bool enabled)> watcher);
 // character device exactly when the real standard input is a terminal). The machine boots by
 // itself on first use, and there also takes in the host's input method when it has one.
 void dos_machine_reset();
+// Boots the machine unless it has booted already: for the parts of it that keep their own state.
+void dos_machine_boot();

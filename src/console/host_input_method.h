@@ -1,7 +1,22 @@
 // The desktop's input method (fcitx5 or fcitx) offered to the simulated machine as a resident
-// input method with the MS-KANJI style interface, through its command-line controller.
+// input method with the MS-KANJI style interface (device "MS$KANJI"), through its command-line
+// controller.
 #pragma once
 
-// Probes the host's input method when the process can reach the user's desktop and, when its
-// controller answers, installs the driver. Returns whether it did.
+#include <string>
+
+// How long a call of the controller may take before it counts as not answering (and is killed).
+inline constexpr int kControllerAnswerMs = 200;
+
+// The process reaches the user's desktop input method only from a terminal and with a graphical
+// session in sight: a login over SSH without one would switch its own machine's input method.
+bool host_session_visible(bool standard_input_is_terminal, const char* display,
+                          const char* wayland_display);
+
+// At boot: when the session is visible, installs the host's input method (below).
 bool offer_host_input_method();
+
+// Asks fcitx5-remote, then fcitx-remote, for the state; the first that answers within
+// kControllerAnswerMs in all becomes the driver behind device "MS$KANJI". Returns whether one
+// did; nothing is installed otherwise.
+bool install_host_input_method();
