@@ -16,6 +16,7 @@
 #include "edit/edit_commands.h"
 #include "input/fep.h"
 #include "input/fep_drivers.h"
+#include "input/fep_stand_in.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
@@ -28,17 +29,6 @@ double seconds_now() {
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
-
-// Records "$*" (an empty line for a query) and keeps the state in files beside it.
-const char* kStandIn = R"(#!/bin/sh
-here=$(dirname "$0")
-echo "$*" >> "$here/calls"
-case "$1" in
-  -o) echo 2 > "$here/state" ;;
-  -c) echo 1 > "$here/state" ;;
-  "") cat "$here/state" ;;
-esac
-)";
 
 class FepHostTest : public FepTest {
   protected:
@@ -69,7 +59,7 @@ class FepHostTest : public FepTest {
 };
 
 TEST_F(FepHostTest, StartUpSwitchesAnActiveInputMethodOffAndTheEndGivesItBack) {
-    controller("fcitx5-remote", kStandIn);
+    controller("fcitx5-remote", kControllerStandIn);
     state("2");
     ASSERT_TRUE(install_host_input_method());
     EXPECT_EQ(calls(), "\n") << "one query to find it";
@@ -82,7 +72,7 @@ TEST_F(FepHostTest, StartUpSwitchesAnActiveInputMethodOffAndTheEndGivesItBack) {
 }
 
 TEST_F(FepHostTest, AnInactiveInputMethodIsLeftAlone) {
-    controller("fcitx5-remote", kStandIn);
+    controller("fcitx5-remote", kControllerStandIn);
     state("1");
     ASSERT_TRUE(install_host_input_method());
     calls();
@@ -93,7 +83,7 @@ TEST_F(FepHostTest, AnInactiveInputMethodIsLeftAlone) {
 }
 
 TEST_F(FepHostTest, TheFieldEditorsTogglesSwitchItOnAndOff) {
-    controller("fcitx5-remote", kStandIn);
+    controller("fcitx5-remote", kControllerStandIn);
     state("1");
     ASSERT_TRUE(install_host_input_method());
     fep_init();
@@ -114,7 +104,7 @@ TEST_F(FepHostTest, TheFieldEditorsTogglesSwitchItOnAndOff) {
 // The item editor: the middle button switches the input method on inside the field editor, and
 // the end of the edit leaves it off.
 TEST_F(FepHostTest, EditLineLeavesItOff) {
-    controller("fcitx5-remote", kStandIn);
+    controller("fcitx5-remote", kControllerStandIn);
     state("2");
     ASSERT_TRUE(install_host_input_method());
     ASSERT_EQ(fep_init(), 4);
@@ -140,7 +130,7 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
 }
 
 TEST_F(FepHostTest, Fcitx4IsTheFallback) {
-    controller("fcitx-remote", kStandIn);
+    controller("fcitx-remote", kControllerStandIn);
     state("2");
     ASSERT_TRUE(install_host_input_method());
     EXPECT_EQ(fep_init(), 4);
@@ -148,7 +138,7 @@ TEST_F(FepHostTest, Fcitx4IsTheFallback) {
 }
 
 TEST_F(FepHostTest, TheControllersOutputNeverReachesStandardOutput) {
-    controller("fcitx5-remote", kStandIn);
+    controller("fcitx5-remote", kControllerStandIn);
     state("2");
     std::fflush(stdout);
     int saved = dup(1);
@@ -190,7 +180,7 @@ TEST_F(FepHostTest, AControllerThatDoesNotAnswerMeansNoInputMethod) {
 
 TEST_F(FepHostTest, AHangingControllerIsKilledAtTheBound) {
     controller("fcitx5-remote", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 30\n");
-    controller("fcitx-remote", kStandIn);
+    controller("fcitx-remote", kControllerStandIn);
     state("2");
     double start = seconds_now();
     EXPECT_FALSE(install_host_input_method()) << "the bound is for the whole search";
@@ -203,7 +193,7 @@ TEST_F(FepHostTest, AHangingControllerIsKilledAtTheBound) {
 }
 
 TEST_F(FepHostTest, AControllerThatHangsLaterReadsAsOff) {
-    controller("fcitx5-remote", kStandIn);
+    controller("fcitx5-remote", kControllerStandIn);
     state("2");
     ASSERT_TRUE(install_host_input_method());
     controller("fcitx5-remote", "#!/bin/sh\nexec sleep 30\n");

@@ -6,20 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "input/fep_stand_in.h"
 #include "support/test_support.h"
 #include "terminal/tmux_harness.h"
 
 namespace {
-
-const char* kStandIn = R"(#!/bin/sh
-here=$(dirname "$0")
-echo "$*" >> "$here/calls"
-case "$1" in
-  -o) echo 2 > "$here/state" ;;
-  -c) echo 1 > "$here/state" ;;
-  "") cat "$here/state" ;;
-esac
-)";
 
 const char* kMenu = "#Input methods\r\nA echo a\r\nB echo b\r\n";
 
@@ -34,7 +25,7 @@ class InputMethodOnTerminal : public testing::Test {
         options.environment = session;
         const char* path = std::getenv("PATH");
         options.environment.push_back("PATH=" + dir_.dir() + ":" + (path ? path : "/usr/bin:/bin"));
-        write_file(dir_.path("fcitx5-remote"), kStandIn);
+        write_file(dir_.path("fcitx5-remote"), kControllerStandIn);
         chmod(dir_.path("fcitx5-remote").c_str(), 0755);
         write_file(dir_.path("menu.dat"), kMenu);
         auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
