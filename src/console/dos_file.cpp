@@ -63,10 +63,10 @@ bool TextFile::open(const char* path, const char* mode) {
 
 bool TextFile::create_new(const char* path, unsigned permissions) {
     close();
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions & 07777);
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions & 0777);
     if (fd < 0) return false;
     // The umask must not narrow the bits the caller asked for (a rewrite keeps the file's mode).
-    if (::fchmod(fd, permissions & 07777) != 0) {
+    if (::fchmod(fd, permissions & 0777) != 0) {
         ::close(fd);
         ::unlink(path);
         return false;

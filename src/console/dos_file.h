@@ -15,7 +15,8 @@ class TextFile {
     // "rt" reads, "wt" creates or empties. False when the file cannot be opened (also a file
     // too large for 32-bit positions, which could not be rewritten without loss).
     bool open(const char* path, const char* mode);
-    // Creates a new file that must not exist yet, with the permission bits given, for writing.
+    // Creates a new file that must not exist yet, for writing, with the permission bits given
+    // (rwx for user, group and others; the umask does not narrow them, set-id bits are dropped).
     bool create_new(const char* path, unsigned permissions);
     bool is_open() const { return fd_ >= 0; }
 

@@ -149,7 +149,7 @@ TEST(TextFile, WtEmptiesAnExistingFile) {
     EXPECT_EQ(read_file(path), "");
 }
 
-TEST(TextFile, CreateNewRefusesAnExistingFileAndSetsTheModeGiven) {
+TEST(TextFile, CreateNewRefusesAnExistingFileAndSetsThePermissionBitsGiven) {
     ScratchDir dir;
     std::string path = dir.path("new.txt");
     write_file(path, "keep\r\n");
@@ -159,14 +159,14 @@ TEST(TextFile, CreateNewRefusesAnExistingFileAndSetsTheModeGiven) {
 
     std::string fresh = dir.path("fresh.txt");
     mode_t old_mask = umask(077);
-    bool created = out.create_new(fresh.c_str(), 0644);
+    bool created = out.create_new(fresh.c_str(), 04644);
     umask(old_mask);
     ASSERT_TRUE(created);
     EXPECT_TRUE(out.puts("x\n"));
     EXPECT_TRUE(out.close());
     struct stat info;
     ASSERT_EQ(stat(fresh.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
     EXPECT_EQ(read_file(fresh), "x\r\n");
 }
 
