@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/dos_file.h"
 #include "menu/model.h"
 #include "run/program_texts.h"
 #include "support/test_support.h"
@@ -208,6 +209,26 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
     EXPECT_STREQ(menu.exc_i[0][0], "\\N");
     EXPECT_EQ(menu.exc_cc[0], 4);
     EXPECT_STREQ(menu.add_com, "# zel\n");
+}
+
+// What the output and the editing commands rely on: the line read back at an entry's position
+// is the entry's own line.
+TEST(ExampleMenu, EveryPositionReadsBackTheEntrysLine) {
+    menu = Menu{};
+    ASSERT_EQ(read_data(ZEL_SOURCE_DIR "/examples/menu.dat"), 7);
+    TextFile in;
+    ASSERT_TRUE(in.open(ZEL_SOURCE_DIR "/examples/menu.dat", "rt"));
+    char line[kLineSize];
+    for (int p = 1; p <= menu.l_max[0]; ++p) {
+        ASSERT_TRUE(in.setpos(menu.i_fp[0][p]) && in.gets(line, sizeof line));
+        EXPECT_EQ(std::string(line).rfind(std::string(menu.item[0][p]) + " ", 0), 0u) << line;
+        for (int j = 1; j <= menu.l_max[p]; ++j) {
+            ASSERT_TRUE(in.setpos(menu.i_fp[p][j]) && in.gets(line, sizeof line));
+            std::string label = std::string("/") + menu.item[p][j];
+            EXPECT_EQ(std::string(line).substr(0, label.size()), label) << line;
+            EXPECT_TRUE(line[label.size()] == ' ' || line[label.size()] == '\n') << line;
+        }
+    }
 }
 
 }  // namespace
