@@ -179,6 +179,7 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
         ASSERT_TRUE(zel.wait_exit());
         EXPECT_EQ(zel.standard_output(), c.output);
         EXPECT_EQ(zel.status(), c.status);
+        EXPECT_EQ(zel.standard_error(), "");
         EXPECT_EQ(zel.stty_after(), zel.stty_before());
         EXPECT_EQ(zel.display("#{alternate_on} #{mouse_any_flag}"), "0 0");
     }
