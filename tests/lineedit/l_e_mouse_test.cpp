@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "console/conio.h"
-#include "console/dos_device.h"
 #include "console/dos_machine.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
+#include "simulated_input_method.h"
 #include "support/test_support.h"
 
 namespace {
@@ -20,34 +20,11 @@ using namespace std::string_literals;
 
 constexpr unsigned kAfterWindow = 200;  // past the double-click window
 
-// A resident input method of the kind found by the device "FP$VJE": interrupt 70h reads the
-// mode with AX = 0 (into AL) and sets it with AH = 1, AL = the mode; 2 is its on-mode.
-std::vector<int> modes_set;
-int held_mode = 0;
-
-void install_input_method() {
-    install_char_device("FP$VJE", kDeviceIsCharacter);
-    FarAddress entry{0x0100, 0x2E00};
-    install_handler_at(entry, [](CpuRegs& r) {
-        if (r.ax == 0) {
-            r.ax = static_cast<std::uint16_t>(held_mode);
-        } else if (r.ax >> 8 == 1) {
-            held_mode = r.ax & 0xFF;
-            modes_set.push_back(held_mode);
-        }
-    });
-    setvect(0x70, entry);
-    held_mode = 2;  // on when the menu starts
-    ASSERT_EQ(fep_init(), 5);
-    modes_set.clear();
-}
-
 struct MouseEdit : ::testing::Test {
     HeadlessConsole console;
 
     void SetUp() override {
         dos_machine_reset();
-        set_standard_input(0);
         fep_unload();
         menu = Menu{};
         reg = REGPACK{};
@@ -152,22 +129,22 @@ TEST_F(MouseEdit, AMoveWithinTheStepIsNoMotion) {
 }
 
 TEST_F(MouseEdit, TheInputMethodTogglesKeepPolling) {
-    install_input_method();
+    SimulatedInputMethod& input_method = start_simulated_input_method();
     // Hold left and click right, then middle clicks: none ends the wait or moves the cursor.
     console.press(1).click(2).release(1).pause(kAfterWindow);
     console.click(4).pause(kAfterWindow).click(4).pause(kAfterWindow).keys("X\r");
     EXPECT_EQ(edit("ab\n"), "Xab\n");
-    EXPECT_EQ(modes_set, (std::vector<int>{2, 0, 2}));
+    EXPECT_EQ(input_method.modes_set, (std::vector<int>{2, 0, 2}));
 }
 
 TEST_F(MouseEdit, TheFirstToggleOfACallSwitchesOnWhateverTheModeIs) {
-    install_input_method();
+    SimulatedInputMethod& input_method = start_simulated_input_method();
     console.click(4).pause(kAfterWindow).keys("\r");
     edit("ab\n");
     // On already: the first toggle switches on (nothing to send), the second off.
     console.click(4).pause(kAfterWindow).click(4).pause(kAfterWindow).keys("\r");
     edit("ab\n");
-    EXPECT_EQ(modes_set, (std::vector<int>{2, 0}));
+    EXPECT_EQ(input_method.modes_set, (std::vector<int>{2, 0}));
 }
 
 TEST(LineEditorWithoutMouse, TheKeyboardAloneWorks) {

@@ -1,0 +1,39 @@
+// Item editing leaves the input method off whatever the field editor's toggles left.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "console/dos_machine.h"
+#include "edit/edit_commands.h"
+#include "input/fep.h"
+#include "input/mymouse.h"
+#include "menu/read_data.h"
+#include "simulated_input_method.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(EditLineInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
+    HeadlessConsole console;
+    ScratchDir dir;
+    menu = Menu{};
+    reg = REGPACK{};
+    menu.m_c_x = menu.m_c_y = 20;
+    dos_machine_reset();
+    fep_unload();
+    SimulatedInputMethod& input_method = start_simulated_input_method();
+    console.with_mouse();
+    init_Mouse();
+    std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
+    write_file(menu.data_file, "A a\r\n");
+    read_data(menu.data_file);
+    menu.lev = 0;
+    menu.i = 1;
+    console.move_to(10, 10).pause(200).click(4).pause(200).keys("\r").keys("n");
+    edit_line();
+    EXPECT_EQ(input_method.modes_set, (std::vector<int>{2, 0}));
+    EXPECT_EQ(input_method.mode, 0);
+    EXPECT_EQ(console.cursor_type(), 0);
+}
+
+}  // namespace
