@@ -40,8 +40,8 @@ best_of_3() {  # the fastest of three runs of "$@", in seconds
   printf '%.3f' "$best"
 }
 
-echo "| size | cp | cp + fsync | rewrite (copy, fsync, rename, reload) | rewrite / cp | rewrite / (cp + fsync) | peak memory |"
-echo "|---|---|---|---|---|---|---|"
+echo "| size | cp | cp + fsync | rewrite (copy, fsync, rename, reload) | of it the reload | rewrite / cp | rewrite / (cp + fsync) | without the reload / (cp + fsync) | peak memory |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for mb in 1 10 100; do
   file="$work/rewrite-$mb.dat"
   generate "$file" "$mb"
@@ -49,17 +49,19 @@ for mb in 1 10 100; do
   cp_s=$(best_of_3 cp "$file" "$work/copy.dat")
   sync_s=$(best_of_3 dd if="$file" of="$work/copy.dat" bs=1M conv=fsync status=none)
   rm -f "$work/copy.dat"
-  best=""; rss=""
+  best=""; reload=""; rss=""
   for _ in 1 2 3; do
     generate "$file" "$mb"
     cat "$file" >/dev/null
-    read -r state seconds kb < <("$driver" "$file" remove)
+    read -r state seconds load kb < <("$driver" "$file" remove)
     [ "$state" = ok ] || { echo "the rewrite failed on $file"; exit 1; }
-    best=$(python3 -c "b='$best'; print(min($seconds, float(b)) if b else $seconds)")
+    if [ -z "$best" ] || python3 -c "import sys; sys.exit(0 if $seconds < $best else 1)"; then
+      best=$seconds; reload=$load
+    fi
     rss=$kb
   done
   python3 -c "
-cp, sy, rw = $cp_s, $sync_s, $best
-print(f'| {$mb} MB | {cp:.3f} s | {sy:.3f} s | {rw:.3f} s | {rw / cp:.2f} | {rw / sy:.2f} | {$rss / 1024:.1f} MB |')"
+cp, sy, rw, rl = $cp_s, $sync_s, $best, $reload
+print(f'| {$mb} MB | {cp:.3f} s | {sy:.3f} s | {rw:.3f} s | {rl:.3f} s | {rw / cp:.2f} | {rw / sy:.2f} | {(rw - rl) / sy:.2f} | {$rss / 1024:.1f} MB |')"
   rm -f "$file"
 done

@@ -1,5 +1,6 @@
 // Rewrites one data file once through the real rewrite (copy with the change, sync, rename,
-// reload) and prints the seconds it took and the process's peak memory.
+// reload) and prints the seconds it took, the seconds of one more load alone (what the reload
+// costs in it) and the process's peak memory in kilobytes.
 //
 //   rewrite_driver FILE remove|add|copy
 #include <sys/resource.h>
@@ -31,10 +32,16 @@ int main(int argc, char** argv) {
                                                          : Rewrite::remove;
     auto start = std::chrono::steady_clock::now();
     bool ok = rewrite_data(change, "/new echo new\n", {"first\n", "second\n"});
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto done = std::chrono::steady_clock::now();
+    clear_for_reload();
+    read_data(menu.data_file);
+    auto loaded = std::chrono::steady_clock::now();
+    auto seconds = [](auto from, auto to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s %.3f %ld\n", ok ? "ok" : "failed", seconds, usage.ru_maxrss);
+    std::printf("%s %.3f %.3f %ld\n", ok ? "ok" : "failed", seconds(start, done),
+                seconds(done, loaded), usage.ru_maxrss);
     return ok ? 0 : 1;
 }

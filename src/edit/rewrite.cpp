@@ -35,12 +35,13 @@ class LineCopy {
     bool next() {
         start_ = in_.getpos();
         if (!in_.gets(piece_, kPieceSize)) return false;
+        piece_length_ = std::strlen(piece_);
         pieces_ = 1;
-        if (!ends_line(piece_)) {
+        if (!ends_line(piece_, piece_length_)) {
             char rest[kPieceSize];
             while (in_.gets(rest, kPieceSize)) {
                 ++pieces_;
-                if (ends_line(rest)) break;
+                if (ends_line(rest, std::strlen(rest))) break;
             }
         }
         end_ = in_.getpos();
@@ -51,8 +52,8 @@ class LineCopy {
 
     void write_current() {
         if (pieces_ == 1) {
-            begin_line();
-            put(piece_);
+            end_open_line();
+            put(piece_, piece_length_);
         } else {
             write_range(start_, end_);
         }
@@ -63,41 +64,42 @@ class LineCopy {
         std::int32_t back = in_.getpos();
         char piece[kPieceSize];
         bool ok = in_.setpos(from);
-        begin_line();
-        while (ok && in_.getpos() < to && in_.gets(piece, kPieceSize)) put(piece);
+        end_open_line();
+        while (ok && in_.getpos() < to && in_.gets(piece, kPieceSize))
+            put(piece, std::strlen(piece));
         if (!ok || in_.getpos() != to || !in_.setpos(back)) failed_ = true;
     }
 
     // A line of the command's own; it always ends in a line end.
     void write_line(const char* text) {
-        begin_line();
-        put(text);
-        if (open_line_) put("\n");
+        end_open_line();
+        put(text, std::strlen(text));
+        end_open_line();
     }
 
     bool failed() const { return failed_; }
 
   private:
-    static bool ends_line(const char* piece) {
-        std::size_t length = std::strlen(piece);
+    static bool ends_line(const char* piece, std::size_t length) {
         return length > 0 && piece[length - 1] == '\n';
     }
 
     // Only the file's last line can lack its line end; a line written behind it gets one
     // first, so that it stands on a line of its own.
-    void begin_line() {
-        if (open_line_) put("\n");
+    void end_open_line() {
+        if (open_line_) put("\n", 1);
     }
 
-    void put(const char* text) {
-        if (*text == '\0') return;
+    void put(const char* text, std::size_t length) {
+        if (length == 0) return;
         if (!out_.puts(text)) failed_ = true;
-        open_line_ = text[std::strlen(text) - 1] != '\n';
+        open_line_ = text[length - 1] != '\n';
     }
 
     TextFile& in_;
     TextFile& out_;
     char piece_[kPieceSize];
+    std::size_t piece_length_ = 0;
     int pieces_ = 0;
     std::int32_t start_ = 0;
     std::int32_t end_ = 0;
