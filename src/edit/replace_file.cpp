@@ -26,10 +26,25 @@ bool find_rewrite_target(const char* data_file, RewriteTarget& target) {
     if (error) return false;
     fs::file_status status = fs::status(path, error);
     if (error || !fs::is_regular_file(status)) return false;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return false;
     target.path = path.string();
     target.temporary = (path.parent_path() / temporary_name(path.filename().string())).string();
     target.permissions = static_cast<unsigned>(status.permissions() & fs::perms::mask);
+    target.owner = info.st_uid;
+    target.group = info.st_gid;
     return true;
+}
+
+void keep_owner(const RewriteTarget& target) {
+    struct stat info;
+    const char* temporary = target.temporary.c_str();
+    if (::lstat(temporary, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (info.st_uid == target.owner && info.st_gid == target.group) return;
+    // A change of owner clears the set-user and set-group bits: they are put back after it.
+    if (::lchown(temporary, target.owner, target.group) == 0 ||
+        ::lchown(temporary, static_cast<uid_t>(-1), target.group) == 0)
+        ::chmod(temporary, target.permissions);
 }
 
 bool clear_stale_temporary(const std::string& path) {

@@ -172,6 +172,7 @@ bool rewrite_file(const Change& change) {
     if (!clear_stale_temporary(target.temporary)) return false;
     TextFile out;
     if (!out.create_new(target.temporary.c_str(), target.permissions)) return false;
+    keep_owner(target);
     bool ok = copy_with_change(in, out, change);
     ok = read_to_end(target.path, in.getpos()) && ok;
     ok = out.sync() && ok;

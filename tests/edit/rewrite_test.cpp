@@ -179,6 +179,20 @@ TEST_F(EditTest, PermissionBitsAreKept) {
     }
 }
 
+TEST_F(EditTest, OwnerIsKeptWhenRootRewritesAnotherUsersFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file for another user";
+    load("A\r\nB\r\n");
+    ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+    ::chmod(data.c_str(), 02640);
+    at(0, 1);
+    EXPECT_TRUE(rewrite_data(Rewrite::remove, nullptr, kDelete));
+    struct stat info;
+    ASSERT_EQ(::stat(data.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 02640u);
+}
+
 // The failure path: the data file byte for byte as it was, no temporary file, the messages on
 // the screen and nothing on standard output. `blocker` makes the rewrite fail.
 class RewriteFailure : public EditTest {
