@@ -36,6 +36,7 @@ void power_on(Machine& m) {
     dos_devices_reset();
     pc98_bios_reset();
     dos_kernel_reset();
+    host_input_method_reset();
 }
 
 // The machine boots on first use; only a real run gets here without a reset, so only a real run

@@ -31,7 +31,14 @@ constexpr std::uint16_t kFailed = 0xFFFF;
 // fcitx5-remote and fcitx-remote print 0 (no input context), 1 (inactive) or 2 (active).
 enum class HostState { closed = 0, inactive = 1, active = 2 };
 
-const char* controller = nullptr;
+// The controller found, whether the input method was active when it was found, and whether zel
+// has left it switched off since.
+struct Host {
+    const char* controller = nullptr;
+    bool active_at_start = false;
+    bool left_off = false;
+};
+Host host;
 
 int remaining_ms(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -142,10 +149,12 @@ Clock::time_point answer_deadline() {
 // the mode is read. A read that fails answers off, so that nothing is switched on its word.
 std::uint16_t mode_call(Funcparm& call) {
     if (call.wMode & kMsknjSet) {
-        const char* argument = call.wMode & kMsknjOff ? "-c" : "-o";
-        return run_controller(controller, argument, answer_deadline()) ? 0 : kFailed;
+        bool off = call.wMode & kMsknjOff;
+        if (!run_controller(host.controller, off ? "-c" : "-o", answer_deadline())) return kFailed;
+        host.left_off = off;
+        return 0;
     }
-    std::optional<HostState> state = query(controller, answer_deadline());
+    std::optional<HostState> state = query(host.controller, answer_deadline());
     bool on = state == HostState::active;
     call.wMode = static_cast<std::uint16_t>((on ? kMsknjOn : kMsknjOff) | kMsknjMode2);
     return state ? 0 : kFailed;
@@ -170,12 +179,23 @@ void msknj_entry(CpuRegs& r) {
     }
 }
 
+// A run that ends without giving the input method back (a data file that cannot be read ends
+// the run right after start-up switched it off) must not leave the user's desktop without it.
+void give_back_at_exit() {
+    if (host.controller && host.active_at_start && host.left_off)
+        run_controller(host.controller, "-o", answer_deadline());
+}
+
 }  // namespace
 
 bool host_session_visible(bool standard_input_is_terminal, const char* display,
                           const char* wayland_display) {
     auto set = [](const char* v) { return v && *v; };
     return standard_input_is_terminal && (set(display) || set(wayland_display));
+}
+
+void host_input_method_reset() {
+    host = Host{};
 }
 
 bool offer_host_input_method() {
@@ -186,14 +206,16 @@ bool offer_host_input_method() {
 
 bool install_host_input_method() {
     Clock::time_point deadline = answer_deadline();
-    controller = nullptr;
+    host = Host{};
     for (const char* program : {"fcitx5-remote", "fcitx-remote"}) {
-        if (query(program, deadline)) {
-            controller = program;
+        if (std::optional<HostState> state = query(program, deadline)) {
+            host = Host{program, state == HostState::active, false};
             break;
         }
     }
-    if (!controller) return false;
+    if (!host.controller) return false;
+    static bool registered = std::atexit(give_back_at_exit) == 0;
+    (void)registered;
     std::array<std::uint8_t, 4> entry;
     std::memcpy(entry.data(), &kDriverEntry, entry.size());
     install_handler_at(kDriverEntry, msknj_entry);

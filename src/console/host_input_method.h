@@ -3,8 +3,6 @@
 // controller.
 #pragma once
 
-#include <string>
-
 // How long a call of the controller may take before it counts as not answering (and is killed).
 inline constexpr int kControllerAnswerMs = 200;
 
@@ -18,5 +16,8 @@ bool offer_host_input_method();
 
 // Asks fcitx5-remote, then fcitx-remote, for the state; the first that answers within
 // kControllerAnswerMs in all becomes the driver behind device "MS$KANJI". Returns whether one
-// did; nothing is installed otherwise.
+// did; nothing is installed otherwise. An input method that was active then and that zel has
+// left switched off is switched on again when the program exits.
 bool install_host_input_method();
+// Part of dos_machine_reset: the machine holds no host input method.
+void host_input_method_reset();

@@ -129,6 +129,27 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
     EXPECT_EQ(calls(), "\n-o\n\n-c\n") << "on by the button, off at the end";
 }
 
+// A run that ends right after start-up (a data file that cannot be read) gives an active input
+// method back as it exits; one that was inactive is left alone.
+TEST_F(FepHostTest, AnExitWithoutTheEndOfTheRunStillGivesItBack) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child must share the scratch directory
+    controller("fcitx5-remote", kControllerStandIn);
+    for (const char* start : {"2", "1"}) {
+        SCOPED_TRACE(start);
+        state(start);
+        calls();
+        EXPECT_EXIT(
+            {
+                install_host_input_method();
+                fep_init();
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_EQ(state(), std::string(start) + "\n");
+        EXPECT_EQ(calls(), start == std::string("2") ? "\n\n-c\n-o\n" : "\n\n");
+    }
+}
+
 TEST_F(FepHostTest, Fcitx4IsTheFallback) {
     controller("fcitx-remote", kControllerStandIn);
     state("2");
