@@ -18,7 +18,8 @@ class InputMethodOnTerminal : public testing::Test {
   protected:
     // zel in the scratch directory with the stand-in there, that directory first on PATH, and
     // `session` added to the environment.
-    std::unique_ptr<TmuxSession> start(const std::vector<std::string>& session) {
+    std::unique_ptr<TmuxSession> start(const std::vector<std::string>& session,
+                                       const std::string& data_file = "menu.dat") {
         TmuxOptions options;
         options.start = false;
         options.dir = dir_.dir();
@@ -28,7 +29,7 @@ class InputMethodOnTerminal : public testing::Test {
         write_file(dir_.path("fcitx5-remote"), kControllerStandIn);
         chmod(dir_.path("fcitx5-remote").c_str(), 0755);
         write_file(dir_.path("menu.dat"), kMenu);
-        auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
+        auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{data_file}, options);
         zel->start();
         return zel;
     }
@@ -49,6 +50,15 @@ TEST_F(InputMethodOnTerminal, IsOffWhileTheMenuRunsAndGivenBackAtTheEnd) {
     EXPECT_EQ(zel->status(), 1);
     EXPECT_EQ(state(), "2\n") << "given back";
     EXPECT_EQ(calls(), "\n\n-c\n\n-o\n");
+}
+
+TEST_F(InputMethodOnTerminal, IsGivenBackWhenTheDataFileCannotBeRead) {
+    write_file(dir_.path("state"), "2\n");
+    auto zel = start({"DISPLAY=:99"}, "missing.dat");
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->status(), 255);
+    EXPECT_EQ(state(), "2\n");
+    EXPECT_EQ(calls(), "\n\n-c\n-o\n");
 }
 
 TEST_F(InputMethodOnTerminal, IsNotReachedWithoutAGraphicalSession) {
