@@ -243,6 +243,8 @@ std::size_t InputDecoder::decode_x10_mouse(std::string_view in, TerminalInput& o
 
 void InputDecoder::mouse_event(int code, int column, int row, bool release, TerminalInput& out) {
     if (code < 0 || code >= 128 || column < 1 || row < 1) return;  // extra buttons 8 to 11
+    last_column_ = column;
+    last_row_ = row;
     const int low = code & 3;
     const int mask = low == 0 ? 1 : low == 1 ? 4 : low == 2 ? 2 : 0;
     using Kind = MouseReport::Kind;
@@ -258,14 +260,22 @@ void InputDecoder::mouse_event(int code, int column, int row, bool release, Term
     }
     if (mask == 0 || release) {
         // The normal encoding's release names no button: every button held is let go.
-        const int released = mask == 0 ? buttons_held_ : mask;
-        for (int bit : {1, 2, 4})
-            if (released & bit) out.mouse.push_back({Kind::release, column, row, bit});
-        buttons_held_ &= ~released;
+        let_go(mask == 0 ? buttons_held_ : mask, out);
         return;
     }
     buttons_held_ |= mask;
     out.mouse.push_back({Kind::press, column, row, mask});
+}
+
+void InputDecoder::let_go(int buttons, TerminalInput& out) {
+    for (int bit : {1, 2, 4})
+        if (buttons & bit)
+            out.mouse.push_back({MouseReport::Kind::release, last_column_, last_row_, bit});
+    buttons_held_ &= ~buttons;
+}
+
+void InputDecoder::release_buttons(TerminalInput& out) {
+    let_go(buttons_held_, out);
 }
 
 std::size_t InputDecoder::decode_utf8(std::string_view in, TerminalInput& out) {

@@ -31,6 +31,9 @@ class InputDecoder {
     // end is kept, unless `timed_out`: then a lone Esc is the Esc key and the rest is dropped.
     void decode(std::string_view bytes, bool timed_out, TerminalInput& out);
     bool has_partial() const { return !pending_.empty(); }
+    // Lets go of every button held, where the pointer was last: for when the terminal stopped
+    // reporting (while a command had it) and a release may have gone unseen.
+    void release_buttons(TerminalInput& out);
 
   private:
     // Bytes used from the start of `in`, 0 when the sequence there is unfinished.
@@ -39,7 +42,10 @@ class InputDecoder {
     std::size_t decode_x10_mouse(std::string_view in, TerminalInput& out);
     std::size_t decode_utf8(std::string_view in, TerminalInput& out);
     void mouse_event(int code, int column, int row, bool release, TerminalInput& out);
+    void let_go(int buttons, TerminalInput& out);
 
     std::string pending_;
     int buttons_held_ = 0;  // the normal encoding's release does not say which button
+    int last_column_ = 1;
+    int last_row_ = 1;
 };

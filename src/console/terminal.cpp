@@ -155,6 +155,10 @@ class TerminalBackend : public ConsoleBackend {
         sigaction(SIGQUIT, &old_quit, nullptr);
         terminal_modes::set_handed_over(false);
         terminal_modes::enter();
+        // A button let go while the command had the terminal was never reported.
+        TerminalInput releases;
+        decoder_.release_buttons(releases);
+        take(releases);
         read_size();
         clear_all();
         return status;

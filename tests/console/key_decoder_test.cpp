@@ -193,6 +193,20 @@ TEST(KeyDecoder, DecodesMouseReportsOfBothEncodings) {
     }
 }
 
+TEST(KeyDecoder, LetsGoOfHeldButtonsWhenReportsStopped) {
+    InputDecoder decoder;
+    TerminalInput out;
+    decoder.decode("\x1b[<0;4;5M\x1b[<2;6;7M", false, out);
+    out = {};
+    decoder.release_buttons(out);
+    ASSERT_EQ(out.mouse.size(), 2u);
+    EXPECT_TRUE(same(out.mouse[0], {Kind::release, 6, 7, 1}));
+    EXPECT_TRUE(same(out.mouse[1], {Kind::release, 6, 7, 2}));
+    out = {};
+    decoder.release_buttons(out);
+    EXPECT_TRUE(out.mouse.empty());
+}
+
 TEST(KeyDecoder, TakesCursorReportsApartFromKeys) {
     const TerminalInput out = decode_all("a\x1b[2;3Rb");
     EXPECT_EQ(out.keys, "ab");

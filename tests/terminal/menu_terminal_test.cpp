@@ -1,8 +1,9 @@
 // The menu on a real terminal: the first screen, the DOS cell grid with Japanese text, resizes,
 // control bytes from data, and the terminal given back on every way out.
 #include <signal.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/test_support.h"
@@ -177,6 +178,89 @@ TEST_P(MenuOnTerminal, ControlBytesInALabelChangeNothing) {
     EXPECT_EQ(zel->row(5), " 4:d?31mz");
     zel->send_keys({"C-c"});
     ASSERT_TRUE(zel->wait_exit());
+}
+
+const std::string kSmallMenu = "#Mouse\r\nA echo a\r\nB echo b\r\nC echo c\r\n";
+
+// A mouse report, with time for the polling loops to see it before the next.
+void report(TmuxSession& zel, const std::string& bytes) {
+    zel.send_bytes(bytes);
+    usleep(80 * 1000);
+}
+
+std::string sgr(int code, int column, int row, char final = 'M') {
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + final;
+}
+
+std::string x10(int code, int column, int row) {
+    return std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(32 + column) +
+           static_cast<char>(32 + row);
+}
+
+// The terminal reports in the form zel asked for (SGR), but the normal form is understood too:
+// a step down by motion or by the wheel, then a left click chooses parent 2.
+TEST_P(MenuOnTerminal, MouseStepsAndClicksInBothEncodings) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {"SGR motion", {sgr(35, 10, 10), sgr(35, 10, 14), sgr(0, 10, 14), sgr(0, 10, 14, 'm')}},
+        {"normal motion", {x10(35, 10, 10), x10(35, 10, 14), x10(0, 10, 14), x10(3, 10, 14)}},
+        {"SGR wheel", {sgr(35, 10, 10), sgr(65, 10, 10), sgr(0, 10, 10), sgr(0, 10, 10, 'm')}},
+        {"normal wheel", {x10(35, 10, 10), x10(65, 10, 10), x10(0, 10, 10), x10(3, 10, 10)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto zel = start(kSmallMenu);
+        ASSERT_TRUE(zel->wait_for(" 3:C"));
+        for (const std::string& bytes : c.reports) report(*zel, bytes);
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(zel->status(), 2);
+        EXPECT_NE(zel->standard_output().find("echo b"), std::string::npos);
+        EXPECT_EQ(zel->display(kModes), kGivenBack);
+    }
+}
+
+// While a command runs from the menu the terminal is the command's: Ctrl-C ends the command and
+// the menu comes back whole; a signal that ends zel leaves the terminal as the command had it.
+TEST_P(MenuOnTerminal, SignalsWhileAnEditorRuns) {
+    struct Case {
+        const char* name;
+        int signal_number;  // 0: Ctrl-C typed
+    };
+    for (const Case& c : {Case{"Ctrl-C", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}}) {
+        SCOPED_TRACE(c.name);
+        TmuxOptions options = TmuxOptions::with_term(GetParam());
+        options.start = false;
+        TmuxSession zel({"menu.dat", "e./editor.sh"}, options);
+        write_file(zel.path("menu.dat"), kSmallMenu);
+        write_file(zel.path("editor.sh"),
+                   "#!/bin/sh\ntouch started\necho editing\nexec sleep 30\n");
+        std::filesystem::permissions(zel.path("editor.sh"), std::filesystem::perms::owner_all);
+        zel.start();
+        ASSERT_TRUE(zel.wait_for(" 3:C"));
+        report(zel, sgr(35, 10, 10));
+        report(zel, sgr(1, 10, 10));  // the middle button: the external editor
+        report(zel, sgr(1, 10, 10, 'm'));
+        ASSERT_TRUE(zel.wait_for("editing"));
+        EXPECT_EQ(zel.display(kModes), kGivenBack);
+        if (c.signal_number == 0) {
+            zel.send_keys({"C-c"});
+            ASSERT_TRUE(zel.wait_for(" 3:C"));
+            EXPECT_EQ(zel.row(1), "Mouse");
+            EXPECT_EQ(zel.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "1 0 1");
+            zel.send_keys({"C-c"});
+        } else {
+            zel.signal(c.signal_number);
+        }
+        ASSERT_TRUE(zel.wait_exit());
+        EXPECT_EQ(zel.status(), 128 + (c.signal_number ? c.signal_number : SIGINT));
+        EXPECT_EQ(zel.standard_output(), "");
+        EXPECT_EQ(zel.display(kModes), kGivenBack);
+        EXPECT_EQ(zel.stty_after(), zel.stty_before());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, MenuOnTerminal, testing::ValuesIn(kTerminalTypes), name_of);
