@@ -1,0 +1,113 @@
+// A rewrite that meets a full disk, a directory it may not write, or a rename that is refused
+// leaves the data file byte for byte as it was and no temporary file behind; the user sees the
+// failure screen, and standard output stays clean.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "edit/rewrite.h"
+#include "quality/child_process.h"
+#include "quality/scratch_menu.h"
+#include "quality/small_filesystem.h"
+
+namespace {
+
+const RewriteMessages kAdd{"TEMP FILE が開けません。追加に失敗しました。\n", kUseEditCommand};
+
+// About 40 KB: a copy of it does not fit beside it on a 64 KB file system.
+std::string big_menu() {
+    std::string text = "#大きなメニュー\r\n";
+    for (int p = 1; p <= 20; ++p) {
+        text += "親" + std::to_string(p) + " parent command\r\n";
+        for (int c = 1; c <= 19; ++c)
+            text += "/子" + std::to_string(c) + " " + std::string(90, 'a' + c % 26) + "\r\n";
+    }
+    return text;
+}
+
+enum class As { root, ordinary_user };
+
+class RewriteFault : public ScratchMenuTest {
+  protected:
+    // Runs an add in a child (as `who`, with `limit` extra set-up) and checks that it failed
+    // cleanly: the failure screen, the file unchanged, nothing left, nothing on standard output.
+    void expect_clean_failure(
+        const std::string& directory, As who, const std::function<void()>& limit = [] {}) {
+        const std::string before = big_menu();
+        load(before, directory);
+        menu.lev = 3;
+        menu.i = 5;
+        const std::string output = dir.path("stdout");
+        int status = run_in_child([&] {
+            int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) return 96;
+            if (who == As::ordinary_user && !drop_root()) return 97;
+            limit();
+            // No key: the failure screen waits, and the script running dry shows it.
+            try {
+                rewrite_data(Rewrite::add, "/new 追加\n", kAdd);
+            } catch (const ScriptRanDry&) {
+                return console.row_text(3) == "   ****   Hit Any Key *****" ? 0 : 2;
+            }
+            return 1;
+        });
+        EXPECT_EQ(status, 0) << "1: no failure screen waited, 2: another screen waited";
+        EXPECT_TRUE(file() == before) << "the data file changed: " << file().size() << " bytes";
+        EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
+        EXPECT_EQ(read_file(output), "");
+    }
+
+    bool root() const { return ::geteuid() == 0; }
+};
+
+TEST_F(RewriteFault, FullFileSystem) {
+    SmallFilesystem small(dir.path("small"), "size=64k");
+    if (small.mounted()) {
+        expect_clean_failure(small.dir(), As::root);
+        return;
+    }
+    // Without root no file system can be mounted: a file-size limit fails the writes alike.
+    expect_clean_failure(dir.dir(), As::root, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{16 * 1024, 16 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+}
+
+TEST_F(RewriteFault, NoInodeLeftForTheTemporaryFile) {
+    // The root directory and the data file take both inodes.
+    SmallFilesystem small(dir.path("small"), "nr_inodes=2");
+    if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    expect_clean_failure(small.dir(), As::root);
+}
+
+TEST_F(RewriteFault, DirectoryNotWritable) {
+    const std::string locked = dir.path("locked");
+    std::filesystem::create_directory(locked);
+    write_file(locked + "/main.dat", "");
+    ::chmod(dir.dir().c_str(), 0755);
+    ::chmod(locked.c_str(), 0555);
+    // Root writes anywhere: the child runs as an ordinary user.
+    expect_clean_failure(locked, root() ? As::ordinary_user : As::root);
+    ::chmod(locked.c_str(), 0755);
+}
+
+TEST_F(RewriteFault, RenameRefused) {
+    if (!root()) GTEST_SKIP() << "needs a second user";
+    // In a sticky directory an ordinary user may create the temporary file but may not
+    // replace root's data file with it.
+    const std::string sticky = dir.path("sticky");
+    std::filesystem::create_directory(sticky);
+    ::chmod(dir.dir().c_str(), 0755);
+    ::chmod(sticky.c_str(), 01777);
+    write_file(sticky + "/main.dat", "");
+    ::chmod((sticky + "/main.dat").c_str(), 0666);
+    expect_clean_failure(sticky, As::ordinary_user);
+}
+
+}  // namespace
