@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "console/dos_device.h"
 #include "console/dos_machine.h"

@@ -5,7 +5,6 @@
 
 #include "console/dos_device.h"
 #include "input/fep.h"
-#include "input/fep_find.h"
 
 namespace {
 
@@ -78,14 +77,16 @@ void in_console_driver(int vec) {
 
 std::vector<std::uint8_t> fixer_record(std::int16_t version, FarAddress v3func, std::int16_t v3vec,
                                        std::size_t bytes) {
-    FIXIDP record{};
-    std::memcpy(record.name, "FIXER   ", 8);
-    record.version = version;
-    record.v3func = v3func;
-    record.v3vec = v3vec;
-    record.v4vec = -1;
-    std::vector<std::uint8_t> out(sizeof record);
-    std::memcpy(out.data(), &record, sizeof record);
+    // Written byte by byte, apart from the record type the program reads it with.
+    auto word = [](int v) {
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(v & 0xFF),
+                                         static_cast<std::uint8_t>((v >> 8) & 0xFF)};
+    };
+    std::vector<std::uint8_t> out{'F', 'I', 'X', 'E', 'R', ' ', ' ', ' '};
+    for (int v : {int{version}, int{v3func.offset}, int{v3func.segment}, int{v3vec}, 0, 0, -1}) {
+        std::vector<std::uint8_t> w = word(v);
+        out.insert(out.end(), w.begin(), w.end());
+    }
     out.resize(bytes);
     return out;
 }

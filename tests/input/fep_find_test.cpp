@@ -138,10 +138,17 @@ TEST_F(FepFindTest, TheMsKanjiInterfaceIsFoundThroughItsDevice) {
             EXPECT_EQ(KKfunc, ime.entry);
             EXPECT_EQ(dos_stack_pointer(), sp) << "the stack is set back either way";
             // The call record: function 1 and the far address of the name record.
-            Funcparm sent = dos_load<Funcparm>(Funcbuf);
-            EXPECT_EQ(sent.wFunc, 1);
-            EXPECT_EQ(sent.lpKkname, Kkbuf);
-            EXPECT_EQ(sent.lpDataparm, FarAddress{});
+            std::uint8_t sent[16];
+            dos_read_bytes(Funcbuf, sent, sizeof sent);
+            const std::uint8_t expected[16] = {1,
+                                               0,
+                                               0,
+                                               0,
+                                               static_cast<std::uint8_t>(Kkbuf.offset & 0xFF),
+                                               static_cast<std::uint8_t>(Kkbuf.offset >> 8),
+                                               static_cast<std::uint8_t>(Kkbuf.segment & 0xFF),
+                                               static_cast<std::uint8_t>(Kkbuf.segment >> 8)};
+            EXPECT_EQ(std::memcmp(sent, expected, sizeof sent), 0);
         }
     }
 }
