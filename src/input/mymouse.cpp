@@ -164,7 +164,7 @@ unsigned Software_Reset(unsigned* Button_numbers) {
 
 unsigned Get_StorageRequire(unsigned* Storage_size) {
     call_function(0x42);
-    *Storage_size = reg.r_bx;
+    if (Storage_size != nullptr) *Storage_size = reg.r_bx;
     return reg.r_ax;
 }
 

@@ -8,12 +8,14 @@
 
 namespace {
 
-REGPACK call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+REGPACK call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0,
+             std::uint16_t es = 0) {
     REGPACK r{};
     r.r_ax = ax;
     r.r_bx = bx;
     r.r_cx = cx;
     r.r_dx = dx;
+    r.r_es = es;
     intr(0x33, &r);
     return r;
 }
@@ -142,16 +144,10 @@ TEST_F(MouseDriver, SavedStateComesBackThroughTheProgramsBuffer) {
     ASSERT_LE(need.r_bx, 345);
     call(7, 0, 0, 300);
     call(4, 0, 200, 48);
-    REGPACK r{};
-    r.r_ax = 0x50;
-    r.r_bx = 345;
-    r.r_dx = buffer.offset;
-    r.r_es = buffer.segment;
-    intr(0x33, &r);
+    call(0x50, 345, 0, buffer.offset, buffer.segment);
     call(0);
     EXPECT_EQ(read_pointer().x, 320);
-    r.r_ax = 0x52;
-    intr(0x33, &r);
+    call(0x52, 345, 0, buffer.offset, buffer.segment);
     call(4, 0, 400, 48);  // the restored range holds again
     EXPECT_EQ(read_pointer().x, 300);
 }
@@ -159,12 +155,7 @@ TEST_F(MouseDriver, SavedStateComesBackThroughTheProgramsBuffer) {
 TEST_F(MouseDriver, ABufferTooSmallForTheStateIsLeftAlone) {
     const FarAddress buffer{0x2000, 0x1000};
     pokeb(buffer, 0xAA);
-    REGPACK r{};
-    r.r_ax = 0x50;
-    r.r_bx = 1;
-    r.r_dx = buffer.offset;
-    r.r_es = buffer.segment;
-    intr(0x33, &r);
+    call(0x50, 1, 0, buffer.offset, buffer.segment);
     EXPECT_EQ(peekb(buffer), 0xAA);
     EXPECT_EQ(peekb(buffer + 1), 0);
 }
