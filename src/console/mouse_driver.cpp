@@ -13,6 +13,9 @@ constexpr int kMouseInterrupt = 0x33;
 constexpr int kUnitsPerCell = 8;  // text-mode driver units per column and per row
 constexpr std::uint16_t kInstalled = 0xFFFF;
 constexpr std::uint16_t kButtonCount = 3;
+// The vertical range is at least a DOS screen's, so that the home position and the band below
+// it fit on a small terminal too.
+constexpr int kDosRows = 25;
 // A polling loop reads function 3 several times a pass (the menu five times); every this many
 // reads with nothing new the driver waits for input, so that a loop idles instead of spinning
 // while the reads of one pass are still answered at once.
@@ -71,7 +74,7 @@ void reset() {
     s.min_x = 0;
     s.max_x = kScreenColumns * kUnitsPerCell - 1;
     s.min_y = 0;
-    s.max_y = static_cast<std::int16_t>(screen_rows() * kUnitsPerCell - 1);
+    s.max_y = static_cast<std::int16_t>(std::max(screen_rows(), kDosRows) * kUnitsPerCell - 1);
     s.x = static_cast<std::int16_t>((s.max_x + 1) / 2);
     s.y = static_cast<std::int16_t>((s.max_y + 1) / 2);
     s.set_y = s.y;

@@ -175,6 +175,15 @@ TEST_F(MouseDriver, IdleReadsWaitForInputButNewsIsAnsweredAtOnce) {
     EXPECT_EQ(getch(), 'x');
 }
 
+TEST(MouseDriverRange, ASmallTerminalStillHasTheRowsOfADosScreen) {
+    HeadlessConsole console(6);
+    console.with_mouse();
+    call(4, 0, 40, 61);
+    EXPECT_EQ(read_pointer().y, 61);
+    call(4, 0, 40, 500);
+    EXPECT_EQ(read_pointer().y, 199);
+}
+
 TEST(MouseDriverRemoved, TheVectorAnswersNothingAndReportsAreIgnored) {
     HeadlessConsole console;
     console.with_mouse();
