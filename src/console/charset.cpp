@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -53,9 +54,19 @@ class Converter {
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
 
+bool chosen(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
 const char* locale_charset() {
     static const char* charset = [] {
         std::setlocale(LC_ALL, "");
+        // No locale chosen at all: a menu of Japanese text would show nothing but replacements,
+        // so the terminal is taken for the UTF-8 one it nearly always is. A locale chosen
+        // (LANG=C too) is followed as it is.
+        if (!chosen("LC_ALL") && !chosen("LC_CTYPE") && !chosen("LANG"))
+            std::setlocale(LC_CTYPE, "C.UTF-8");
         return nl_langinfo(CODESET);
     }();
     return charset;

@@ -118,7 +118,8 @@ TEST_P(MenuOnTerminal, EveryWayOutGivesTheTerminalBack) {
         int status;         // the shell's status: killed by that signal
     };
     for (const Case& c : {Case{"Ctrl-C", 0, 128 + SIGINT}, Case{"SIGTERM", SIGTERM, 128 + SIGTERM},
-                          Case{"SIGHUP", SIGHUP, 128 + SIGHUP}}) {
+                          Case{"SIGHUP", SIGHUP, 128 + SIGHUP},
+                          Case{"SIGABRT, as a fatal error", SIGABRT, 128 + SIGABRT}}) {
         SCOPED_TRACE(c.name);
         auto zel = start_example();
         ASSERT_TRUE(zel->wait_for("1:<"));
@@ -178,6 +179,25 @@ TEST_P(MenuOnTerminal, ControlBytesInALabelChangeNothing) {
     EXPECT_EQ(zel->row(5), " 4:d?31mz");
     zel->send_keys({"C-c"});
     ASSERT_TRUE(zel->wait_exit());
+}
+
+// DOS colour numbers in the terminal's colours: blue and red swap places against curses, the
+// bright ones need the terminal's 16 colours.
+TEST_P(MenuOnTerminal, ShowsDosColoursAsTheTerminalsOwn) {
+    TmuxOptions options = TmuxOptions::with_term(GetParam());
+    options.start = false;
+    // Titles bright white (15), items blue (1), the cursor's item yellow (14).
+    TmuxSession zel({"menu.dat", "cn15", "cl1", "ch14"}, options);
+    write_file(zel.path("menu.dat"), "#Colours\r\nA echo a\r\nB echo b\r\n");
+    zel.start();
+    ASSERT_TRUE(zel.wait_for(" 2:B"));
+    ASSERT_TRUE(zel.wait_quiet());
+    const std::string shown = zel.screen_with_colours();
+    EXPECT_NE(shown.find("\x1b[97mColours"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\x1b[93m1:A"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\x1b[34m2:B"), std::string::npos) << shown;
+    zel.send_keys({"C-c"});
+    ASSERT_TRUE(zel.wait_exit());
 }
 
 const std::string kSmallMenu = "#Mouse\r\nA echo a\r\nB echo b\r\nC echo c\r\n";

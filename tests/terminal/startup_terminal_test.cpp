@@ -38,6 +38,7 @@ struct StartCase {
     std::vector<std::string> arguments;
     std::string output;  // standard output, UTF-8 (the pane's locale)
     int status;
+    std::vector<std::string> environment = {};
 };
 
 class StartUp : public testing::TestWithParam<std::string> {};
@@ -48,10 +49,18 @@ TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
         {"v", {"v"}, kOptionList, 0},
         {"a path beginning with v", {"vmenu.dat", "k"}, kOptionList, 0},
         {"a missing file", {"missing.dat"}, utf8(u8"missing.dat がないよ？\n"), 255},
+        // With no locale chosen at all the terminal is taken for a UTF-8 one.
+        {"no locale chosen",
+         {},
+         utf8(u8"データーファイル名が必要です。\n"),
+         0,
+         {"LANG=", "LC_ALL=", "LC_CTYPE="}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TmuxSession zel(c.arguments, TmuxOptions::with_term(GetParam()));
+        TmuxOptions options = TmuxOptions::with_term(GetParam());
+        options.environment = c.environment;
+        TmuxSession zel(c.arguments, options);
         ASSERT_TRUE(zel.wait_exit());
         EXPECT_EQ(zel.standard_output(), c.output);
         EXPECT_EQ(zel.status(), c.status);
