@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "console/conio.h"
 #include "console/dos_file.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-enum class LineRead { ok, unreadable, too_long };
+enum class LineRead { ok, unreadable, too_long, holds_nul };
 
 LineRead read_item_line(char (&damy)[kLineSize]) {
     TextFile file;
@@ -22,6 +24,10 @@ LineRead read_item_line(char (&damy)[kLineSize]) {
     // could not be given back with its "\n": either way the editor cannot hold it whole.
     std::size_t length = std::strlen(damy);
     if (length == sizeof damy - 1 && damy[length - 1] != '\n') return LineRead::too_long;
+    // The buffer starts empty: text behind the first NUL is a NUL byte inside the line, and
+    // the edited line would end there.
+    if (std::any_of(damy + length, std::end(damy), [](char b) { return b != '\0'; }))
+        return LineRead::holds_nul;
     return LineRead::ok;
 }
 
@@ -90,6 +96,8 @@ void edit_line() {
     LineRead read = read_item_line(damy);
     if (read == LineRead::unreadable)
         return refuse_edit(" データーファイルが読めません。編集できませんでした。\r\n");
+    if (read == LineRead::holds_nul)
+        return refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n");
     _setcursortype(3);
     if (read == LineRead::too_long || !l_e(damy, sizeof damy))
         return refuse_edit(

@@ -161,6 +161,17 @@ TEST_F(EditLine, ALineTheEditorCannotHoldIsNotEditedAndTheFileStays) {
     EXPECT_EQ(console.row_text(8), "   ****   Hit Any Key *****");
 }
 
+TEST_F(EditLine, ALineWithANulByteIsNotEditedAndNothingOfItIsLost) {
+    const std::string menu_with_nul = "A a\r\nB b\0c\r\n"s;
+    load(menu_with_nul);
+    at(0, 2);
+    EXPECT_THROW(edit_line(), ScriptRanDry);
+    EXPECT_EQ(console.row_text(6), " この行には NUL 文字 (00h) があり、編集できません。");
+    console.keys("\r");
+    edit_line();
+    EXPECT_EQ(file(), menu_with_nul);
+}
+
 TEST_F(EditLine, TheLongestLineItCanHoldIsEditedWhole) {
     std::string line = "A";
     for (int k = 0; k < 8; ++k) line += " " + std::string(59, 'a' + k);  // 481 bytes
