@@ -424,6 +424,10 @@ struct MotionCase {
     int mf;
 };
 
+void PrintTo(const MotionCase& c, std::ostream* os) {
+    *os << "(" << c.x << ", " << c.y << ")";
+}
+
 class HomeBand : public testing::TestWithParam<MotionCase> {};
 
 // Step values of 20: home (40, 40), the band 20 to 60 on both axes; down, up, right, left.
