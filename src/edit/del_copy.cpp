@@ -1,4 +1,5 @@
 // Deleting and copying the item under the cursor, each confirmed with a mouse button.
+#include "console/backend.h"
 #include "console/conio.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
@@ -9,9 +10,15 @@ namespace {
 
 enum class Choice { none, left, right };
 
+// Keys typed meanwhile stay waiting for the selection loop. The mouse driver does not idle
+// while a key waits unread, and only an idle wait takes in the terminal's next report, so the
+// wait makes room for it itself.
+void let_mouse_in() {
+    if (kbhit()) console_wait_input(kIdleWaitMs);
+}
+
 void wait_up(char button) {
-    while (get_Button(button) == button_Down) {
-    }
+    while (get_Button(button) == button_Down) let_mouse_in();
 }
 
 // Both buttons down together: the right one's choice stands if it is still down once the left
@@ -29,6 +36,7 @@ Choice button_wait() {
             return Choice::right;
         }
         if (left) return Choice::left;
+        let_mouse_in();
     }
 }
 

@@ -184,6 +184,22 @@ TEST_P(ButtonFlow, ChangesTheFileAsTheButtonSays) {
 INSTANTIATE_TEST_SUITE_P(Cases, ButtonFlow, ::testing::ValuesIn(kButtons),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A key typed at the question must neither stall the button wait nor be taken by it. In a
+// child, so that a wait that never ends is cut short.
+TEST_F(Dialog, KeysTypedDuringTheButtonWaitStayWaiting) {
+    for (void (*command)() : {del_item, copy_item}) {
+        load(kMenu);
+        mouse();
+        at(1, 1);
+        console.keys("x").click(2);
+        int status = in_child([&] {
+            command();
+            return console.key_waiting() && getch() == 'x' ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0);
+    }
+}
+
 TEST_F(Dialog, DeleteTheLastChildLeavesTheCursorPastTheEnd) {
     load(kMenu);
     mouse();

@@ -2,9 +2,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,3 +52,30 @@ class EditTest : public ::testing::Test {
     ScratchDir dir;
     std::string data;
 };
+
+// Runs `body` in a child process, which may change limits and users; its exit status, or -1
+// when it had to be killed after a few seconds.
+inline int in_child(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 99;
+        try {
+            status = body();
+        } catch (const ScriptRanDry&) {
+            status = 42;
+        } catch (...) {
+            status = 98;
+        }
+        std::_Exit(status);
+    }
+    for (int waited = 0; waited < 1000; ++waited) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}

@@ -2,7 +2,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -252,33 +251,6 @@ TEST_F(RewriteFailure, AnyKeyThenEnterEndsTheWaitWithoutReload) {
     EXPECT_EQ(file(), before);
     EXPECT_EQ(menu.l_max[1], 1);                          // the model as it was
     EXPECT_EQ(console.row_text(1).rfind(" 1:A", 0), 0u);  // the menu drawn again
-}
-
-// Runs `body` in a child process, which may change limits and users; its exit status, or -1
-// when it had to be killed after a few seconds.
-int in_child(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int status = 99;
-        try {
-            status = body();
-        } catch (const ScriptRanDry&) {
-            status = 42;
-        } catch (...) {
-            status = 98;
-        }
-        std::_Exit(status);
-    }
-    for (int waited = 0; waited < 1000; ++waited) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-        ::usleep(10000);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
 }
 
 TEST_F(RewriteFailure, WriteErrorOnAFullFileSystem) {
