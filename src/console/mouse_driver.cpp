@@ -223,12 +223,6 @@ void remove_mouse_driver() {
     mouse.installed = false;
 }
 
-void mouse_driver_resume() {
-    mouse.buttons = 0;
-    mouse.cell_known = false;
-    ++mouse.reports;
-}
-
 void mouse_driver_report(const MouseReport& report) {
     if (!mouse.installed) return;
     ++mouse.reports;

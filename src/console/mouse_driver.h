@@ -14,9 +14,6 @@ struct MouseReport {
 // empty (no mouse). The first report after it only tells where the physical pointer is.
 void install_mouse_driver();
 void remove_mouse_driver();
-// After the terminal was handed to another program and back: what the mouse did meanwhile was
-// not reported, so every button is taken as up and the next report only places the pointer.
-void mouse_driver_resume();
 // Takes one report of the physical pointer: its cell moves the virtual pointer by 8 units a
 // column and a row, presses and releases set the buttons, a wheel notch is one step.
 void mouse_driver_report(const MouseReport& report);

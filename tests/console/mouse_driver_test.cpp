@@ -89,19 +89,6 @@ TEST_F(MouseDriver, PressesAreCountedPerButtonWithThePlaceOfTheLast) {
     EXPECT_EQ(call(5, 0).r_bx, 0);
 }
 
-// A release made while another program had the terminal is never reported.
-TEST_F(MouseDriver, AfterAHandOverNoButtonIsHeldAndThePointerIsPlacedAfresh) {
-    report(MouseReport::Kind::motion, 10, 10);
-    report(MouseReport::Kind::press, 10, 10, 4);
-    call(4, 0, 40, 40);
-    mouse_driver_resume();
-    report(MouseReport::Kind::motion, 70, 20);
-    Pointer p = read_pointer();
-    EXPECT_EQ(p.buttons, 0);
-    EXPECT_EQ(p.x, 40);
-    EXPECT_EQ(p.y, 40);
-}
-
 // Whatever the step value, one notch leaves the home band (from step to 3 * step) at once.
 TEST_F(MouseDriver, AWheelNotchLeavesTheHomeBandForAnyStepValue) {
     for (int step : {1, 2, 7, 20, 33}) {
