@@ -96,6 +96,20 @@ TEST_P(EditOnTerminal, DeleteAChildWithThreeLeftClicks) {
     EXPECT_EQ(names(*zel), std::vector<std::string>{"menu.dat"});
 }
 
+TEST_P(EditOnTerminal, KeyTypedAtTheQuestionDoesNotStallIt) {
+    auto zel = start();
+    zel->send_keys({"Right"});
+    ASSERT_TRUE(zel->wait_quiet());
+    right_hold(*zel, 3);
+    ASSERT_TRUE(zel->wait_for(utf8(u8"を削除します。")));
+    zel->send_text("x");
+    ::usleep(100 * 1000);
+    click(*zel, 2);
+    ASSERT_TRUE(zel->wait_for("1:A"));
+    EXPECT_EQ(read_file(zel->path("menu.dat")), kMenu);
+    quit(*zel);
+}
+
 TEST_P(EditOnTerminal, CopyAChildToTheEndWithFourLeftClicks) {
     auto zel = start();
     zel->send_keys({"Right"});
