@@ -70,7 +70,7 @@ TEST_F(MouseEdit, ARightClickSwitchesToOverwrite) {
 // a DOS driver's does: the double-click windows depend on it.
 bool mouse_seen_after_delay(HeadlessConsole& console) {
     console.press(1);
-    delay(200);
+    delay(1000);  // past the press, wherever the script stands
     bool seen = get_Button(1) == button_Down;
     console.release(1).pause(kAfterWindow);
     while (get_Button(1) == button_Down) {
