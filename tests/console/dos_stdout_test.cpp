@@ -6,13 +6,10 @@
 #include <functional>
 
 #include "console/dos_sys.h"
+#include "console/utf8_text.h"
 #include "support/test_support.h"
 
 namespace {
-
-std::string utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
 
 // What `write` sends to standard output.
 std::string standard_output_of(const std::function<void()>& write) {

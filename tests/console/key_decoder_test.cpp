@@ -6,11 +6,9 @@
 
 #include <string>
 
-namespace {
+#include "console/utf8_text.h"
 
-std::string utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
+namespace {
 
 std::string scan(int code) {
     return std::string{'\0', static_cast<char>(code)};

@@ -7,11 +7,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "console/utf8_text.h"
 
-std::string utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
+namespace {
 
 // Codes that show plainly in the expected strings.
 TerminalCodes plain_codes() {

@@ -11,10 +11,6 @@
 
 namespace {
 
-std::string utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
 // Terminal cells before `needle` in a captured row, +1: the 1-based column where it starts;
 // 0 when absent. The widths are those of the texts these tests show on tmux: ASCII, "★" (an
 // ambiguous character, one column on tmux) and half-width katakana one cell, the rest two.
@@ -32,13 +28,6 @@ int column_of(const std::string& row, const std::string& needle) {
         k += length;
     }
     return column;
-}
-
-std::string name_of(const testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
 }
 
 const char* const kModes = "#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{keypad_flag}";
@@ -283,6 +272,7 @@ TEST_P(MenuOnTerminal, SignalsWhileAnEditorRuns) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, MenuOnTerminal, testing::ValuesIn(kTerminalTypes), name_of);
+INSTANTIATE_TEST_SUITE_P(Terminals, MenuOnTerminal, testing::ValuesIn(kTerminalTypes),
+                         terminal_name);
 
 }  // namespace

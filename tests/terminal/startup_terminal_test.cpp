@@ -5,10 +5,6 @@
 
 namespace {
 
-std::string utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
 const std::string kOptionList = utf8(
     u8"--- ZEL ver 0.22d ｺﾏﾝﾄﾞﾗｲﾝ ｵﾌﾟｼｮﾝ一覧 ---\n"
     u8" zel FILE.NAME [v][p*][x**][y**][ch*][cl*][cn*][w][e**][d][t**][l][k]\n"
@@ -70,12 +66,6 @@ TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, StartUp, testing::ValuesIn(kTerminalTypes),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Terminals, StartUp, testing::ValuesIn(kTerminalTypes), terminal_name);
 
 }  // namespace

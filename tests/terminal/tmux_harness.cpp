@@ -125,6 +125,13 @@ std::string join_screen(const std::vector<std::string>& rows) {
 
 }  // namespace
 
+std::string terminal_name(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
 TmuxSession::TmuxSession(std::vector<std::string> arguments, TmuxOptions options)
     : arguments_(std::move(arguments)), options_(std::move(options)), socket_(unique_socket()) {
     control_ = make_temp_dir("/tmp/zel-tmux-XXXXXX");

@@ -29,6 +29,15 @@
 // The terminal types every real-terminal case runs with: tmux's own and an xterm.
 inline const std::vector<std::string> kTerminalTypes = {"tmux-256color", "xterm-256color"};
 
+// The test-name suffix of a terminal type ("xterm-256color" -> "xterm_256color"), for
+// INSTANTIATE_TEST_SUITE_P(Terminals, Suite, testing::ValuesIn(kTerminalTypes), terminal_name).
+std::string terminal_name(const testing::TestParamInfo<std::string>& info);
+
+// The bytes of a UTF-8 literal (plain literals in tests are Shift-JIS).
+inline std::string utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
 struct TmuxOptions {
     std::string term = "tmux-256color";  // TERM inside the pane
     int columns = 80;
