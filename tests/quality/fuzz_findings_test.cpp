@@ -1,9 +1,18 @@
 // What the fuzzers found, each kept as a case that shows it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+
 #include "console/headless.h"
 #include "console/key_decoder.h"
 #include "input/mymouse.h"
+#include "lineedit/l_e.h"
+#include "output/out_s.h"
+#include "quality/child_process.h"
+#include "quality/scratch_menu.h"
+#include "screen/do_loop.h"
 
 namespace {
 
@@ -38,6 +47,56 @@ TEST(DISABLED_FuzzFindings, AFarMouseMoveEndsAtTheEdgeItMovesTowards) {
         for (const MouseReport& report : input.mouse) mouse_driver_report(report);
         EXPECT_EQ(static_cast<int>(get_MouseX()), jump.x) << jump.name;
         EXPECT_EQ(static_cast<int>(get_MouseY()), jump.y) << jump.name;
+    }
+}
+
+struct HeldButtonCase {
+    const char* name;
+    std::function<void()> run;  // waits for a left click and returns
+};
+
+// A key typed while a mouse button is held: the loop that waits for the release must still
+// take in new input. The pointer driver waits for input only while no key is waiting, so with
+// the key unread the release never comes in and the loop spins for ever (on a terminal: a
+// hang at full load). Each case runs in a child that is killed after a few seconds.
+// DISABLED_: idle_between_reads in src/console/mouse_driver.cpp skips the wait whenever a key
+// is waiting; enable once function 3 takes in input then too.
+class DISABLED_HeldButton : public ScratchMenuTest {};
+
+TEST_F(DISABLED_HeldButton, AKeyTypedMeanwhileDoesNotHideTheRelease) {
+    const HeldButtonCase cases[] = {
+        {"selection loop", [] { do_loop(); }},
+        {"substitution dialog",
+         [] {
+             std::strcpy(menu.exc_i[0][0], "\\x");
+             std::strcpy(menu.exc_i[0][1], "one");
+             menu.exc_cc[0] = 1;
+             menu.exc_c = 1;
+             exc(0);
+         }},
+        {"field editor",
+         [] {
+             char line[512] = "a b\n";
+             l_e(line, sizeof line);
+         }},
+    };
+    for (const HeldButtonCase& c : cases) {
+        load("#title\r\nA echo a\r\nB echo b\r\n");
+        menu.m_c_x = menu.m_c_y = 20;
+        const int status = run_in_child(
+            [&] {
+                console.with_mouse();
+                init_Mouse();
+                console.move_to(10, 10).press(1).keys("x").release(1).click(1).keys("\r");
+                try {
+                    c.run();
+                } catch (const ScriptRanDry&) {
+                    return 3;
+                }
+                return 0;
+            },
+            5000);
+        EXPECT_EQ(status, 0) << c.name << (status == -1 ? ": still waiting after 5 s" : "");
     }
 }
 

@@ -1,0 +1,93 @@
+// The field line editor under any keys and mouse gestures: whatever is typed, moved, added,
+// copied or cleared, the fields stay in their buffers, and the joined line fits the caller's
+// buffer and ends in a line end; a line the editor refuses is left as it was.
+//
+// Input (FuzzedDataProvider): the line, the caller's buffer size, then steps: key bytes as
+// getch gives them, a press, a release, a pointer move or a pause.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "console/headless.h"
+#include "lineedit/l_e.h"
+#include "menu/model.h"
+#include "support/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    silence_standard_output();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    std::string line = input.ConsumeRandomLengthString(1023);
+    line = line.c_str();
+    const std::size_t buffer_size =
+        input.ConsumeBool() ? 512 : input.ConsumeIntegralInRange<std::size_t>(1, 1300);
+    if (line.size() >= buffer_size) return 0;
+
+    menu = Menu{};
+    menu.m_c_x = menu.m_c_y = 20;
+    std::strcpy(menu.data_file, scratch_path("menu.dat").c_str());
+    HeadlessConsole console;
+    console.with_mouse();
+    int held = 0;
+    while (input.remaining_bytes() > 0) {
+        switch (input.ConsumeIntegralInRange(0, 6)) {
+            case 0:
+            case 1:
+            case 2: {
+                std::string keys = input.ConsumeBytesAsString(input.ConsumeIntegralInRange(1, 4));
+                // A key typed while a button is held hides the release from the driver: a
+                // finding kept in tests/quality/fuzz_findings_test.cpp. Left out here so that
+                // the run goes on to find other things.
+                if (held == 0) console.keys(keys);
+                break;
+            }
+            case 3: {
+                const int button = 1 << input.ConsumeIntegralInRange(0, 2);
+                held |= button;
+                console.press(button);
+                break;
+            }
+            case 4: {
+                const int button = 1 << input.ConsumeIntegralInRange(0, 2);
+                held &= ~button;
+                console.release(button);
+                break;
+            }
+            case 5:
+                console.move_to(input.ConsumeIntegralInRange(1, 80),
+                                input.ConsumeIntegralInRange(1, 25));
+                break;
+            default:
+                console.pause(input.ConsumeIntegralInRange(0, 300));
+                break;
+        }
+    }
+    for (int button : {1, 2, 4})
+        if (held & button) console.release(button);
+    console.keys("\r\r");
+
+    std::unique_ptr<char[]> buffer(new char[buffer_size]);
+    std::memcpy(buffer.get(), line.c_str(), line.size() + 1);
+    char* result = nullptr;
+    try {
+        result = l_e(buffer.get(), buffer_size);
+    } catch (const ScriptRanDry&) {
+        return 0;  // the gestures left it waiting: a held button, or a key half typed
+    }
+    if (result == nullptr) {
+        FUZZ_CHECK(line == buffer.get(), "a refused line was changed");
+        return 0;
+    }
+    FUZZ_CHECK(result == buffer.get(), "result");
+    FUZZ_CHECK(terminated_within(result, buffer_size), "joined line past the buffer");
+    const std::size_t length = std::strlen(result);
+    FUZZ_CHECK(length >= 1 && result[length - 1] == '\n', escaped(result));
+    FUZZ_CHECK(std::strchr(result, '\n') == result + length - 1, escaped(result));
+    return 0;
+}
