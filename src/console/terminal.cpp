@@ -18,7 +18,6 @@
 
 #include "console/backend.h"
 #include "console/charset.h"
-#include "console/conio.h"
 #include "console/key_decoder.h"
 #include "console/mouse_driver.h"
 #include "console/terminal_modes.h"
@@ -74,8 +73,9 @@ class TerminalBackend : public ConsoleBackend {
 
     void present(const ScreenBuffer& screen) override {
         const bool resized = terminal_modes::take_resized();
+        const bool lost = terminal_modes::take_repaint();
         if (resized) read_size();
-        if (resized || terminal_modes::take_repaint()) clear_all();
+        if (resized || lost) clear_all();
         std::string out = renderer_.update(screen);
         place_cursor(screen, !out.empty(), out);
         send(out);

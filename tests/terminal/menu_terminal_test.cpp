@@ -272,6 +272,46 @@ TEST_P(MenuOnTerminal, SignalsWhileAnEditorRuns) {
     }
 }
 
+// The field editor shows the text cursor: after a suspend it is back in its place, and every
+// way out leaves it shown.
+TEST_P(MenuOnTerminal, TheFieldEditorsCursorUnderSuspendAndSignals) {
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        auto zel = start(kSmallMenu);
+        ASSERT_TRUE(zel->wait_for(" 3:C"));
+        report(*zel, sgr(35, 10, 10));
+        report(*zel, sgr(2, 10, 10));  // right held, two left clicks: the item editor
+        for (int k = 0; k < 2; ++k) {
+            report(*zel, sgr(0, 10, 10));
+            report(*zel, sgr(0, 10, 10, 'm'));
+        }
+        report(*zel, sgr(2, 10, 10, 'm'));
+        ASSERT_TRUE(zel->wait_for(utf8(u8"項目の編集")));
+        ASSERT_TRUE(zel->wait_quiet());
+        const std::string editor = zel->screen_text();
+        const std::string cursor = zel->display("#{cursor_flag} #{cursor_x} #{cursor_y}");
+        EXPECT_EQ(cursor[0], '1');
+        zel->send_keys({"C-z"});
+        ASSERT_TRUE(zel->wait_stopped());
+        EXPECT_EQ(zel->display(kModes), kGivenBack);
+        zel->resume();
+        ASSERT_TRUE(zel->wait_for(utf8(u8"項目の編集")));
+        ASSERT_TRUE(zel->wait_quiet());
+        EXPECT_EQ(zel->screen_text(), editor);
+        EXPECT_EQ(zel->display("#{cursor_flag} #{cursor_x} #{cursor_y}"), cursor);
+        if (signal_number == SIGINT) {
+            zel->send_keys({"C-c"});
+        } else {
+            zel->signal(signal_number);
+        }
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(zel->status(), 128 + signal_number);
+        EXPECT_EQ(zel->standard_output(), "");
+        EXPECT_EQ(zel->display(kModes), kGivenBack);
+        EXPECT_EQ(zel->stty_after(), zel->stty_before());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, MenuOnTerminal, testing::ValuesIn(kTerminalTypes),
                          terminal_name);
 
