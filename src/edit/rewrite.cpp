@@ -196,6 +196,7 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
     switch (kind) {
         case Rewrite::add:
             change.kind = Change::Kind::insert;
+            if (!line) return false;
             // An empty child list: in front of the next parent, where its children would be.
             if (!on_item && !parent_level && lev < menu.l_max[0]) {
                 change.has_item = true;
@@ -204,7 +205,7 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             return true;
         case Rewrite::edit:
             change.kind = Change::Kind::replace;
-            return on_item;
+            return on_item && line;
         case Rewrite::remove:
             change.kind = Change::Kind::remove;
             return on_item;

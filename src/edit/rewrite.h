@@ -23,7 +23,8 @@ inline constexpr const char* kUseEditCommand = "EDIT コマンドを使ってく
 // Copies the data file with the one change into a temporary file beside it and puts that in
 // its place, then reloads the model and redraws the menu. On any failure the data file is left
 // as it was and the two message lines are shown until the user presses a key; a change that
-// needs an entry while (lev, i) names none changes nothing. True when the file was rewritten.
+// needs an entry while (lev, i) names none, or add and edit without a line, change nothing.
+// `line` ends in "\n" (one is added if not). True when the file was rewritten.
 bool rewrite_data(Rewrite change, const char* line, const RewriteMessages& messages);
 
 // True when (lev, i) names an entry of its list.
