@@ -169,25 +169,43 @@ TEST_P(EditOnTerminal, FailureScreenLeavesTheFileAlone) {
 }
 
 // The editor script appends a parent and notes its arguments; what it writes on its standard
-// output and error stays off zel's.
-TEST_P(EditOnTerminal, MiddleButtonRunsTheEditorOnThePathAsOneArgument) {
+// output and error stays off zel's. Each of the three gestures starts it.
+TEST_P(EditOnTerminal, EditorGesturesRunTheEditorOnThePathAsOneArgument) {
+    struct Gesture {
+        const char* name;
+        void (*make)(TmuxSession&);
+    };
+    const Gesture gestures[] = {
+        {"middle button", [](TmuxSession& z) { click(z, 1); }},
+        {"right held, one left click", [](TmuxSession& z) { right_hold(z, 1); }},
+        {"both buttons",
+         [](TmuxSession& z) {
+             report(z, "\x1b[<0;10;10M");
+             report(z, "\x1b[<2;10;10M");
+             report(z, "\x1b[<0;10;10m");
+             report(z, "\x1b[<2;10;10m");
+         }},
+    };
     const std::string name = "my menu;1.dat";
-    auto zel = start(name, {"e./append.sh"});
-    write_file(zel->path("append.sh"),
-               "#!/bin/sh\n"
-               "printf '%s\\n' \"$#\" \"$1\" > args.txt\n"
-               "echo noise; echo noise >&2\n"
-               "sleep 0.5\n"  // as long as a person takes in an editor: the click has ended
-               "printf 'Z echo z\\r\\n' >> \"$1\"\n");
-    std::filesystem::permissions(zel->path("append.sh"), std::filesystem::perms::owner_all);
-    zel->send_keys({"Right"});
-    ASSERT_TRUE(zel->wait_quiet());
-    click(*zel, 1);
-    ASSERT_TRUE(zel->wait_for("3:Z"));
-    EXPECT_EQ(read_file(zel->path("args.txt")), "1\n" + name + "\n");
-    EXPECT_EQ(read_file(zel->path(name)), kMenu + "Z echo z\r\n");
-    quit(*zel);
-    EXPECT_EQ(zel->standard_error(), "");
+    for (const Gesture& gesture : gestures) {
+        SCOPED_TRACE(gesture.name);
+        auto zel = start(name, {"e./append.sh"});
+        write_file(zel->path("append.sh"),
+                   "#!/bin/sh\n"
+                   "printf '%s\\n' \"$#\" \"$1\" > args.txt\n"
+                   "echo noise; echo noise >&2\n"
+                   "sleep 0.5\n"  // as long as a person takes in an editor: the click has ended
+                   "printf 'Z echo z\\r\\n' >> \"$1\"\n");
+        std::filesystem::permissions(zel->path("append.sh"), std::filesystem::perms::owner_all);
+        zel->send_keys({"Right"});
+        ASSERT_TRUE(zel->wait_quiet());
+        gesture.make(*zel);
+        ASSERT_TRUE(zel->wait_for("3:Z"));
+        EXPECT_EQ(read_file(zel->path("args.txt")), "1\n" + name + "\n");
+        EXPECT_EQ(read_file(zel->path(name)), kMenu + "Z echo z\r\n");
+        quit(*zel);
+        EXPECT_EQ(zel->standard_error(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EditOnTerminal, testing::ValuesIn(kTerminalTypes),
