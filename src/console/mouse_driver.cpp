@@ -52,8 +52,8 @@ struct MouseState {
 
 MouseState mouse;
 
-std::int16_t clamp(int value, std::int16_t low, std::int16_t high) {
-    return static_cast<std::int16_t>(std::clamp<int>(value, low, high));
+std::int16_t clamp(std::int64_t value, std::int16_t low, std::int16_t high) {
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, low, high));
 }
 
 void keep_in_range() {
@@ -85,11 +85,12 @@ void reset() {
     for (ButtonHistory& h : mouse.history) h = ButtonHistory{};
 }
 
-// Function 3 waits when it is read over and over with nothing new and no key waiting.
+// Function 3 waits when it is read over and over with no new report, a key waiting or not: a
+// loop that waits for a release must still take input in.
 void idle_between_reads() {
     const bool news = mouse.reports != mouse.reports_at_last_read;
     mouse.reports_at_last_read = mouse.reports;
-    if (news || console_backend().key_waiting()) {
+    if (news) {
         mouse.idle_reads = 0;
         return;
     }
@@ -182,14 +183,14 @@ void mouse_interrupt(CpuRegs& r) {
     }
 }
 
-// The physical pointer's move from its last cell moves the virtual pointer as far.
+// The physical pointer's move from its last cell moves the virtual pointer as far, up to the
+// edge of its range however far the cell is.
 void follow_pointer(int column, int row) {
+    Settings& s = mouse.settings;
     if (mouse.cell_known) {
-        mouse.settings.x = static_cast<std::int16_t>(mouse.settings.x +
-                                                     (column - mouse.cell_column) * kUnitsPerCell);
-        mouse.settings.y =
-            static_cast<std::int16_t>(mouse.settings.y + (row - mouse.cell_row) * kUnitsPerCell);
-        keep_in_range();
+        s.x = clamp(s.x + (std::int64_t{column} - mouse.cell_column) * kUnitsPerCell, s.min_x,
+                    s.max_x);
+        s.y = clamp(s.y + (std::int64_t{row} - mouse.cell_row) * kUnitsPerCell, s.min_y, s.max_y);
     }
     mouse.cell_known = true;
     mouse.cell_column = column;
@@ -200,8 +201,7 @@ void follow_pointer(int column, int row) {
 // position: out of the home band (half to one and a half times home) whatever the step value.
 void wheel_notch(int direction) {
     Settings& s = mouse.settings;
-    s.y = static_cast<std::int16_t>(s.set_y + direction * (s.set_y / 2 + 1));
-    keep_in_range();
+    s.y = clamp(s.set_y + direction * (s.set_y / 2 + 1), s.min_y, s.max_y);
 }
 
 int button_index(int button) {

@@ -123,6 +123,40 @@ TEST_F(MouseDriver, ThePointerStaysInsideItsRange) {
     EXPECT_EQ(p.y, 199);
 }
 
+// However far the reported cell, the pointer stops at the edge it moves towards.
+TEST_F(MouseDriver, AFarMoveStopsAtTheEdge) {
+    struct Jump {
+        int from_column, from_row, to_column, to_row;
+        std::uint16_t x, y;
+    } jumps[] = {{4761, 1, 1, 1, 0, 100},
+                 {1, 1, 5000, 1, 639, 100},
+                 {1, 1, 1, 5000, 320, 199},
+                 {1, 9000, 1, 1, 320, 0},
+                 {1, 1, 1, 1 << 30, 320, 199}};
+    for (const Jump& j : jumps) {
+        console.with_mouse();  // a fresh driver: the first report only places the pointer
+        report(MouseReport::Kind::motion, j.from_column, j.from_row);
+        report(MouseReport::Kind::motion, j.to_column, j.to_row);
+        Pointer p = read_pointer();
+        EXPECT_EQ(p.x, j.x) << j.to_column;
+        EXPECT_EQ(p.y, j.y) << j.to_row;
+    }
+}
+
+// A loop that waits for a button's release reads only function 3; a key typed meanwhile must
+// not keep the release from coming in.
+TEST_F(MouseDriver, ReadsTakeInputInWhileAKeyIsWaiting) {
+    console.press(1).key('x').release(1);
+    bool pressed = false, released = false;
+    for (int k = 0; k < 1000 && !released; ++k) {
+        const bool down = read_pointer().buttons != 0;
+        pressed = pressed || down;
+        released = pressed && !down;
+    }
+    EXPECT_TRUE(released);
+    EXPECT_EQ(getch(), 'x');
+}
+
 TEST_F(MouseDriver, SavedStateComesBackThroughTheProgramsBuffer) {
     const FarAddress buffer{0x2000, 0x1000};
     REGPACK need = call(0x42);
@@ -147,19 +181,16 @@ TEST_F(MouseDriver, ABufferTooSmallForTheStateIsLeftAlone) {
     EXPECT_EQ(peekb(buffer + 1), 0);
 }
 
-// An idle polling loop must not spin: repeated reads with nothing new wait for input, while a
-// waiting key or a fresh report is answered at once.
-TEST_F(MouseDriver, IdleReadsWaitForInputButNewsIsAnsweredAtOnce) {
-    console.pause(1000).key('x');
+// An idle polling loop must not spin: repeated reads with nothing new wait for input, while the
+// reads of one poll pass after a fresh report are answered at once.
+TEST_F(MouseDriver, IdleReadsWaitForInputButAFreshReportIsAnsweredAtOnce) {
     const auto start = console.clock();
     for (int k = 0; k < 50; ++k) read_pointer();
     EXPECT_GT(console.clock(), start);
-    while (!kbhit()) {
-    }
-    const auto with_key = console.clock();
-    for (int k = 0; k < 50; ++k) read_pointer();
-    EXPECT_EQ(console.clock(), with_key);
-    EXPECT_EQ(getch(), 'x');
+    report(MouseReport::Kind::press, 1, 1, 1);
+    const auto pressed = console.clock();
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(read_pointer().buttons, 1);
+    EXPECT_EQ(console.clock(), pressed);
 }
 
 TEST(MouseDriverRange, ASmallTerminalStillHasTheRowsOfADosScreen) {
