@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -98,4 +99,8 @@ void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
 void dos_exit(int status) {
     console_backend().end_run(status & 0xFF);
     std::abort();  // a backend that came back from end_run
+}
+
+int dos_write(const char* bytes) {
+    return std::fputs(bytes, stdout);
 }

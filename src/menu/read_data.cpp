@@ -84,8 +84,10 @@ void store_substitution_set(char* line) {
 
 }  // namespace
 
+// The path is the host's, in the locale's charset already: only the message is converted.
 void report_missing_data_file(const char* fn) {
-    dos_printf("%s がないよ？\n", fn);
+    dos_write(fn);
+    dos_printf(" がないよ？\n");
 }
 
 int read_data(const char* fn) {

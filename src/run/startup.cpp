@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/argument_charset.h"
 #include "console/conio.h"
 #include "console/dos_sys.h"
 #include "input/fep.h"
@@ -86,7 +87,8 @@ void apply_option(const char* option) {
             menu.c_pos = dos_atoi(value);
             break;
         case 't':
-            set_text(menu.r_title, value);
+            // Typed in the terminal's charset; titles are Shift-JIS.
+            set_text(menu.r_title, argument_to_cp932(value).c_str());
             break;
         case 'w':
             menu.w_f = 1;

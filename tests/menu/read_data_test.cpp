@@ -173,19 +173,21 @@ TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
 }
 
 TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
-    load("\\m a b\n!suffix\na\n/b\n");
-    clear_for_reload();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(read_data("/nonexistent/menu.dat"), -1);
-    std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              printed("/nonexistent/menu.dat がないよ？\n"));
-    EXPECT_EQ(menu.exc_c, 0);
-    EXPECT_STREQ(menu.exc_i[0][0], "");
-    EXPECT_EQ(menu.exc_cc[0], 0);
-    EXPECT_STREQ(menu.add_com, " ");
-    EXPECT_EQ(menu.oya_f, 1);
-    EXPECT_EQ(menu.l_max[0], 0);
+    // The path goes out as the host gives it (日本 in UTF-8 here), the message converted.
+    for (const char* path : {"/nonexistent/menu.dat", "/nonexistent/\xE6\x97\xA5\xE6\x9C\xAC"}) {
+        load("\\m a b\n!suffix\na\n/b\n");
+        clear_for_reload();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(read_data(path), -1);
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), path + printed(" がないよ？\n"));
+        EXPECT_EQ(menu.exc_c, 0);
+        EXPECT_STREQ(menu.exc_i[0][0], "");
+        EXPECT_EQ(menu.exc_cc[0], 0);
+        EXPECT_STREQ(menu.add_com, " ");
+        EXPECT_EQ(menu.oya_f, 1);
+        EXPECT_EQ(menu.l_max[0], 0);
+    }
 }
 
 }  // namespace

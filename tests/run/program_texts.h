@@ -1,15 +1,32 @@
-// The program's own texts as its tests compare them: the option list in Shift-JIS, and what
-// standard output shows of a Shift-JIS text in the test's locale.
+// The program's own texts as its tests compare them: the option list in Shift-JIS, and the
+// UTF-8 that standard output shows of a Shift-JIS text.
 #pragma once
 
+#include <iconv.h>
+
+#include <cstdlib>
 #include <string>
 
-#include "console/charset.h"
+// The tests of the program's texts run in a UTF-8 locale, whatever the environment running them
+// has: set before any test can make the program read its locale.
+inline const bool kUtf8Locale = [] {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    return true;
+}();
 
-// The locale's charset when it can hold the text, else the Shift-JIS bytes.
-inline std::string printed(const std::string& sjis) {
-    std::string shown;
-    return cp932_to_locale(sjis, shown) ? shown : sjis;
+// What standard output shows of a Shift-JIS text in that locale, worked out apart from the
+// program's own conversions, which are what is tested.
+inline std::string printed(std::string text) {
+    static_cast<void>(kUtf8Locale);
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    std::string out(text.size() * 3, '\0');
+    char* in = text.data();
+    char* to = out.data();
+    std::size_t in_left = text.size(), out_left = out.size();
+    iconv(cd, &in, &in_left, &to, &out_left);
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
 }
 
 inline const std::string kOptionList =

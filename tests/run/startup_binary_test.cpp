@@ -1,7 +1,6 @@
 // The zel binary with no terminal at all: standard output a pipe, no controlling terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -28,20 +27,8 @@ struct Finished {
     int status = -1;  // -1: did not end in time
 };
 
-std::string sjis_to_utf8(std::string text) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    std::string out(text.size() * 3, '\0');
-    char* in = text.data();
-    char* to = out.data();
-    std::size_t in_left = text.size(), out_left = out.size();
-    iconv(cd, &in, &in_left, &to, &out_left);
-    iconv_close(cd);
-    out.resize(out.size() - out_left);
-    return out;
-}
-
-// Runs build/zel in a session of its own with standard input from /dev/null, waiting at most
-// ten seconds.
+// Runs build/zel in a session of its own with standard input from /dev/null and the locale given
+// (nullptr: none chosen), waiting at most ten seconds.
 Finished run_zel(const std::vector<std::string>& arguments, const char* locale) {
     int out[2];
     if (pipe(out) != 0) return {};
@@ -53,7 +40,9 @@ Finished run_zel(const std::vector<std::string>& arguments, const char* locale) 
         dup2(out[1], 1);
         dup2(null, 2);
         close(out[0]);
-        setenv("LC_ALL", locale, 1);
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG"})
+            unsetenv(variable);
+        if (locale) setenv("LC_ALL", locale, 1);
         std::vector<char*> argv{const_cast<char*>(ZEL_BINARY)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -88,24 +77,34 @@ Finished run_zel(const std::vector<std::string>& arguments, const char* locale) 
 
 TEST(ZelWithoutATerminal, WritesItsTextsAndEndsWithTheirStatus) {
     ScratchDir dir;
+    // A path is written as the host gives it; only the program's own texts are converted.
+    const std::string japanese_path = dir.path("\xE6\x97\xA5\xE6\x9C\xAC.dat");  // 日本 in UTF-8
     struct Case {
         std::vector<std::string> arguments;
-        std::string output;
+        std::string path;  // written before the text
+        std::string text;  // Shift-JIS
         int status;
     };
     const Case cases[] = {
-        {{}, "データーファイル名が必要です。\n", 0},
-        {{"v"}, kOptionList, 0},
-        {{"vanything"}, kOptionList, 0},
-        {{dir.path("missing.dat")}, dir.path("missing.dat") + " がないよ？\n", 255},
+        {{}, "", "データーファイル名が必要です。\n", 0},
+        {{"v"}, "", kOptionList, 0},
+        {{"vanything"}, "", kOptionList, 0},
+        {{dir.path("missing.dat")}, dir.path("missing.dat"), " がないよ？\n", 255},
+        {{japanese_path}, japanese_path, " がないよ？\n", 255},
     };
-    // A locale that cannot hold the texts gets them in Shift-JIS.
-    for (const char* locale : {"C", "C.UTF-8"}) {
+    struct Locale {
+        const char* lc_all;  // nullptr: no locale chosen at all
+        bool utf8;
+    };
+    // A locale that cannot hold the texts gets them in Shift-JIS; a run without any locale
+    // chosen takes the terminal for the UTF-8 one it nearly always is.
+    for (Locale locale : {Locale{"C", false}, Locale{"C.UTF-8", true}, Locale{nullptr, true}}) {
+        const char* name = locale.lc_all ? locale.lc_all : "(none)";
         for (const Case& c : cases) {
-            Finished zel = run_zel(c.arguments, locale);
-            std::string expected = locale[1] == '\0' ? c.output : sjis_to_utf8(c.output);
-            EXPECT_EQ(zel.output, expected) << locale << testing::PrintToString(c.arguments);
-            EXPECT_EQ(zel.status, c.status) << locale << testing::PrintToString(c.arguments);
+            Finished zel = run_zel(c.arguments, locale.lc_all);
+            std::string expected = c.path + (locale.utf8 ? printed(c.text) : c.text);
+            EXPECT_EQ(zel.output, expected) << name << testing::PrintToString(c.arguments);
+            EXPECT_EQ(zel.status, c.status) << name << testing::PrintToString(c.arguments);
         }
     }
 }

@@ -113,6 +113,29 @@ TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {
     EXPECT_EQ(std::string(menu.r_title), std::string(47, 't') + "表");
 }
 
+// Option t comes typed in the terminal's charset (UTF-8 here); titles are Shift-JIS.
+TEST_F(StartUp, TitleTextIsTakenFromTheTerminalsCharset) {
+    struct Case {
+        const char* option;
+        const char* r_title;
+    };
+    const Case cases[] = {
+        {"t\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "日本語"},
+        {"t\xEF\xBD\xB1-\xE3\x80\x9C", "ｱ-～"},  // half-width kana; the JIS wave dash
+        {"tA\xF0\x9F\x98\x80\xC3\xA9"
+         "B",
+         "AB"},                       // what CP932 cannot hold is dropped
+        {"t表示", "表示"},            // already Shift-JIS: kept as it is
+        {"tx\xE6\x97", "x\xE6\x97"},  // a character cut short: its bytes kept
+    };
+    write_file(file, "#[$]\r\nparent x\r\n");
+    for (const Case& c : cases) {
+        start({file, c.option});
+        EXPECT_STREQ(menu.r_title, c.r_title) << c.option;
+        EXPECT_EQ(std::string(menu.title[0]), "[" + std::string(c.r_title) + "]\n") << c.option;
+    }
+}
+
 TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
     std::string too_long = dir.path(std::string(300, 'n') + ".dat");
     struct Case {
