@@ -31,19 +31,22 @@ bool is_trail(unsigned char b) {
     return b >= 0x40 && b <= 0xFC && b != 0x7F;
 }
 
+std::string place(const std::string& keys, std::size_t k) {
+    return "at " + std::to_string(k) + " of '" + escaped(keys) + "'";
+}
+
 // A lead byte left alone would take the next key as its second byte.
 void check_keys(const std::string& keys) {
     for (std::size_t k = 0; k < keys.size(); ++k) {
         const auto b = static_cast<unsigned char>(keys[k]);
-        const std::string at = "at " + std::to_string(k) + " of '" + escaped(keys) + "'";
-        FUZZ_CHECK(b != 0x7F, at);  // the erase key is Backspace
+        FUZZ_CHECK(b != 0x7F, place(keys, k));  // the erase key is Backspace
         if (b == 0) {
             FUZZ_CHECK(k + 1 < keys.size() && is_scan_code(static_cast<unsigned char>(keys[k + 1])),
-                       at);
+                       place(keys, k));
             ++k;
         } else if (is_lead(b)) {
             FUZZ_CHECK(k + 1 < keys.size() && is_trail(static_cast<unsigned char>(keys[k + 1])),
-                       at);
+                       place(keys, k));
             ++k;
         }
     }

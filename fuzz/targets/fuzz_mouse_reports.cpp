@@ -58,15 +58,12 @@ class Driven {
             if (has_cell_ && short_move && report.kind != MouseReport::Kind::wheel_up &&
                 report.kind != MouseReport::Kind::wheel_down) {
                 // Further right never moves the pointer left, and so on.
-                const std::string move =
-                    "from cell " + std::to_string(column_) + "," + std::to_string(row_) + " to " +
-                    std::to_string(report.column) + "," + std::to_string(report.row) +
-                    ": pointer " + std::to_string(before.x) + "," + std::to_string(before.y) +
-                    " -> " + std::to_string(after.x) + "," + std::to_string(after.y);
-                if (report.column > column_) FUZZ_CHECK(after.x >= before.x, move);
-                if (report.column < column_) FUZZ_CHECK(after.x <= before.x, move);
-                if (report.row > row_) FUZZ_CHECK(after.y >= before.y, move);
-                if (report.row < row_) FUZZ_CHECK(after.y <= before.y, move);
+                if (report.column > column_)
+                    FUZZ_CHECK(after.x >= before.x, move(report, before, after));
+                if (report.column < column_)
+                    FUZZ_CHECK(after.x <= before.x, move(report, before, after));
+                if (report.row > row_) FUZZ_CHECK(after.y >= before.y, move(report, before, after));
+                if (report.row < row_) FUZZ_CHECK(after.y <= before.y, move(report, before, after));
             }
             has_cell_ = true;
             column_ = report.column;
@@ -81,6 +78,13 @@ class Driven {
     }
 
   private:
+    std::string move(const MouseReport& report, Pointer before, Pointer after) const {
+        return "from cell " + std::to_string(column_) + "," + std::to_string(row_) + " to " +
+               std::to_string(report.column) + "," + std::to_string(report.row) + ": pointer " +
+               std::to_string(before.x) + "," + std::to_string(before.y) + " -> " +
+               std::to_string(after.x) + "," + std::to_string(after.y);
+    }
+
     bool has_cell_ = false;
     int column_ = 0;
     int row_ = 0;
