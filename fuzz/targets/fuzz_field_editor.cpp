@@ -15,11 +15,7 @@
 #include "lineedit/l_e.h"
 #include "menu/model.h"
 #include "support/fuzz_support.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    silence_standard_output();
-    return 0;
-}
+#include "support/gesture_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
@@ -34,42 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::strcpy(menu.data_file, scratch_path("menu.dat").c_str());
     HeadlessConsole console;
     console.with_mouse();
-    int held = 0;
-    while (input.remaining_bytes() > 0) {
-        switch (input.ConsumeIntegralInRange(0, 6)) {
-            case 0:
-            case 1:
-            case 2: {
-                std::string keys = input.ConsumeBytesAsString(input.ConsumeIntegralInRange(1, 4));
-                // A key typed while a button is held hides the release from the driver: a
-                // finding kept in tests/quality/fuzz_findings_test.cpp. Left out here so that
-                // the run goes on to find other things.
-                if (held == 0) console.keys(keys);
-                break;
-            }
-            case 3: {
-                const int button = 1 << input.ConsumeIntegralInRange(0, 2);
-                held |= button;
-                console.press(button);
-                break;
-            }
-            case 4: {
-                const int button = 1 << input.ConsumeIntegralInRange(0, 2);
-                held &= ~button;
-                console.release(button);
-                break;
-            }
-            case 5:
-                console.move_to(input.ConsumeIntegralInRange(1, 80),
-                                input.ConsumeIntegralInRange(1, 25));
-                break;
-            default:
-                console.pause(input.ConsumeIntegralInRange(0, 300));
-                break;
-        }
-    }
-    for (int button : {1, 2, 4})
-        if (held & button) console.release(button);
+    script_gestures(input, console);
     console.keys("\r\r");
 
     std::unique_ptr<char[]> buffer(new char[buffer_size]);

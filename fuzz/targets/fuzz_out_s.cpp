@@ -48,11 +48,6 @@ std::string dialog_keys(const std::string& choices) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    silence_standard_output();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     std::string file = input.ConsumeRandomLengthString(16384);
@@ -62,14 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned entry_pick = input.ConsumeIntegral<std::uint8_t>();
     std::string keys = dialog_keys(input.ConsumeRemainingBytesAsString());
 
-    const std::string& path = scratch_path("menu.dat");
-    write_scratch(path, file);
-    menu = Menu{};
-    if (option_l) menu.max_item = menu.low_max = 30;
+    if (load_scratch_menu(file, option_l, false) < 1 || menu.l_max[0] == 0) return 0;
     menu.w_f = option_w ? 1 : 0;
-    menu.m_c_x = menu.m_c_y = 20;
-    std::strcpy(menu.data_file, path.c_str());
-    if (read_data(menu.data_file) < 1 || menu.l_max[0] == 0) return 0;
 
     // Only entries the selection loop can return: a parent, or a child of a parent with some.
     int a = static_cast<int>(list_pick % (menu.l_max[0] + 1));

@@ -17,11 +17,7 @@
 #include "menu/read_data.h"
 #include "screen/do_loop.h"
 #include "support/fuzz_support.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    silence_standard_output();
-    return 0;
-}
+#include "support/gesture_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
@@ -30,55 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool option_k = input.ConsumeBool();
     const int start_parent = input.ConsumeIntegralInRange(-2, 32);
 
-    const std::string& path = scratch_path("menu.dat");
-    write_scratch(path, file);
-    menu = Menu{};
-    if (option_l) menu.max_item = menu.low_max = 30;
-    menu.oya_f = option_k ? 1 : 0;
-    menu.m_c_x = menu.m_c_y = 20;
+    if (load_scratch_menu(file, option_l, option_k) < 1) return 0;
     menu.c_pos = start_parent;
-    std::strcpy(menu.data_file, path.c_str());
     std::strcpy(menu.editer, "editor");
-    if (read_data(menu.data_file) < 1) return 0;
 
     HeadlessConsole console;
     console.with_mouse();
     init_Mouse();
-    int held = 0;
-    while (input.remaining_bytes() > 0) {
-        switch (input.ConsumeIntegralInRange(0, 6)) {
-            case 0:
-            case 1:
-            case 2: {
-                std::string keys = input.ConsumeBytesAsString(input.ConsumeIntegralInRange(1, 4));
-                // A key typed while a button is held hides the release from the driver: a
-                // finding kept in tests/quality/fuzz_findings_test.cpp, left out here.
-                if (held == 0) console.keys(keys);
-                break;
-            }
-            case 3: {
-                const int button = 1 << input.ConsumeIntegralInRange(0, 2);
-                held |= button;
-                console.press(button);
-                break;
-            }
-            case 4: {
-                const int button = 1 << input.ConsumeIntegralInRange(0, 2);
-                held &= ~button;
-                console.release(button);
-                break;
-            }
-            case 5:
-                console.move_to(input.ConsumeIntegralInRange(1, 80),
-                                input.ConsumeIntegralInRange(1, 25));
-                break;
-            default:
-                console.pause(input.ConsumeIntegralInRange(0, 300));
-                break;
-        }
-    }
-    for (int button : {1, 2, 4})
-        if (held & button) console.release(button);
+    script_gestures(input, console);
     // Enter ends most runs at once (a dialog, then the choice) instead of after a minute of
     // virtual time with nothing to read.
     console.keys("\r\r\r\r");

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <map>
 
+#include "menu/model.h"
+#include "menu/read_data.h"
+
 namespace {
 
 class ScratchDirectory {
@@ -48,13 +51,25 @@ void write_scratch(const std::string& path, std::string_view bytes) {
     std::fclose(file);
 }
 
-void silence_standard_output() {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fflush(stdout);
     int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) {
         ::dup2(null, STDOUT_FILENO);
         ::close(null);
     }
+    return 0;
+}
+
+int load_scratch_menu(std::string_view bytes, bool option_l, bool option_k) {
+    const std::string& path = scratch_path("menu.dat");
+    write_scratch(path, bytes);
+    menu = Menu{};
+    if (option_l) menu.max_item = menu.low_max = 30;
+    menu.oya_f = option_k ? 1 : 0;
+    menu.m_c_x = menu.m_c_y = 20;
+    std::strcpy(menu.data_file, path.c_str());
+    return read_data(menu.data_file);
 }
 
 void property_failed(const char* what, const std::string& detail) {
