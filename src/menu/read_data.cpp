@@ -36,9 +36,12 @@ void store_child(int p, const char* label, std::int32_t position, int limit) {
     menu.max_i = std::max(menu.max_i, j);
 }
 
-// The copied children keep their positions: choosing one works on the original line.
+// The copied children keep their positions: choosing one works on the original line. They count
+// for max_i like stored ones, so that the child column is cleared of them (under parent 1 the
+// copy is of the parent list, which no stored child has measured).
 void copy_children(int p) {
     menu.l_max[p] = menu.l_max[p - 1];
+    menu.max_i = std::max(menu.max_i, menu.l_max[p]);
     for (int j = 1; j <= menu.l_max[p]; ++j) {
         std::memcpy(menu.item[p][j], menu.item[p - 1][j], kLabelSize);
         menu.i_fp[p][j] = menu.i_fp[p - 1][j];

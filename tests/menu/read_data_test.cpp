@@ -172,6 +172,14 @@ TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
     EXPECT_EQ(menu.max_i, 12);
 }
 
+// The child column is cleared down to max_i: a copied list counts like stored children, or the
+// row of parent 1's copy of itself would stay on the screen under a childless parent.
+TEST(LoaderReload, CopiedChildrenCountForMaxI) {
+    load("top x\n//\nnext\n");
+    EXPECT_EQ(menu.l_max[1], 1);
+    EXPECT_EQ(menu.max_i, 1);
+}
+
 TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
     // The path goes out as the host gives it (日本 in UTF-8 here), the message converted.
     for (const char* path : {"/nonexistent/menu.dat", "/nonexistent/\xE6\x97\xA5\xE6\x9C\xAC"}) {
