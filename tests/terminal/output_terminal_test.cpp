@@ -185,12 +185,6 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, OutputRun, testing::ValuesIn(kTerminalTypes),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Terminals, OutputRun, testing::ValuesIn(kTerminalTypes), terminal_name);
 
 }  // namespace
