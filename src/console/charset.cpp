@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -45,6 +47,29 @@ class Converter {
             return false;
         out.append(buffer, static_cast<std::size_t>(target - buffer));
         return true;
+    }
+
+    // The first character of `in` (this converter gives UTF-32LE): the bytes it takes, 0 when
+    // `in` ends inside it, -1 when `in` starts with a byte that begins no character.
+    int first_character(std::string_view in, char32_t& code_point) {
+        std::string ignored;
+        if (!opened_) convert({}, ignored);
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return -1;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* source = const_cast<char*>(in.data());
+        std::size_t source_left = in.size();
+        unsigned char target_bytes[4];
+        char* target = reinterpret_cast<char*>(target_bytes);
+        std::size_t target_left = sizeof target_bytes;
+        const std::size_t done = iconv(cd_, &source, &source_left, &target, &target_left);
+        const int used = static_cast<int>(in.size() - source_left);
+        if (target_left == 0) {
+            code_point = static_cast<char32_t>(target_bytes[0] | target_bytes[1] << 8 |
+                                               target_bytes[2] << 16 | target_bytes[3] << 24);
+            return used;
+        }
+        if (done == static_cast<std::size_t>(-1) && errno == EINVAL) return 0;
+        return -1;
     }
 
   private:
@@ -116,6 +141,21 @@ char32_t cp932_form(char32_t code_point) {
 }
 
 }  // namespace
+
+const char* locale_charset_name() {
+    return locale_charset();
+}
+
+int first_character(const char* charset, std::string_view bytes, char32_t& code_point) {
+    static std::map<std::string, std::unique_ptr<Converter>> converters;
+    auto& converter = converters[charset];
+    if (!converter) {
+        // The map owns the name the converter keeps.
+        const std::string& name = converters.find(charset)->first;
+        converter = std::make_unique<Converter>("UTF-32LE", name.c_str());
+    }
+    return converter->first_character(bytes, code_point);
+}
 
 bool locale_is_utf8() {
     static const bool utf8 = [] {

@@ -8,6 +8,12 @@
 // Sets the program's locale from the environment once, and answers whether its charset is UTF-8.
 bool locale_is_utf8();
 
+// The locale's charset (nl_langinfo's name), once the locale is set.
+const char* locale_charset_name();
+// The first character of `bytes` in `charset`: the bytes it takes (its code point in
+// `code_point`), 0 when `bytes` end inside it, -1 when the first byte begins no character.
+int first_character(const char* charset, std::string_view bytes, char32_t& code_point);
+
 // The Unicode code point of a CP932 character (a single byte, or a lead and a trail byte);
 // 0 when the bytes form no character.
 char32_t cp932_to_unicode(unsigned char lead, unsigned char trail = 0);

@@ -145,6 +145,14 @@ char keypad_character(char final) {
     }
 }
 
+// A typed character as CP932 bytes; what CP932 cannot hold, and C1 controls, are dropped.
+void typed_character(char32_t code_point, TerminalInput& out) {
+    if (code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0)) return;
+    unsigned char bytes[2];
+    const int count = unicode_to_cp932(code_point, bytes);
+    out.keys.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+}
+
 }  // namespace
 
 void InputDecoder::decode(std::string_view bytes, bool timed_out, TerminalInput& out) {
@@ -158,7 +166,7 @@ void InputDecoder::decode(std::string_view bytes, bool timed_out, TerminalInput&
         if (byte == kEsc) {
             used = decode_escape(rest, out);
         } else if (byte >= 0x80) {
-            used = decode_utf8(rest, out);
+            used = text_charset_ ? decode_other_charset(rest, out) : decode_utf8(rest, out);
         } else {
             plain_key(out, byte);
         }
@@ -306,10 +314,15 @@ std::size_t InputDecoder::decode_utf8(std::string_view in, TerminalInput& out) {
         if (!fits) return k;  // a broken character is dropped; the byte that broke it is read anew
         code_point = (code_point << 6) | (b & 0x3F);
     }
-    unsigned char bytes[2];
-    const int count = unicode_to_cp932(code_point, bytes);
-    // C1 controls have no place among typed text.
-    if (count > 0 && !(code_point >= 0x80 && code_point < 0xA0))
-        out.keys.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+    typed_character(code_point, out);
     return length;
+}
+
+std::size_t InputDecoder::decode_other_charset(std::string_view in, TerminalInput& out) {
+    char32_t code_point = 0;
+    const int used = first_character(text_charset_, in.substr(0, 8), code_point);
+    if (used < 0) return 1;  // no character: dropped
+    if (used == 0) return in.size() >= 8 ? 1 : 0;
+    typed_character(code_point, out);
+    return static_cast<std::size_t>(used);
 }

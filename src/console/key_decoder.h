@@ -27,6 +27,9 @@ inline constexpr int kSequenceTimeoutMs = 50;
 
 class InputDecoder {
   public:
+    // Typed text comes in `text_charset` (an iconv name); UTF-8 when null.
+    explicit InputDecoder(const char* text_charset = nullptr) : text_charset_(text_charset) {}
+
     // Decodes `bytes` after what was kept from before, into `out`. An unfinished sequence at the
     // end is kept, unless `timed_out`: then a lone Esc is the Esc key and the rest is dropped.
     void decode(std::string_view bytes, bool timed_out, TerminalInput& out);
@@ -41,9 +44,11 @@ class InputDecoder {
     std::size_t decode_csi(std::string_view in, TerminalInput& out);
     std::size_t decode_x10_mouse(std::string_view in, TerminalInput& out);
     std::size_t decode_utf8(std::string_view in, TerminalInput& out);
+    std::size_t decode_other_charset(std::string_view in, TerminalInput& out);
     void mouse_event(int code, int column, int row, bool release, TerminalInput& out);
     void let_go(int buttons, TerminalInput& out);
 
+    const char* text_charset_;
     std::string pending_;
     int buttons_held_ = 0;  // the normal encoding's release does not say which button
     int last_column_ = 1;

@@ -49,7 +49,8 @@ class TerminalBackend : public ConsoleBackend {
         : fd_(fd),
           caps_(std::move(caps)),
           renderer_({[this](int row, int column) { return expand(caps_.move, row, column); },
-                     [this](int colour) { return colour_code(colour); }}) {}
+                     [this](int colour) { return colour_code(colour); }}),
+          decoder_(locale_is_utf8() ? nullptr : locale_charset_name()) {}
 
     void open() {
         read_size();

@@ -128,6 +128,43 @@ TEST(KeyDecoder, GivesTypedTextAsShiftJisOneByteAtATime) {
     }
 }
 
+// A terminal in a legacy Japanese charset: its text is taken in that charset.
+TEST(KeyDecoder, TakesTypedTextInTheLocalesCharset) {
+    struct Case {
+        const char* charset;
+        std::string bytes;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"EUC-JP",
+         "a\xa5\xa2\xc9\xbd"
+         "b",
+         "aア表b"},                        // ア, 表
+        {"EUC-JP", "\x8e\xb1", "\xb1"},    // half-width ｱ
+        {"EUC-JP", "\xa5\xa2\xa5", "ア"},  // cut at the end: dropped
+        {"EUC-JP",
+         "\xa5"
+         "a\xff"
+         "b",
+         "ab"},                                         // broken bytes dropped
+        {"SHIFT_JIS", "\x83\x41\xb1", "\x83\x41\xb1"},  // ア and ｱ
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        InputDecoder decoder(c.charset);
+        TerminalInput out;
+        decoder.decode(c.bytes, false, out);
+        decoder.decode({}, true, out);
+        EXPECT_EQ(out.keys, c.keys);
+        // The same, a byte at a time.
+        InputDecoder bytewise(c.charset);
+        TerminalInput pieces;
+        for (char b : c.bytes) bytewise.decode(std::string(1, b), false, pieces);
+        bytewise.decode({}, true, pieces);
+        EXPECT_EQ(pieces.keys, c.keys);
+    }
+}
+
 std::string x10(int code, int column, int row) {
     return std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(32 + column) +
            static_cast<char>(32 + row);
