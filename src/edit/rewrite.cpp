@@ -1,5 +1,6 @@
 #include "edit/rewrite.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -27,6 +28,15 @@ struct Change {
     std::int32_t anchor = 0;
 };
 
+// A piece of a line as gets gives it, NUL-terminated. The bytes behind the terminator are kept
+// non-zero, so that the terminator is the buffer's last NUL and a NUL byte of the file inside
+// the piece shows.
+struct Piece {
+    char text[kPieceSize];
+    std::size_t length = 0;
+    Piece() { std::memset(text, 1, sizeof text); }
+};
+
 class LineCopy {
   public:
     LineCopy(TextFile& in, TextFile& out) : in_(in), out_(out) {}
@@ -34,14 +44,12 @@ class LineCopy {
     // Reads the next whole line and leaves the position behind it; false at the end.
     bool next() {
         start_ = in_.getpos();
-        if (!in_.gets(piece_, kPieceSize)) return false;
-        piece_length_ = std::strlen(piece_);
+        if (!read(first_)) return false;
         pieces_ = 1;
-        if (!ends_line(piece_, piece_length_)) {
-            char rest[kPieceSize];
-            while (in_.gets(rest, kPieceSize)) {
+        if (!ends_line(first_)) {
+            while (read(rest_)) {
                 ++pieces_;
-                if (ends_line(rest, std::strlen(rest))) break;
+                if (ends_line(rest_)) break;
             }
         }
         end_ = in_.getpos();
@@ -53,7 +61,7 @@ class LineCopy {
     void write_current() {
         if (pieces_ == 1) {
             end_open_line();
-            put(piece_, piece_length_);
+            put(first_.text, first_.length);
         } else {
             write_range(start_, end_);
         }
@@ -62,11 +70,9 @@ class LineCopy {
     // A line read earlier, read again from the file so that memory stays constant.
     void write_range(std::int32_t from, std::int32_t to) {
         std::int32_t back = in_.getpos();
-        char piece[kPieceSize];
         bool ok = in_.setpos(from);
         end_open_line();
-        while (ok && in_.getpos() < to && in_.gets(piece, kPieceSize))
-            put(piece, std::strlen(piece));
+        while (ok && in_.getpos() < to && read(rest_)) put(rest_.text, rest_.length);
         if (!ok || in_.getpos() != to || !in_.setpos(back)) failed_ = true;
     }
 
@@ -80,8 +86,32 @@ class LineCopy {
     bool failed() const { return failed_; }
 
   private:
-    static bool ends_line(const char* piece, std::size_t length) {
-        return length > 0 && piece[length - 1] == '\n';
+    // A NUL byte in a line can be neither told from a piece's end nor written back: a file
+    // holding one is not rewritten, rather than losing what follows it.
+    bool read(Piece& piece) {
+        piece.text[piece.length] = 1;
+        const std::int32_t before = in_.getpos();
+        if (!in_.gets(piece.text, kPieceSize)) {
+            piece.length = 0;
+            piece.text[0] = '\0';
+            return false;
+        }
+        piece.length = std::strlen(piece.text);
+        // The terminator lies within the bytes taken (less the CRs dropped): any NUL between
+        // the first one and there came from the file.
+        const auto taken = std::min<std::size_t>(in_.getpos() - before, kPieceSize - 1);
+        if (piece.length < taken &&
+            std::memchr(piece.text + piece.length + 1, 0, taken - piece.length) != nullptr) {
+            failed_ = true;
+            std::memset(piece.text, 1, kPieceSize);
+            piece.length = 0;
+            piece.text[0] = '\0';
+        }
+        return true;
+    }
+
+    static bool ends_line(const Piece& piece) {
+        return piece.length > 0 && piece.text[piece.length - 1] == '\n';
     }
 
     // Only the file's last line can lack its line end; a line written behind it gets one
@@ -98,8 +128,8 @@ class LineCopy {
 
     TextFile& in_;
     TextFile& out_;
-    char piece_[kPieceSize];
-    std::size_t piece_length_ = 0;
+    Piece first_;
+    Piece rest_;
     int pieces_ = 0;
     std::int32_t start_ = 0;
     std::int32_t end_ = 0;

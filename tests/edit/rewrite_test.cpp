@@ -241,6 +241,20 @@ TEST_F(RewriteFailure, DataFileGoneSinceTheLoad) {
     EXPECT_TRUE(names().empty());
 }
 
+// TextFile's lines end at a NUL byte: a file holding one is left whole rather than cut.
+TEST_F(RewriteFailure, LineHoldingANulByte) {
+    using namespace std::string_literals;
+    for (const std::string& before : {"A a\r\n/a\0b x\r\nB b\r\n"s, "A\r\n\0\r\nB\r\n"s,
+                                      "A\r\nB " + std::string(700, 'x') + "\0y\r\n"s}) {
+        load(before);
+        at(0, 1);
+        EXPECT_THROW(rewrite_data(Rewrite::copy_to_end, nullptr, kDelete), ScriptRanDry);
+        EXPECT_EQ(console.row_text(3), "   ****   Hit Any Key *****");
+        EXPECT_TRUE(file() == before);
+        EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
+    }
+}
+
 TEST_F(RewriteFailure, AnyKeyThenEnterEndsTheWaitWithoutReload) {
     load(before);
     std::filesystem::create_directory(dir.path("main.$$$"));
