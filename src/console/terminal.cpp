@@ -53,6 +53,7 @@ class TerminalBackend : public ConsoleBackend {
           decoder_(locale_is_utf8() ? nullptr : locale_charset_name()) {}
 
     void open() {
+        renderer_.set_last_cell_scrolls(caps_.last_cell_scrolls);
         read_size();
         terminal_modes::push(caps_.enter_alternate, caps_.leave_alternate);
         terminal_modes::push(caps_.keypad_on, caps_.keypad_off);

@@ -125,7 +125,9 @@ void ScreenRenderer::update_row(const ScreenBuffer& screen, int y, std::string& 
     for (const Glyph& glyph : row_glyphs(now, ambiguous_)) {
         if (glyph.column < first) continue;
         if (glyph.column > last) break;
-        if (glyph.column + glyph.cells > columns_) break;  // clipped by a narrow terminal
+        const int end = glyph.column + glyph.cells;
+        if (end > columns_) break;  // clipped by a narrow terminal
+        if (last_cell_scrolls_ && y == rows_ - 1 && end == columns_) break;
         if (!placed) {
             out += codes_.move(y, glyph.column);
             placed = true;

@@ -43,6 +43,8 @@ class ScreenRenderer {
     void set_ambiguous_width(AmbiguousWidth width) { ambiguous_ = width; }
     // The terminal's size; what lies outside is not drawn.
     void set_size(int columns, int rows);
+    // A terminal that scrolls when its last cell is written keeps that cell blank.
+    void set_last_cell_scrolls(bool scrolls) { last_cell_scrolls_ = scrolls; }
     // The terminal was cleared (or its contents are unknown and the caller clears it): every
     // cell counts as a blank, the colour and the cursor as unknown.
     void forget();
@@ -57,5 +59,6 @@ class ScreenRenderer {
     int columns_ = 80;
     int rows_ = 25;
     Cell shown_[kMaxScreenRows][80];
+    bool last_cell_scrolls_ = false;
     int colour_ = -1;  // the terminal's current colour, -1 unknown
 };

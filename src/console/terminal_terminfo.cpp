@@ -46,6 +46,7 @@ Capabilities load_capabilities(int fd) {
         if (std::string value = capability(cap); !value.empty()) *field = value;
     }
     if (!capability("kmous").empty()) caps.reports_mouse = true;
+    caps.last_cell_scrolls = tigetflag("am") == 1 && tigetflag("xenl") != 1;
     return caps;
 }
 

@@ -18,6 +18,9 @@ struct Capabilities {
     std::string ring_bell = "\a";
     int colours = 8;
     bool reports_mouse = false;
+    // Writing the last cell of the last row scrolls the screen (auto margins without the
+    // deferred wrap).
+    bool last_cell_scrolls = false;
 };
 
 // Loads the entry of $TERM for the terminal on `fd`; the ANSI forms when there is none.

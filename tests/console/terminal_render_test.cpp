@@ -151,6 +151,11 @@ TEST(ScreenRenderer, ClipsToTheTerminal) {
     put(screen, 0, 7, "ab漢x");  // 漢 would straddle the edge
     put(screen, 4, 0, "below");
     EXPECT_EQ(renderer.update(screen), "<0,7>{7}ab");
+
+    // A terminal that would scroll keeps its last cell blank.
+    renderer.set_last_cell_scrolls(true);
+    put(screen, 2, 7, "xyz");
+    EXPECT_EQ(renderer.update(screen), "<2,7>xy");
 }
 
 }  // namespace
