@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "input/mymouse.h"
 #include "menu/read_data.h"
 #include "output/output_fixture.h"
 
@@ -242,6 +243,17 @@ TEST_F(MainLoopTest, TheNewMenuStartsOnceNoButtonIsDown) {
     Ending run = run_main_loop();
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "0/2 s2 echo sub2  \n");
+}
+
+// The menus keep the pointer at their home position; at the end it goes back where the set-up
+// found it, after the driver's reset: the middle of the 80 x 25 screen.
+TEST_F(MainLoopTest, ThePointerGoesBackWhereTheSetUpFoundIt) {
+    console.with_mouse();
+    console.move_to(10, 10).keys("05");
+    Ending run = run_main_loop();
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(get_MouseX(), 320u);
+    EXPECT_EQ(get_MouseY(), 100u);
 }
 
 TEST_F(MainLoopTest, ADataFileGoneBeforeTheOutputEndsWith255AndNoLine) {
