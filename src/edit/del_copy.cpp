@@ -1,5 +1,4 @@
 // Deleting and copying the item under the cursor, each confirmed with a mouse button.
-#include "console/backend.h"
 #include "console/conio.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
@@ -10,19 +9,14 @@ namespace {
 
 enum class Choice { none, left, right };
 
-// Keys typed meanwhile stay waiting for the selection loop. The mouse driver does not idle
-// while a key waits unread, and only an idle wait takes in the terminal's next report, so the
-// wait makes room for it itself.
-void let_mouse_in() {
-    if (kbhit()) console_wait_input(kIdleWaitMs);
-}
-
 void wait_up(char button) {
-    while (get_Button(button) == button_Down) let_mouse_in();
+    while (get_Button(button) == button_Down) {
+    }
 }
 
 // Both buttons down together: the right one's choice stands if it is still down once the left
-// one is up. Without a mouse nothing could end the wait: the command is declined.
+// one is up. Keys typed meanwhile stay waiting for the selection loop. Without a mouse nothing
+// could end the wait: the command is declined.
 Choice button_wait() {
     if (!mouse_present) return Choice::none;
     for (;;) {
@@ -36,7 +30,6 @@ Choice button_wait() {
             return Choice::right;
         }
         if (left) return Choice::left;
-        let_mouse_in();
     }
 }
 
