@@ -39,20 +39,21 @@ if [ $# -eq 0 ]; then
 fi
 
 # The longest input each target takes: data files with lines of 0 to 5,000 bytes, key and
-# mouse bytes a terminal sends in one burst.
-max_len() {
+# mouse bytes a terminal sends in one burst. The data-file targets take long inputs from the
+# start (libFuzzer would otherwise grow them slowly), so that long lines are tried early.
+options() {
     case "$1" in
-        fuzz_read_data) echo 12000 ;;
-        fuzz_out_s) echo 20000 ;;
-        fuzz_fields) echo 2048 ;;
-        *) echo 1024 ;;
+        fuzz_read_data) echo -max_len=12000 -len_control=0 ;;
+        fuzz_out_s) echo -max_len=20000 -len_control=0 ;;
+        fuzz_fields) echo -max_len=2048 ;;
+        *) echo -max_len=1024 ;;
     esac
 }
 
 mkdir -p "$build/logs"
 for target in "$@"; do
     mkdir -p "$build/work/$target" "$build/artifacts/$target" "$root/fuzz/corpus/$target"
-    "$build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
+    "$build/$target" -max_total_time="$seconds" $(options "$target") -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$target/" \
         "$build/work/$target" "$root/fuzz/corpus/$target" \
