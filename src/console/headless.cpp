@@ -67,17 +67,21 @@ void HeadlessConsole::advance_to(std::uint64_t time) {
 void HeadlessConsole::wait_input(int milliseconds) {
     std::uint64_t until = now_ + static_cast<std::uint64_t>(std::max(milliseconds, 0));
     if (!script_.empty() && script_.front().at <= until) {
-        Step step = std::move(script_.front());
-        script_.pop_front();
-        now_ = std::max(now_, step.at);
-        if (step.kind == Step::Kind::keys) {
-            for (char b : step.bytes) keys_.push_back(static_cast<unsigned char>(b));
-        } else if (step.kind == Step::Kind::mouse) {
-            mouse_driver_report(step.report);
-        }
+        take_step();
         return;
     }
     advance_to(until);
+}
+
+void HeadlessConsole::take_step() {
+    Step step = std::move(script_.front());
+    script_.pop_front();
+    now_ = std::max(now_, step.at);
+    if (step.kind == Step::Kind::keys) {
+        for (char b : step.bytes) keys_.push_back(static_cast<unsigned char>(b));
+    } else if (step.kind == Step::Kind::mouse) {
+        mouse_driver_report(step.report);
+    }
 }
 
 int HeadlessConsole::read_key() {
@@ -86,8 +90,12 @@ int HeadlessConsole::read_key() {
     return byte;
 }
 
+// Input that arrives while the system sleeps is taken in as a terminal's would be: keys queue
+// up and the mouse driver holds its reports until they are read.
 void HeadlessConsole::sleep(unsigned milliseconds) {
-    advance_to(now_ + milliseconds);
+    const std::uint64_t until = now_ + milliseconds;
+    while (!script_.empty() && script_.front().at <= until) take_step();
+    advance_to(until);
 }
 
 int HeadlessConsole::run_command(const char* command) {

@@ -67,12 +67,13 @@ class HeadlessConsole : public ConsoleBackend {
 
   private:
     struct Step {
-        enum class Kind { keys, mouse, pause } kind;
+        enum class Kind { keys, mouse } kind;
         std::uint64_t at;
         std::string bytes;
         MouseReport report;
     };
     HeadlessConsole& add(Step step);
+    void take_step();
     void advance_to(std::uint64_t time);
 
     int rows_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 
 #include "console/backend.h"
 #include "console/conio.h"
@@ -20,6 +21,8 @@ constexpr int kDosRows = 25;
 // reads with nothing new the driver waits for input, so that a loop idles instead of spinning
 // while the reads of one pass are still answered at once.
 constexpr int kReadsPerWait = 5;
+// Reports wait here until a read takes them; more than this many means nobody reads.
+constexpr std::size_t kMaxPending = 256;
 
 // What the program can save and restore (functions 50h, 52h): the driver's settings and the
 // virtual pointer, not the physical buttons or pointer.
@@ -45,8 +48,9 @@ struct MouseState {
     bool cell_known = false;  // the physical pointer's cell, once a report gave it
     int cell_column = 0;
     int cell_row = 0;
-    std::uint64_t reports = 0;
-    std::uint64_t reports_at_last_read = 0;
+    // Reports not yet taken in. A read takes at most one button change or wheel notch, so that
+    // every state a terminal reported is seen by a read, however fast the reports came.
+    std::deque<MouseReport> pending;
     int idle_reads = 0;
 };
 
@@ -85,18 +89,55 @@ void reset() {
     for (ButtonHistory& h : mouse.history) h = ButtonHistory{};
 }
 
+void apply(const MouseReport& report);
+
+// Takes in the waiting reports up to the first one that would undo what this read already took
+// in (the release of a button it saw pressed, a press of one it saw released, a second wheel
+// notch), so that every state the terminal reported is seen by some read.
+bool take_pending() {
+    if (mouse.pending.empty()) return false;
+    std::uint16_t changed = 0;
+    bool wheeled = false;
+    while (!mouse.pending.empty()) {
+        const MouseReport& report = mouse.pending.front();
+        const auto bits = static_cast<std::uint16_t>(report.button & 7);
+        const bool wheel = report.kind == MouseReport::Kind::wheel_up ||
+                           report.kind == MouseReport::Kind::wheel_down;
+        const bool button =
+            report.kind == MouseReport::Kind::press || report.kind == MouseReport::Kind::release;
+        if ((button && (changed & bits)) || (wheel && wheeled)) break;
+        if (button) changed |= bits;
+        wheeled = wheeled || wheel;
+        apply(report);
+        mouse.pending.pop_front();
+    }
+    return true;
+}
+
+// Motion reported before the pointer is put somewhere is overtaken by that: the reports still
+// waiting move it no more, as a driver's pointer moved earlier and then set would not.
+void forget_pending_motion() {
+    if (mouse.pending.empty()) return;
+    mouse.cell_known = true;
+    mouse.cell_column = mouse.pending.back().column;
+    mouse.cell_row = mouse.pending.back().row;
+    for (MouseReport& report : mouse.pending) {
+        report.column = mouse.cell_column;
+        report.row = mouse.cell_row;
+    }
+}
+
 // Function 3 waits when it is read over and over with no new report, a key waiting or not: a
 // loop that waits for a release must still take input in.
-void idle_between_reads() {
-    const bool news = mouse.reports != mouse.reports_at_last_read;
-    mouse.reports_at_last_read = mouse.reports;
-    if (news) {
+void read_news() {
+    if (take_pending()) {
         mouse.idle_reads = 0;
         return;
     }
     if (++mouse.idle_reads < kReadsPerWait) return;
     mouse.idle_reads = 0;
     console_wait_input(kIdleWaitMs);
+    take_pending();
 }
 
 // The settings go to and come from the program's buffer at ES:DX in the machine's memory.
@@ -130,18 +171,21 @@ void mouse_interrupt(CpuRegs& r) {
             --s.cursor_level;
             break;
         case 0x03:  // position and buttons: BX buttons, CX x, DX y
-            idle_between_reads();
+            read_news();
             r.bx = mouse.buttons;
             r.cx = static_cast<std::uint16_t>(s.x);
             r.dx = static_cast<std::uint16_t>(s.y);
             break;
         case 0x04:  // set position CX, DX: the virtual pointer; physical motion goes on from here
+            forget_pending_motion();
             s.x = static_cast<std::int16_t>(r.cx);
             s.y = static_cast<std::int16_t>(r.dx);
             keep_in_range();
             s.set_y = s.y;
             break;
         case 0x05:  // presses of button BX since last asked: AX buttons, BX count, CX, DX place
+            while (take_pending()) {
+            }
             if (r.bx < kButtonCount) {
                 ButtonHistory& h = mouse.history[r.bx];
                 r.bx = h.presses;
@@ -208,24 +252,7 @@ int button_index(int button) {
     return button == 1 ? 0 : button == 2 ? 1 : 2;
 }
 
-}  // namespace
-
-void install_mouse_driver() {
-    mouse = MouseState{};
-    reset();
-    mouse.installed = true;
-    install_interrupt_handler(kMouseInterrupt, mouse_interrupt);
-}
-
-void remove_mouse_driver() {
-    if (!mouse.installed) return;
-    remove_interrupt_handler(kMouseInterrupt);
-    mouse.installed = false;
-}
-
-void mouse_driver_report(const MouseReport& report) {
-    if (!mouse.installed) return;
-    ++mouse.reports;
+void apply(const MouseReport& report) {
     follow_pointer(report.column, report.row);
     const auto bit = static_cast<std::uint16_t>(report.button & 7);
     switch (report.kind) {
@@ -251,4 +278,25 @@ void mouse_driver_report(const MouseReport& report) {
             wheel_notch(1);
             break;
     }
+}
+
+}  // namespace
+
+void install_mouse_driver() {
+    mouse = MouseState{};
+    reset();
+    mouse.installed = true;
+    install_interrupt_handler(kMouseInterrupt, mouse_interrupt);
+}
+
+void remove_mouse_driver() {
+    if (!mouse.installed) return;
+    remove_interrupt_handler(kMouseInterrupt);
+    mouse.installed = false;
+}
+
+void mouse_driver_report(const MouseReport& report) {
+    if (!mouse.installed) return;
+    if (mouse.pending.size() == kMaxPending) take_pending();
+    mouse.pending.push_back(report);
 }

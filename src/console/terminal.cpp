@@ -14,7 +14,6 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#include <thread>
 
 #include "console/backend.h"
 #include "console/charset.h"
@@ -83,11 +82,8 @@ class TerminalBackend : public ConsoleBackend {
         send(out);
     }
 
+    // Returns once input came in or the time is up.
     void wait_input(int milliseconds) override {
-        if (!mouse_.empty()) {
-            deliver_mouse();
-            return;
-        }
         int timeout = milliseconds;
         if (decoder_.has_partial()) {
             const auto waited = static_cast<int>(monotonic_ms() - last_input_ms_);
@@ -109,7 +105,6 @@ class TerminalBackend : public ConsoleBackend {
             decoder_.decode({}, true, input);
         }
         take(input);
-        deliver_mouse();
     }
 
     bool key_waiting() override { return !keys_.empty(); }
@@ -122,8 +117,12 @@ class TerminalBackend : public ConsoleBackend {
 
     void beep() override { send(caps_.ring_bell); }
 
+    // Input that arrives meanwhile is taken in, as the BIOS and the mouse driver would: keys
+    // queue up, and the driver holds the reports until the program reads them.
     void sleep(unsigned milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        const std::uint64_t until = monotonic_ms() + milliseconds;
+        for (std::uint64_t now = monotonic_ms(); now < until; now = monotonic_ms())
+            wait_input(static_cast<int>(until - now));
     }
 
     std::uint64_t now_ms() override { return monotonic_ms(); }
@@ -257,21 +256,7 @@ class TerminalBackend : public ConsoleBackend {
 
     void take(TerminalInput& input) {
         for (char c : input.keys) keys_.push_back(static_cast<unsigned char>(c));
-        for (const MouseReport& report : input.mouse) mouse_.push_back(report);
-    }
-
-    // Reports go to the driver in order, but a press or a release ends a turn: the polling
-    // loops read the buttons' state, and a press and its release taken at once would be no
-    // click at all.
-    void deliver_mouse() {
-        while (!mouse_.empty()) {
-            const MouseReport report = mouse_.front();
-            mouse_.pop_front();
-            mouse_driver_report(report);
-            if (report.kind == MouseReport::Kind::press ||
-                report.kind == MouseReport::Kind::release)
-                break;
-        }
+        for (const MouseReport& report : input.mouse) mouse_driver_report(report);
     }
 
     // The terminal is gone: end as a hang-up ends the run.
@@ -285,7 +270,6 @@ class TerminalBackend : public ConsoleBackend {
     ScreenRenderer renderer_;
     InputDecoder decoder_;
     std::deque<unsigned char> keys_;
-    std::deque<MouseReport> mouse_;
     std::uint64_t last_input_ms_ = 0;
     int rows_ = 25;
     int columns_ = 80;

@@ -74,6 +74,34 @@ TEST_F(MouseDriver, ButtonsFollowPressAndReleaseSeveralAtOnce) {
     EXPECT_EQ(read_pointer().buttons, 0);
 }
 
+// Reports that came in together (a fast click, a double click during a delay) are taken in
+// one change of a button per read, so a polling loop sees every state the terminal reported.
+TEST_F(MouseDriver, EveryReportedStateIsSeenByARead) {
+    report(MouseReport::Kind::press, 1, 1, 1);
+    report(MouseReport::Kind::release, 1, 1, 1);
+    report(MouseReport::Kind::press, 1, 1, 1);
+    report(MouseReport::Kind::release, 1, 1, 1);
+    for (std::uint16_t expected : {1, 0, 1, 0, 0}) EXPECT_EQ(read_pointer().buttons, expected);
+    call(4, 0, 40, 40);
+    report(MouseReport::Kind::wheel_down, 1, 1);
+    report(MouseReport::Kind::wheel_down, 1, 1);
+    EXPECT_GT(read_pointer().y, 60);
+    call(4, 0, 40, 40);
+    EXPECT_GT(read_pointer().y, 60);  // the second notch is a step of its own
+}
+
+// Motion reported before the program puts the pointer home is overtaken by that, as with a
+// driver that moved the pointer and was then told where it is.
+TEST_F(MouseDriver, MotionNotYetReadIsOvertakenBySettingThePointer) {
+    report(MouseReport::Kind::motion, 10, 10);
+    read_pointer();
+    report(MouseReport::Kind::motion, 20, 10);
+    call(4, 0, 40, 40);
+    EXPECT_EQ(read_pointer().x, 40);
+    report(MouseReport::Kind::motion, 21, 10);
+    EXPECT_EQ(read_pointer().x, 48);
+}
+
 TEST_F(MouseDriver, PressesAreCountedPerButtonWithThePlaceOfTheLast) {
     report(MouseReport::Kind::motion, 10, 5);
     call(4, 0, 100, 60);

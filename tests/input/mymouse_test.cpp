@@ -7,9 +7,11 @@
 
 namespace {
 
-// Takes every scripted mouse report in, as a polling loop would.
+// Takes every scripted mouse report in, as a polling loop would: by reading the driver, which
+// takes in one change of each button per read.
 void settle(HeadlessConsole& console) {
-    while (!console.script_done()) kbhit();
+    while (!console.script_done()) get_MouseX();
+    for (int read = 0; read < 8; ++read) get_MouseX();
 }
 
 class MouseWrapper : public testing::Test {

@@ -66,21 +66,8 @@ TEST_F(MouseEdit, ARightClickSwitchesToOverwrite) {
     EXPECT_EQ(console.cursor_type(), 1);
 }
 
-// Whether the mouse state that a read gives after delay() includes what arrived meanwhile, as
-// a DOS driver's does: the double-click windows depend on it.
-bool mouse_seen_after_delay(HeadlessConsole& console) {
-    console.press(1);
-    delay(1000);  // past the press, wherever the script stands
-    bool seen = get_Button(1) == button_Down;
-    console.release(1).pause(kAfterWindow);
-    while (get_Button(1) == button_Down) {
-    }
-    return seen;
-}
-
+// The second press comes during the double-click window's delay(): the driver must hold it.
 TEST_F(MouseEdit, DoubleClicksOfEitherButtonDelete) {
-    if (!mouse_seen_after_delay(console))
-        GTEST_SKIP() << "the console takes in no mouse report during delay()";
     double_click(1);
     double_click(2);
     console.keys("\r");
