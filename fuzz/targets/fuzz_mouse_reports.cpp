@@ -8,7 +8,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "console/headless.h"
@@ -50,12 +49,7 @@ class Driven {
             Pointer after = pointer();
             FUZZ_CHECK(after.x >= 0 && after.x <= 80 * 8 - 1, std::to_string(after.x));
             FUZZ_CHECK(after.y >= 0 && after.y <= 25 * 8 - 1, std::to_string(after.y));
-            // A move of 4,000 cells or more wraps round in the driver's 16 bits: a finding
-            // kept in tests/quality/fuzz_findings_test.cpp; here only shorter moves count, so
-            // that the run goes on to find other things.
-            const bool short_move =
-                std::abs(report.column - column_) < 4000 && std::abs(report.row - row_) < 4000;
-            if (has_cell_ && short_move && report.kind != MouseReport::Kind::wheel_up &&
+            if (has_cell_ && report.kind != MouseReport::Kind::wheel_up &&
                 report.kind != MouseReport::Kind::wheel_down) {
                 // Further right never moves the pointer left, and so on.
                 if (report.column > column_)

@@ -26,9 +26,7 @@ struct Jump {
 // A report of a cell thousands of columns away (a malformed report, or a very wide terminal)
 // moves the pointer more than 16 bits can hold. It must end at the edge it moved towards, not
 // wrap round to the other side.
-// DISABLED_: the driver still adds the move in 16 bits before it keeps the pointer in range
-// (follow_pointer in src/console/mouse_driver.cpp); enable once it clamps first.
-TEST(DISABLED_FuzzFindings, AFarMouseMoveEndsAtTheEdgeItMovesTowards) {
+TEST(FuzzFindings, AFarMouseMoveEndsAtTheEdgeItMovesTowards) {
     const Jump jumps[] = {
         {"far_left", "\x1b[<35;4761;1M\x1b[<35;1;1M", 0, 0},
         {"far_right", "\x1b[<35;1;1M\x1b[<35;5000;1M", 639, 0},
@@ -56,14 +54,11 @@ struct HeldButtonCase {
 };
 
 // A key typed while a mouse button is held: the loop that waits for the release must still
-// take in new input. The pointer driver waits for input only while no key is waiting, so with
-// the key unread the release never comes in and the loop spins for ever (on a terminal: a
-// hang at full load). Each case runs in a child that is killed after a few seconds.
-// DISABLED_: idle_between_reads in src/console/mouse_driver.cpp skips the wait whenever a key
-// is waiting; enable once function 3 takes in input then too.
-class DISABLED_HeldButton : public ScratchMenuTest {};
+// take in new input, or the release never comes in and the loop spins for ever (on a
+// terminal: a hang at full load). Each case runs in a child that is killed after a few seconds.
+class HeldButton : public ScratchMenuTest {};
 
-TEST_F(DISABLED_HeldButton, AKeyTypedMeanwhileDoesNotHideTheRelease) {
+TEST_F(HeldButton, AKeyTypedMeanwhileDoesNotHideTheRelease) {
     const HeldButtonCase cases[] = {
         {"selection loop", [] { do_loop(); }},
         {"substitution dialog",

@@ -9,8 +9,7 @@ void script_gestures(FuzzedDataProvider& input, HeadlessConsole& console) {
             case 0:
             case 1:
             case 2: {
-                std::string keys = input.ConsumeBytesAsString(input.ConsumeIntegralInRange(1, 4));
-                if (held == 0) console.keys(keys);
+                console.keys(input.ConsumeBytesAsString(input.ConsumeIntegralInRange(1, 4)));
                 break;
             }
             case 3: {
