@@ -21,6 +21,22 @@ const std::string kMenu =
     "p6 go ?sub.dat k\n"
     "p7 go ?%sub.dat\n"
     "p8 x\n"
+    "/k1 echo 1\n"
+    "/k2 echo 2\n"
+    "/k3 echo 3\n"
+    "/k4 echo 4\n"
+    "/k5 echo 5\n"
+    "/k6 echo 6\n"
+    "/k7 echo 7\n"
+    "/k8 echo 8\n"
+    "/k9 echo 9\n"
+    "/k10 echo 10\n"
+    "/k11 echo 11\n"
+    "/k12 echo 12\n"
+    "/k13 echo 13\n"
+    "/k14 echo 14\n"
+    "/k15 echo 15\n"
+    "/k16 echo 16\n"
     "p9 x\n"
     "/c9 last child\n"
     "\\a A BB C\n"
@@ -55,6 +71,15 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
          },
          "1/1 p1 echo one c1 echo 子供  x  \n",
          31},
+        {"child 16 of parent 8 in eight bits",
+         {"menu.dat"},
+         [](TmuxSession& z) {
+             z.send_text("08");
+             z.send_keys({"Right"});
+             z.send_text("16");
+         },
+         "8/16 k16 echo 16  \n",
+         0},
         {"child 1 of parent 9 in eight bits",
          {"menu.dat"},
          [](TmuxSession& z) {
