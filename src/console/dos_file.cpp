@@ -48,12 +48,17 @@ void TextFile::adopt(int fd, bool writing) {
 bool TextFile::open(const char* path, const char* mode) {
     close();
     bool write = mode[0] == 'w';
-    int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    // Not waiting on a FIFO without a writer (a regular file ignores O_NONBLOCK).
+    int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY | O_NONBLOCK;
     int fd = ::open(path, flags | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     struct stat info;
-    // A directory is no text file, as on DOS.
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (!write && info.st_size > INT32_MAX)) {
+    // A directory is no text file, as on DOS. A pipe or a device cannot go back to a line's
+    // position, which every re-read of an entry's line needs.
+    bool usable =
+        ::fstat(fd, &info) == 0 &&
+        (write ? !S_ISDIR(info.st_mode) : S_ISREG(info.st_mode) && info.st_size <= INT32_MAX);
+    if (!usable) {
         ::close(fd);
         return false;
     }

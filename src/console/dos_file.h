@@ -12,8 +12,9 @@ class TextFile {
     TextFile& operator=(const TextFile&) = delete;
     ~TextFile();
 
-    // "rt" reads, "wt" creates or empties. False when the file cannot be opened (also a file
-    // too large for 32-bit positions, which could not be rewritten without loss).
+    // "rt" reads, "wt" creates or empties. False when the file cannot be opened (also, for
+    // reading, anything but a regular file, and a file too large for 32-bit positions, which
+    // could not be rewritten without loss).
     bool open(const char* path, const char* mode);
     // Creates a new file that must not exist yet, for writing, with the permission bits given
     // (rwx for user, group and others; the umask does not narrow them, set-id bits are dropped).

@@ -1,7 +1,9 @@
 #include "console/dos_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -170,11 +172,20 @@ TEST(TextFile, CreateNewRefusesAnExistingFileAndSetsThePermissionBitsGiven) {
     EXPECT_EQ(read_file(fresh), "x\r\n");
 }
 
-TEST(TextFile, OpeningFailsForMissingFilesAndDirectories) {
+// A pipe or a device cannot be read again at a line's position, which the menu relies on: its
+// lines would come back empty and an empty command would be chosen.
+TEST(TextFile, OpeningFailsForMissingFilesDirectoriesAndWhatIsNoFile) {
     ScratchDir dir;
     TextFile f;
     EXPECT_FALSE(f.open(dir.path("missing").c_str(), "rt"));
     EXPECT_FALSE(f.open(dir.dir().c_str(), "rt"));
+    std::string fifo = dir.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // so that no open waits for one
+    ASSERT_GE(writer, 0);
+    EXPECT_FALSE(f.open(fifo.c_str(), "rt"));
+    ::close(writer);
+    EXPECT_FALSE(f.open("/dev/null", "rt"));
     EXPECT_FALSE(f.open(dir.path("no/such/dir/f").c_str(), "wt"));
     EXPECT_FALSE(f.is_open());
     char buf[8];

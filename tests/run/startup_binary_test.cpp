@@ -91,6 +91,7 @@ TEST(ZelWithoutATerminal, WritesItsTextsAndEndsWithTheirStatus) {
         {{"vanything"}, "", kOptionList, 0},
         {{dir.path("missing.dat")}, dir.path("missing.dat"), " がないよ？\n", 255},
         {{japanese_path}, japanese_path, " がないよ？\n", 255},
+        {{"/dev/null"}, "/dev/null", " がないよ？\n", 255},  // no file to go back into
     };
     struct Locale {
         const char* lc_all;  // nullptr: no locale chosen at all
