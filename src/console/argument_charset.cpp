@@ -1,11 +1,6 @@
 #include "console/argument_charset.h"
 
-#include <iconv.h>
-#include <langinfo.h>
 #include <strings.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "console/charset.h"
 
@@ -18,47 +13,25 @@ bool locale_is_shift_jis(const char* charset) {
     return false;
 }
 
-char32_t code_point_of(const char* utf32le) {
-    char32_t code_point = 0;
-    for (int k = 3; k >= 0; --k)
-        code_point = (code_point << 8) | static_cast<unsigned char>(utf32le[k]);
-    return code_point;
-}
-
-void append_cp932(std::string& out, char32_t code_point) {
-    unsigned char bytes[2];
-    int count = unicode_to_cp932(code_point, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
-}
-
 }  // namespace
 
 std::string argument_to_cp932(std::string_view text) {
-    locale_is_utf8();  // sets the program's locale from the environment
-    const char* charset = nl_langinfo(CODESET);
+    const char* charset = locale_charset_name();
     if (locale_is_shift_jis(charset)) return std::string(text);
-    iconv_t cd = iconv_open("UTF-32LE", charset);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
     std::string out;
-    char* source = const_cast<char*>(text.data());
-    std::size_t left = text.size();
-    while (left > 0) {
-        // One character at a time, so that a byte the charset refuses is kept in its place.
-        char utf32[4];
-        char* target = utf32;
-        std::size_t room = sizeof utf32;
-        bool refused = iconv(cd, &source, &left, &target, &room) == static_cast<std::size_t>(-1);
-        int error = errno;
-        bool converted = target == utf32 + sizeof utf32;
-        if (converted) append_cp932(out, code_point_of(utf32));
-        // EILSEQ: this byte starts no character; EINVAL: the text ends inside one. Nothing
-        // converted and no room either: the byte is kept, so the loop always moves on.
-        if (refused && (error != E2BIG || !converted)) {
-            out += *source++;
-            --left;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    while (!text.empty()) {
+        char32_t code_point = 0;
+        const int used = first_character(charset, text, code_point);
+        if (used <= 0) {
+            // No character begins here, or the text ends inside one: the byte stays as it is.
+            out += text.front();
+            text.remove_prefix(1);
+            continue;
         }
+        unsigned char bytes[2];
+        const int count = unicode_to_cp932(code_point, bytes);
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+        text.remove_prefix(static_cast<std::size_t>(used));
     }
-    iconv_close(cd);
     return out;
 }
