@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -45,6 +46,11 @@ const char* name_of(State state) {
             return "external_editor";
     }
     return "";
+}
+
+// For the test names gtest prints.
+void PrintTo(State state, std::ostream* out) {
+    *out << name_of(state);
 }
 
 // How the signal comes: sent to zel, or Ctrl-Z typed and the job brought back with fg.
