@@ -9,19 +9,8 @@
 
 namespace {
 
-std::string utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
 // Plain literals here are Shift-JIS, as the data file holds them.
 const std::string kMenu = "#タイトル\r\nラベル echo a\r\n/子 echo b\r\nB echo c\r\n";
-
-std::string name_of(const testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-}
 
 class LineEditOnTerminal : public testing::TestWithParam<std::string> {
   protected:
@@ -123,7 +112,7 @@ TEST_P(LineEditOnTerminal, FieldsAddedAndClearedByChordsAndALeftClickEnds) {
     chord(*zel, 1);  // add a field behind the command
     ASSERT_TRUE(zel->wait_for(utf8(u8"ﾌｨｰﾙﾄﾞ 4:a")));
     zel->send_keys({"Down", "DC"});
-    zel->send_bytes("-n");  // send_text would take a leading "-" for a flag of tmux
+    zel->send_text("-n");  // a leading "-" is text, not a flag of tmux
     ASSERT_TRUE(zel->wait_for(utf8(u8"ﾌｨｰﾙﾄﾞ 3:-n")));
     left_click(*zel);  // ends editing
     // The cleared label is one blank, and field 0 is taken as it stands.
@@ -136,6 +125,7 @@ TEST_P(LineEditOnTerminal, FieldsAddedAndClearedByChordsAndALeftClickEnds) {
     quit(*zel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, LineEditOnTerminal, testing::ValuesIn(kTerminalTypes), name_of);
+INSTANTIATE_TEST_SUITE_P(Terminals, LineEditOnTerminal, testing::ValuesIn(kTerminalTypes),
+                         terminal_name);
 
 }  // namespace

@@ -219,7 +219,8 @@ void TmuxSession::send_keys(const std::vector<std::string>& key_names) {
 }
 
 void TmuxSession::send_text(const std::string& text) {
-    tmux({"send-keys", "-t", target(), "-l", text});
+    // "--" ends the flags: text that begins with "-" is still text.
+    tmux({"send-keys", "-t", target(), "-l", "--", text});
 }
 
 void TmuxSession::send_bytes(const std::string& bytes) {
