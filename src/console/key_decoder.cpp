@@ -22,8 +22,6 @@ enum Scan : unsigned char {
     kInsert = 0x52,
     kDelete = 0x53,
     kShiftTab = 0x0F,
-    kF11 = 0x85,
-    kF12 = 0x86,
 };
 
 void scan_key(TerminalInput& out, unsigned char scan) {
@@ -111,11 +109,7 @@ unsigned char tilde_scan(int number) {
         case 20:
         case 21:
             return static_cast<unsigned char>(kF1 + 5 + number - 17);
-        case 23:
-            return kF11;
-        case 24:
-            return kF12;
-        default:
+        default:  // F11 and F12 too: the DOS console has no code for them
             return 0;
     }
 }

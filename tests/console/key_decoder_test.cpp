@@ -63,6 +63,10 @@ TEST(KeyDecoder, GivesTheKeysAsTheDosConsoleDoes) {
         {"F5", "\x1b[15~", scan(0x3F)},
         {"F6", "\x1b[17~", scan(0x40)},
         {"F10", "\x1b[21~", scan(0x44)},
+        // The DOS console gives no F11 or F12; their scan codes 85h and 86h would read as a
+        // Shift-JIS lead byte and take the next key with them.
+        {"F11 says nothing", "\x1b[23~a", "a"},
+        {"F12 says nothing", "\x1b[24~a", "a"},
         {"F3 with Shift", "\x1b[1;2R", scan(0x3D)},
         {"Shift-Tab", "\x1b[Z", scan(0x0F)},
         {"keypad Enter", "\x1bOM", "\r"},
