@@ -9,11 +9,6 @@ namespace {
 
 enum class Choice { none, left, right };
 
-void wait_up(char button) {
-    while (get_Button(button) == button_Down) {
-    }
-}
-
 // Both buttons down together: the right one's choice stands if it is still down once the left
 // one is up. Keys typed meanwhile stay waiting for the selection loop. Without a mouse nothing
 // could end the wait: the command is declined.
@@ -22,34 +17,37 @@ Choice button_wait() {
     for (;;) {
         bool left = false;
         if (get_Button(1) == button_Down) {
-            wait_up(1);
+            wait_ButtonUp(1);
             left = true;
         }
         if (get_Button(2) == button_Down) {
-            wait_up(2);
+            wait_ButtonUp(2);
             return Choice::right;
         }
         if (left) return Choice::left;
     }
 }
 
-void show_label() {
+// The question's heading and the item's label on a cleared screen; false, with the menu
+// redrawn, when the cursor names no item (an empty list).
+bool ask_about_item(const char* heading) {
+    if (!cursor_on_item()) {
+        redraw_menu();
+        return false;
+    }
+    clrscr();
+    gotoxy(1, 1);
+    textcolor(menu.c_normal);
+    cprintf("%s", heading);
     textcolor(menu.c_hight);
     cprintf("  %s \r\n", menu.item[menu.lev][menu.i]);
+    return true;
 }
 
 }  // namespace
 
 void del_item() {
-    if (!cursor_on_item()) {
-        redraw_menu();
-        return;
-    }
-    clrscr();
-    gotoxy(1, 1);
-    textcolor(menu.c_normal);
-    cprintf(" ---- 項目の削除 ----\r\n");
-    show_label();
+    if (!ask_about_item(" ---- 項目の削除 ----\r\n")) return;
     textcolor(menu.c_low);
     cprintf(" --------------------\r\n");
     cprintf("   を削除します。\r\n");
@@ -63,15 +61,7 @@ void del_item() {
 }
 
 void copy_item() {
-    if (!cursor_on_item()) {
-        redraw_menu();
-        return;
-    }
-    clrscr();
-    gotoxy(1, 1);
-    textcolor(menu.c_normal);
-    cprintf(" ---- 項目のコピー ----\r\n");
-    show_label();
+    if (!ask_about_item(" ---- 項目のコピー ----\r\n")) return;
     cprintf("   をコピーします。\r\n");
     cprintf(" ( 直後にコピーする <L> 　最後にコピーする<R>)");
     Choice choice = button_wait();

@@ -101,6 +101,11 @@ button_State get_Button(char Button) {
     return (reg.r_bx & word(Button)) != 0 ? button_Down : button_Up;
 }
 
+void wait_ButtonUp(char Button) {
+    while (get_Button(Button) == button_Down) {
+    }
+}
+
 boolean button_Pressed() {
     call_function(3);
     return (reg.r_bx & 7) != 0 ? TRUE : FALSE;

@@ -43,6 +43,8 @@ void hide_MouseCursor();
 unsigned get_MouseX();
 unsigned get_MouseY();
 button_State get_Button(char Button);
+// Polls the buttons of mask `Button` until none of them reads down: a click acts on release.
+void wait_ButtonUp(char Button);
 boolean button_Pressed();
 void set_MouseCursor(unsigned x, unsigned y);
 unsigned lastX_Press(char button);

@@ -3,16 +3,12 @@
 #include <cstdint>
 
 #include "console/conio.h"
+#include "console/dos_keys.h"
 #include "input/mymouse.h"
 #include "output/out_s.h"
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kPc98Up = 11;
-constexpr int kPc98Down = 10;
-constexpr int kScanUp = 0x48;
-constexpr int kScanDown = 0x50;
 constexpr int kScanCode = 0x100;  // a scan code after the IBM 0 byte, kept apart from the codes
 
 void draw_choice(int no, int k, int colour) {
@@ -48,7 +44,7 @@ Key read_key() {
         case kPc98Down:
         case kScanCode + kScanDown:
             return Key::down;
-        case kEnter:
+        case kKeyEnter:
             return Key::enter;
         default:
             return Key::other;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/conio.h"
+#include "console/dos_keys.h"
 #include "edit/edit_commands.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
@@ -21,18 +22,8 @@ constexpr int kRightClick = 6;
 constexpr int kEditorGesture = 7;
 constexpr int kGestureDone = 99;
 
-// Key codes as getch gives them: the PC-98 console's control codes and the IBM scan codes,
-// which follow a 0 byte that is a pass of its own.
+// A pass whose key code matches no key of the table and no digit.
 constexpr int kNoKey = -1;
-constexpr int kPc98Left = 8;
-constexpr int kPc98Down = 10;
-constexpr int kPc98Up = 11;
-constexpr int kPc98Right = 12;
-constexpr int kEnter = 13;
-constexpr int kIbmUp = 72;
-constexpr int kIbmLeft = 75;
-constexpr int kIbmRight = 77;
-constexpr int kIbmDown = 80;
 
 constexpr char kLeftButton = 1;
 constexpr char kRightButton = 2;
@@ -59,11 +50,6 @@ void put_pointer_home() {
     set_MouseCursor(2 * menu.m_c_x, 2 * menu.m_c_y);
 }
 
-void wait_until_up(char button) {
-    while (get_Button(button) == button_Down) {
-    }
-}
-
 // The label names what releasing the right button will start.
 void show_gesture_label(int clicks) {
     static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ", "編集 ", "削除 ", "ｺﾋﾟｰ "};
@@ -77,7 +63,7 @@ void right_button_gesture(int& c) {
     int re_data = 0;
     while (get_Button(kRightButton) == button_Down) {
         if (get_Button(kLeftButton) == button_Down) {
-            wait_until_up(kLeftButton);
+            wait_ButtonUp(kLeftButton);
             ++re_data;
             show_gesture_label(re_data);
         }
@@ -91,7 +77,7 @@ void right_button_gesture(int& c) {
             break;
         case 2:
             edit_line();
-            c = kIbmUp;
+            c = kScanUp;
             menu.loop = 1;
             menu.mf = kGestureDone;
             break;
@@ -138,21 +124,21 @@ int key_for_event(int c) {
         case kKeyEvent:
             return getch();
         case kLeftClick:
-            return kEnter;
+            return kKeyEnter;
         case kPointerUp:
-            return kIbmUp;
+            return kScanUp;
         case kPointerDown:
-            return kIbmDown;
+            return kScanDown;
         case kPointerLeft:
-            return kIbmLeft;
+            return kScanLeft;
         case kPointerRight:
-            return kIbmRight;
+            return kScanRight;
         case kRightClick:
             add_item();
-            return kIbmLeft;
+            return kScanLeft;
         case kEditorGesture:
             l_edit();
-            return kIbmLeft;
+            return kScanLeft;
         default:
             return c;
     }
@@ -162,26 +148,26 @@ int key_for_event(int c) {
 void act_on_key(int c) {
     switch (c) {
         case kPc98Left:
-        case kIbmLeft:
+        case kScanLeft:
             if (menu.lev != 0) uplevel();
             break;
         case kPc98Right:
-        case kIbmRight:
+        case kScanRight:
             if (menu.lev == 0) downlevel();
             break;
         case kPc98Up:
-        case kIbmUp:
+        case kScanUp:
             if (active_list_empty()) break;
             menu.pi = menu.i;
             menu.i = menu.i <= 1 ? menu.l_max[menu.lev] : menu.i - 1;
             break;
         case kPc98Down:
-        case kIbmDown:
+        case kScanDown:
             if (active_list_empty()) break;
             menu.pi = menu.i;
             menu.i = menu.i >= menu.l_max[menu.lev] ? 1 : menu.i + 1;
             break;
-        case kEnter:
+        case kKeyEnter:
             if (!active_list_empty()) menu.loop = 0;
             break;
         default:
@@ -285,7 +271,7 @@ int input_no(int c) {
         while (!kbhit()) {
         }
         d = getch();
-    } while (!is_digit(d) && d != kEnter);
+    } while (!is_digit(d) && d != kKeyEnter);
     if (is_digit(d)) c = 10 * c + (d - '0');
     return c;
 }

@@ -1,0 +1,15 @@
+// Key codes as getch gives them on both DOS keyboards: the PC-98 console's control codes for
+// the cursor keys, and the IBM scan codes that follow a 0 byte.
+#pragma once
+
+inline constexpr int kKeyEnter = 13;
+
+inline constexpr int kPc98Left = 0x08;  // also Backspace
+inline constexpr int kPc98Down = 0x0A;
+inline constexpr int kPc98Up = 0x0B;
+inline constexpr int kPc98Right = 0x0C;
+
+inline constexpr int kScanUp = 0x48;  // the byte after the IBM 0 byte; also "H"
+inline constexpr int kScanLeft = 0x4B;
+inline constexpr int kScanRight = 0x4D;
+inline constexpr int kScanDown = 0x50;
