@@ -31,11 +31,6 @@ LineRead read_item_line(char (&damy)[kLineSize]) {
     return LineRead::ok;
 }
 
-void wait_release(char mask) {
-    while (get_Button(mask) == button_Down) {
-    }
-}
-
 // The keyboard is tested first in every pass: a key already waiting decides at once. The left
 // button or Enter answers 1, the right button or any other key 0.
 int ask_store() {
@@ -43,12 +38,12 @@ int ask_store() {
     menu.loop = 1;
     while (!kbhit() && menu.loop != 0) {
         if (get_Button(1) == button_Down) {
-            wait_release(1);
+            wait_ButtonUp(1);
             y = 1;
             menu.loop = 0;
         }
         if (get_Button(2) == button_Down) {
-            wait_release(2);
+            wait_ButtonUp(2);
             y = 0;
             menu.loop = 0;
         }

@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "console/dos_file.h"
+#include "console/file_stem.h"
 
 void field_names_path(const char* data_file, char* path, std::size_t size) {
     // Cut in the file name itself, so that "./menu.dat" or "../m/menu.dat" finds the names
     // file beside it rather than one named after a directory.
     const char* slash = std::strrchr(data_file, '/');
     const char* name = slash ? slash + 1 : data_file;
-    const char* dot = std::strchr(name[0] == '.' ? name + 1 : name, '.');
-    int stem = static_cast<int>(dot ? dot - data_file : std::strlen(data_file));
+    int stem = static_cast<int>(name - data_file + file_stem_length(name));
     std::snprintf(path, size, "%.*s.fld", stem, data_file);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/conio.h"
+#include "console/dos_keys.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "lineedit/field_names.h"
@@ -12,22 +13,12 @@
 
 namespace {
 
-// Codes of the special-key state: the PC keyboard's extended codes, and the PC-98 cursor codes
-// that mean the same moves.
+// The PC keyboard's extended codes of the special-key state besides the cursor keys.
 enum : unsigned short {
     kBackspace = 0x08,
-    kPc98Left = 0x08,
-    kPc98Down = 0x0A,
-    kPc98Up = 0x0B,
-    kPc98Right = 0x0C,
-    kEnter = 0x0D,
     kHome = 0x47,
-    kUp = 0x48,
     kPgUp = 0x49,
-    kLeft = 0x4B,
-    kRight = 0x4D,
     kEnd = 0x4F,
-    kDown = 0x50,
     kPgDn = 0x51,
     kIns = 0x52,
     kDel = 0x53,
@@ -107,17 +98,12 @@ bool is_down(char mask) {
     return get_Button(mask) == button_Down;
 }
 
-void wait_release(char mask) {
-    while (is_down(mask)) {
-    }
-}
-
 // Waits for `held` to be released and counts the clicks of `other` meanwhile.
 int clicks_while_held(char held, char other) {
     int clicks = 0;
     while (is_down(held)) {
         if (is_down(other)) {
-            wait_release(other);
+            wait_ButtonUp(other);
             ++clicks;
         }
     }
@@ -133,14 +119,14 @@ Gesture special_code(Editor& e, unsigned short code) {
 Gesture click_or_double(Editor& e, char mask, unsigned short click, unsigned short twice) {
     delay(kDoubleClickMs);
     if (!is_down(mask)) return special_code(e, click);
-    wait_release(mask);
+    wait_ButtonUp(mask);
     return special_code(e, twice);
 }
 
 Gesture poll_mouse(Editor& e) {
     if (is_down(1)) {
         e.b_f = clicks_while_held(1, 2);
-        if (e.b_f == 0) return click_or_double(e, 1, kEnter, kDel);
+        if (e.b_f == 0) return click_or_double(e, 1, kKeyEnter, kDel);
         toggle_fep(e);
         e.b_f = 0;
     }
@@ -162,15 +148,15 @@ Gesture poll_mouse(Editor& e) {
         }
     }
     if (is_down(4)) {
-        wait_release(4);
+        wait_ButtonUp(4);
         toggle_fep(e);
     }
     auto X = static_cast<std::int16_t>(get_MouseX());
     auto Y = static_cast<std::int16_t>(get_MouseY());
-    if (X > static_cast<std::int16_t>(3 * menu.m_c_x)) return special_code(e, kRight);
-    if (X < static_cast<std::int16_t>(menu.m_c_x)) return special_code(e, kLeft);
-    if (Y > static_cast<std::int16_t>(3 * menu.m_c_y)) return special_code(e, kDown);
-    if (Y < static_cast<std::int16_t>(menu.m_c_y)) return special_code(e, kUp);
+    if (X > static_cast<std::int16_t>(3 * menu.m_c_x)) return special_code(e, kScanRight);
+    if (X < static_cast<std::int16_t>(menu.m_c_x)) return special_code(e, kScanLeft);
+    if (Y > static_cast<std::int16_t>(3 * menu.m_c_y)) return special_code(e, kScanDown);
+    if (Y < static_cast<std::int16_t>(menu.m_c_y)) return special_code(e, kScanUp);
     return Gesture::none;
 }
 
@@ -285,19 +271,19 @@ bool handle_special(Editor& e) {
         case kPgUp:
             go_to_field(e, 0);
             break;
-        case kUp:
+        case kScanUp:
         case kPc98Up:
             go_to_field(e, e.l == 0 ? e.m_l - 1 : e.l - 1);
             break;
-        case kDown:
+        case kScanDown:
         case kPc98Down:
             go_to_field(e, e.l == e.m_l - 1 ? 0 : e.l + 1);
             break;
-        case kLeft:
+        case kScanLeft:
         case kPc98Left:
             cursor_left(e);
             break;
-        case kRight:
+        case kScanRight:
         case kPc98Right:
             cursor_right(e);
             break;
@@ -310,7 +296,7 @@ bool handle_special(Editor& e) {
         case kPgDn:
             add_field(e);
             break;
-        case kEnter:
+        case kKeyEnter:
             return true;
         default:
             break;
@@ -327,7 +313,7 @@ bool handle_normal(Editor& e) {
             cursor_left(e);
             delete_at_cursor(e);
         });
-    } else if (e.c == kEnter) {
+    } else if (e.c == kKeyEnter) {
         return true;
     } else if (e.c >= 0x20) {
         if (breaks_the_line(e.c)) {
