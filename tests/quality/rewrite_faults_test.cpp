@@ -30,7 +30,7 @@ std::string big_menu() {
     return text;
 }
 
-enum class As { root, ordinary_user };
+enum class As { this_user, nobody };  // nobody: root gives up its rights first
 
 class RewriteFault : public ScratchMenuTest {
   protected:
@@ -46,7 +46,7 @@ class RewriteFault : public ScratchMenuTest {
         int status = run_in_child([&] {
             int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) return 96;
-            if (who == As::ordinary_user && !drop_root()) return 97;
+            if (who == As::nobody && !drop_root()) return 97;
             limit();
             // No key: the failure screen waits, and the script running dry shows it.
             try {
@@ -68,11 +68,12 @@ class RewriteFault : public ScratchMenuTest {
 TEST_F(RewriteFault, FullFileSystem) {
     SmallFilesystem small(dir.path("small"), "size=64k");
     if (small.mounted()) {
-        expect_clean_failure(small.dir(), As::root);
+        expect_clean_failure(small.dir(), As::this_user);
         return;
     }
-    // Without root no file system can be mounted: a file-size limit fails the writes alike.
-    expect_clean_failure(dir.dir(), As::root, [] {
+    // Without root nothing can be mounted (the directory stays a plain one): a file-size limit
+    // fails the writes alike.
+    expect_clean_failure(small.dir(), As::this_user, [] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{16 * 1024, 16 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -83,7 +84,7 @@ TEST_F(RewriteFault, NoInodeLeftForTheTemporaryFile) {
     // The root directory and the data file take both inodes.
     SmallFilesystem small(dir.path("small"), "nr_inodes=2");
     if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    expect_clean_failure(small.dir(), As::root);
+    expect_clean_failure(small.dir(), As::this_user);
 }
 
 TEST_F(RewriteFault, DirectoryNotWritable) {
@@ -93,7 +94,7 @@ TEST_F(RewriteFault, DirectoryNotWritable) {
     ::chmod(dir.dir().c_str(), 0755);
     ::chmod(locked.c_str(), 0555);
     // Root writes anywhere: the child runs as an ordinary user.
-    expect_clean_failure(locked, root() ? As::ordinary_user : As::root);
+    expect_clean_failure(locked, As::nobody);
     ::chmod(locked.c_str(), 0755);
 }
 
@@ -107,7 +108,7 @@ TEST_F(RewriteFault, RenameRefused) {
     ::chmod(sticky.c_str(), 01777);
     write_file(sticky + "/main.dat", "");
     ::chmod((sticky + "/main.dat").c_str(), 0666);
-    expect_clean_failure(sticky, As::ordinary_user);
+    expect_clean_failure(sticky, As::nobody);
 }
 
 }  // namespace

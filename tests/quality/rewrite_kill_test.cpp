@@ -100,8 +100,9 @@ class RewriteUnderKill : public ScratchMenuTest {
 TEST_F(RewriteUnderKill, FileIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
     // A death by SIGKILL is not a power cut: what the disk holds does not matter, only what
     // the file system shows. On a tmpfs the syncs cost nothing and the kills come quickly.
+    // Without root the directory stays a plain one.
     SmallFilesystem memory(dir.path("memory"), "size=8m");
-    const std::string directory = memory.mounted() ? memory.dir() : dir.dir();
+    const std::string directory = memory.dir();
     const std::string old = old_content();
     std::vector<std::string> changed;
     for (const Change& change : kChanges) {
