@@ -28,6 +28,8 @@ bool find_rewrite_target(const char* data_file, RewriteTarget& target) {
     if (error || !fs::is_regular_file(status)) return false;
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return false;
+    // A file marked read-only is not replaced, even by a user the mark does not bind.
+    if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) return false;
     target.path = path.string();
     target.temporary = (path.parent_path() / temporary_name(path.filename().string())).string();
     target.permissions = static_cast<unsigned>(status.permissions() & fs::perms::mask);

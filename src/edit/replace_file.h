@@ -17,7 +17,7 @@ struct RewriteTarget {
 // hidden name) followed by ".$$$"; never the file name itself.
 std::string temporary_name(const std::string& file_name);
 
-// False when `data_file` is not a regular file that can be reached.
+// False when `data_file` is not a regular file that can be reached and written.
 bool find_rewrite_target(const char* data_file, RewriteTarget& target);
 
 // Clears the way for a new temporary file: a regular file left by an interrupted rewrite is

@@ -232,6 +232,18 @@ TEST_F(RewriteFailure, SymlinkAtTheTemporaryPathIsNeitherFollowedNorRemoved) {
     EXPECT_EQ(read_file(dir.path("victim")), "keep");
 }
 
+// A data file marked read-only keeps its content, as it would where it could not be deleted;
+// replacing it by a rename would go round the mark.
+TEST_F(RewriteFailure, ReadOnlyDataFile) {
+    for (unsigned mode : {0444u, 0500u}) {
+        expect_failure_screen([&] { ::chmod(data.c_str(), mode); }, {});
+        struct stat info;
+        ASSERT_EQ(::stat(data.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        ::chmod(data.c_str(), 0644);
+    }
+}
+
 TEST_F(RewriteFailure, DataFileGoneSinceTheLoad) {
     load(before);
     std::filesystem::remove(data);
