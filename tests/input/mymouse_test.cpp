@@ -8,9 +8,11 @@
 namespace {
 
 // Takes every scripted mouse report in, as a polling loop would: by reading the driver, which
-// takes in one change of each button per read.
+// takes in one change of each button per read. Bounded, so that a script the reads cannot use
+// up fails the test instead of hanging it.
 void settle(HeadlessConsole& console) {
-    while (!console.script_done()) get_MouseX();
+    for (int read = 0; read < 1000 && !console.script_done(); ++read) get_MouseX();
+    ASSERT_TRUE(console.script_done());
     for (int read = 0; read < 8; ++read) get_MouseX();
 }
 
