@@ -50,6 +50,7 @@ ConsoleBackend& console_backend();
 void set_console_backend(ConsoleBackend* backend);
 
 // What every polling read does when nothing is waiting: shows the screen, then waits up to
-// `milliseconds` for input.
-inline constexpr int kIdleWaitMs = 5;
+// `milliseconds` for input. Input ends the wait at once, so the wait sets only how often an
+// idle menu wakes up: 25 ms keeps a waiting menu near 0 % of a core.
+inline constexpr int kIdleWaitMs = 25;
 void console_wait_input(int milliseconds);

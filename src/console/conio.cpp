@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "console/backend.h"
+#include "console/mouse_driver.h"
 
 namespace {
 
@@ -230,6 +231,7 @@ int nthctype(const char* s, int n) {
 void delay(unsigned milliseconds) {
     active->present(screen);
     active->sleep(milliseconds);
+    mouse_driver_paused();
 }
 
 void sound(unsigned) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/mouse_driver.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ bool is_regular_file(const std::string& path) {
 }  // namespace
 
 int dos_system(const char* command) {
-    return console_backend().run_command(command);
+    const int status = console_backend().run_command(command);
+    mouse_driver_paused();  // a button let go while the command ran counts as let go
+    return status;
 }
 
 int _dos_findfirst(const char* path, int, find_t* found) {

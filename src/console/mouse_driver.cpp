@@ -23,6 +23,10 @@ constexpr int kDosRows = 25;
 constexpr int kReadsPerWait = 5;
 // Reports wait here until a read takes them; more than this many means nobody reads.
 constexpr std::size_t kMaxPending = 256;
+// A button state a read took in stays for the reads of a whole polling pass (the menu and the
+// field editor read five times a pass), or until the program has paused, before the next change
+// is taken in: the idle waits between reads must not hide a short click.
+constexpr int kDwellReads = 8;
 
 // What the program can save and restore (functions 50h, 52h): the driver's settings and the
 // virtual pointer, not the physical buttons or pointer.
@@ -51,6 +55,8 @@ struct MouseState {
     // Reports not yet taken in. A read takes at most one button change or wheel notch, so that
     // every state a terminal reported is seen by a read, however fast the reports came.
     std::deque<MouseReport> pending;
+    int reads_since_change = kDwellReads;
+    bool paused_since_change = true;
     int idle_reads = 0;
 };
 
@@ -91,11 +97,21 @@ void reset() {
 
 void apply(const MouseReport& report);
 
+bool is_change(const MouseReport& report) {
+    return report.kind != MouseReport::Kind::motion;
+}
+
+bool change_may_follow() {
+    return mouse.reads_since_change >= kDwellReads || mouse.paused_since_change;
+}
+
 // Takes in the waiting reports up to the first one that would undo what this read already took
 // in (the release of a button it saw pressed, a press of one it saw released, a second wheel
-// notch), so that every state the terminal reported is seen by some read.
+// notch), and no change at all while the last one has not stood long enough: every state the
+// terminal reported is seen by the reads of a whole pass, however fast the reports came.
 bool take_pending() {
-    if (mouse.pending.empty()) return false;
+    bool took = false;
+    bool took_change = false;
     std::uint16_t changed = 0;
     bool wheeled = false;
     while (!mouse.pending.empty()) {
@@ -103,15 +119,26 @@ bool take_pending() {
         const auto bits = static_cast<std::uint16_t>(report.button & 7);
         const bool wheel = report.kind == MouseReport::Kind::wheel_up ||
                            report.kind == MouseReport::Kind::wheel_down;
-        const bool button =
-            report.kind == MouseReport::Kind::press || report.kind == MouseReport::Kind::release;
-        if ((button && (changed & bits)) || (wheel && wheeled)) break;
-        if (button) changed |= bits;
+        if (is_change(report)) {
+            if (!took_change && !change_may_follow()) break;
+            if ((!wheel && (changed & bits)) || (wheel && wheeled)) break;
+            took_change = true;
+        }
+        if (!wheel && is_change(report)) changed |= bits;
         wheeled = wheeled || wheel;
         apply(report);
         mouse.pending.pop_front();
+        took = true;
     }
-    return true;
+    if (took_change) {
+        mouse.reads_since_change = 0;
+        mouse.paused_since_change = false;
+    }
+    return took;
+}
+
+void take_all_pending() {
+    for (; !mouse.pending.empty(); mouse.pending.pop_front()) apply(mouse.pending.front());
 }
 
 // Motion reported before the pointer is put somewhere is overtaken by that: the reports still
@@ -130,6 +157,7 @@ void forget_pending_motion() {
 // Function 3 waits when it is read over and over with no new report, a key waiting or not: a
 // loop that waits for a release must still take input in.
 void read_news() {
+    ++mouse.reads_since_change;
     if (take_pending()) {
         mouse.idle_reads = 0;
         return;
@@ -184,8 +212,7 @@ void mouse_interrupt(CpuRegs& r) {
             s.set_y = s.y;
             break;
         case 0x05:  // presses of button BX since last asked: AX buttons, BX count, CX, DX place
-            while (take_pending()) {
-            }
+            take_all_pending();
             if (r.bx < kButtonCount) {
                 ButtonHistory& h = mouse.history[r.bx];
                 r.bx = h.presses;
@@ -295,8 +322,12 @@ void remove_mouse_driver() {
     mouse.installed = false;
 }
 
+void mouse_driver_paused() {
+    mouse.paused_since_change = true;
+}
+
 void mouse_driver_report(const MouseReport& report) {
     if (!mouse.installed) return;
-    if (mouse.pending.size() == kMaxPending) take_pending();
+    if (mouse.pending.size() == kMaxPending) take_all_pending();
     mouse.pending.push_back(report);
 }

@@ -17,3 +17,6 @@ void remove_mouse_driver();
 // Takes one report of the physical pointer: its cell moves the virtual pointer by 8 units a
 // column and a row, presses and releases set the buttons, a wheel notch is one step.
 void mouse_driver_report(const MouseReport& report);
+// The program paused (a delay, a command run): a button change that came meanwhile may be
+// taken in at the next read, though the last one was read only briefly.
+void mouse_driver_paused();

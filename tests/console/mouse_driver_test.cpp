@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/conio.h"
 #include "console/dos_machine.h"
 #include "support/test_support.h"
@@ -30,6 +32,13 @@ struct Pointer {
 Pointer read_pointer() {
     REGPACK r = call(3);
     return {r.r_bx, r.r_cx, r.r_dx};
+}
+
+// The state once a polling pass has seen the one before: a new button change stands only after
+// the reads of a pass.
+Pointer read_after_a_pass() {
+    for (int read = 0; read < 8; ++read) call(3);
+    return read_pointer();
 }
 
 class MouseDriver : public testing::Test {
@@ -69,9 +78,9 @@ TEST_F(MouseDriver, ButtonsFollowPressAndReleaseSeveralAtOnce) {
     EXPECT_EQ(read_pointer().buttons, 5);
     report(MouseReport::Kind::press, 1, 1, 2);
     report(MouseReport::Kind::release, 1, 1, 1);
-    EXPECT_EQ(read_pointer().buttons, 6);
+    EXPECT_EQ(read_after_a_pass().buttons, 6);
     report(MouseReport::Kind::release, 1, 1, 6);
-    EXPECT_EQ(read_pointer().buttons, 0);
+    EXPECT_EQ(read_after_a_pass().buttons, 0);
 }
 
 // Reports that came in together (a fast click, a double click during a delay) are taken in
@@ -81,13 +90,24 @@ TEST_F(MouseDriver, EveryReportedStateIsSeenByARead) {
     report(MouseReport::Kind::release, 1, 1, 1);
     report(MouseReport::Kind::press, 1, 1, 1);
     report(MouseReport::Kind::release, 1, 1, 1);
-    for (std::uint16_t expected : {1, 0, 1, 0, 0}) EXPECT_EQ(read_pointer().buttons, expected);
+    std::vector<std::uint16_t> seen{read_pointer().buttons};
+    for (int read = 0; read < 100; ++read) {
+        const std::uint16_t buttons = read_pointer().buttons;
+        if (buttons != seen.back()) seen.push_back(buttons);
+        // A state stands for at least the reads of a polling pass.
+        if (read < 4) {
+            EXPECT_EQ(buttons, 1);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::uint16_t>{1, 0, 1, 0}));
     call(4, 0, 40, 40);
     report(MouseReport::Kind::wheel_down, 1, 1);
     report(MouseReport::Kind::wheel_down, 1, 1);
     EXPECT_GT(read_pointer().y, 60);
     call(4, 0, 40, 40);
-    EXPECT_GT(read_pointer().y, 60);  // the second notch is a step of its own
+    std::uint16_t y = 40;
+    for (int read = 0; read < 20 && y == 40; ++read) y = read_pointer().y;
+    EXPECT_GT(y, 60);  // the second notch is a step of its own
 }
 
 // Motion reported before the program puts the pointer home is overtaken by that, as with a
@@ -124,10 +144,10 @@ TEST_F(MouseDriver, AWheelNotchLeavesTheHomeBandForAnyStepValue) {
         const auto home = static_cast<std::uint16_t>(2 * step);
         call(4, 0, home, home);
         report(MouseReport::Kind::wheel_up, 5, 5);
-        EXPECT_LT(read_pointer().y, step);
+        EXPECT_LT(read_after_a_pass().y, step);
         call(4, 0, home, home);
         report(MouseReport::Kind::wheel_down, 5, 5);
-        EXPECT_GT(read_pointer().y, 3 * step);
+        EXPECT_GT(read_after_a_pass().y, 3 * step);
         EXPECT_EQ(read_pointer().x, home);
     }
 }
