@@ -21,6 +21,11 @@ class Dialog : public EditTest {
         console.with_mouse();
         init_Mouse();
     }
+    // The screen's rows from row 1 on, as the dialog wrote them.
+    void expect_rows(const std::vector<std::string>& rows) {
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            EXPECT_EQ(console.row_text(static_cast<int>(k) + 1), rows[k]) << "row " << k + 1;
+    }
 };
 
 TEST_F(Dialog, AddOnTheParentLevelShowsItsPromptAndEchoes) {
@@ -28,10 +33,8 @@ TEST_F(Dialog, AddOnTheParentLevelShowsItsPromptAndEchoes) {
     at(0, 1);
     console.keys("ab");
     EXPECT_THROW(add_item(), ScriptRanDry);
-    EXPECT_EQ(console.row_text(1), " ---- 項目の追加 ----");
-    EXPECT_EQ(console.row_text(2), "親項目として追加");
-    EXPECT_EQ(console.row_text(3), "( \"/\"で書き出せば子項目になります。)");
-    EXPECT_EQ(console.row_text(4), "入力:ab");
+    expect_rows({" ---- 項目の追加 ----", "親項目として追加",
+                 "( \"/\"で書き出せば子項目になります。)", "入力:ab"});
     EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
     EXPECT_EQ(console.colour_at(1, 2), menu.c_normal);
     EXPECT_EQ(console.colour_at(1, 3), menu.c_low);
@@ -105,21 +108,16 @@ TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
     mouse();
     at(1, 2);
     EXPECT_THROW(del_item(), ScriptRanDry);
-    EXPECT_EQ(console.row_text(1), " ---- 項目の削除 ----");
-    EXPECT_EQ(console.row_text(2), "  a2");
-    EXPECT_EQ(console.row_text(3), " --------------------");
-    EXPECT_EQ(console.row_text(4), "   を削除します。");
-    EXPECT_EQ(console.row_text(5), " ( 削除する <L> 削除しない<R>)");
+    expect_rows({" ---- 項目の削除 ----", "  a2", " --------------------", "   を削除します。",
+                 " ( 削除する <L> 削除しない<R>)"});
     EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
     EXPECT_EQ(console.colour_at(3, 2), menu.c_hight);
     EXPECT_EQ(console.colour_at(2, 3), menu.c_low);
     EXPECT_EQ(console.colour_at(2, 5), menu.c_low);
 
     EXPECT_THROW(copy_item(), ScriptRanDry);
-    EXPECT_EQ(console.row_text(1), " ---- 項目のコピー ----");
-    EXPECT_EQ(console.row_text(2), "  a2");
-    EXPECT_EQ(console.row_text(3), "   をコピーします。");
-    EXPECT_EQ(console.row_text(4), " ( 直後にコピーする <L> 　最後にコピーする<R>)");
+    expect_rows({" ---- 項目のコピー ----", "  a2", "   をコピーします。",
+                 " ( 直後にコピーする <L> 　最後にコピーする<R>)"});
     EXPECT_EQ(console.colour_at(2, 4), menu.c_hight);
     EXPECT_EQ(file(), kMenu);
 }
