@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -42,6 +44,39 @@ int curses_colour(int dos) {
     return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2);
 }
 
+// Standard output on a terminal would be written onto the menu's screen and wiped with it:
+// it is held until the terminal has been given back, then written where the user sees it.
+class HeldStandardOutput {
+  public:
+    void hold() {
+        if (!isatty(STDOUT_FILENO)) return;
+        std::fflush(stdout);
+        const int held = memfd_create("zel-standard-output", MFD_CLOEXEC);
+        if (held < 0) return;
+        saved_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ < 0 || dup2(held, STDOUT_FILENO) < 0) {
+            if (saved_ >= 0) close(saved_);
+            saved_ = -1;
+        }
+        close(held);
+    }
+
+    void give_back() {
+        if (saved_ < 0) return;
+        std::fflush(stdout);
+        char bytes[4096];
+        off_t offset = 0;
+        for (ssize_t n; (n = pread(STDOUT_FILENO, bytes, sizeof bytes, offset)) > 0; offset += n)
+            terminal_modes::write_all(saved_, bytes, static_cast<std::size_t>(n));
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+
+  private:
+    int saved_ = -1;
+};
+
 class TerminalBackend : public ConsoleBackend {
   public:
     TerminalBackend(int fd, Capabilities caps)
@@ -52,6 +87,7 @@ class TerminalBackend : public ConsoleBackend {
           decoder_(locale_is_utf8() ? nullptr : locale_charset_name()) {}
 
     void open() {
+        standard_output_.hold();
         renderer_.set_last_cell_scrolls(caps_.last_cell_scrolls);
         read_size();
         terminal_modes::push(caps_.enter_alternate, caps_.leave_alternate);
@@ -167,6 +203,7 @@ class TerminalBackend : public ConsoleBackend {
 
     [[noreturn]] void end_run(int status) override {
         terminal_modes::leave();
+        standard_output_.give_back();
         std::exit(status);
     }
 
@@ -267,6 +304,7 @@ class TerminalBackend : public ConsoleBackend {
 
     int fd_;
     Capabilities caps_;
+    HeldStandardOutput standard_output_;
     ScreenRenderer renderer_;
     InputDecoder decoder_;
     std::deque<unsigned char> keys_;

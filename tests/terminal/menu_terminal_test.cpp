@@ -127,6 +127,23 @@ TEST_P(MenuOnTerminal, EveryWayOutGivesTheTerminalBack) {
     }
 }
 
+// Run by hand, without a redirection: the line is written where the user sees it, after the
+// menu's screen has been given back, not into it.
+TEST_P(MenuOnTerminal, TheOutputLineStaysOnTheTerminalThatShowedTheMenu) {
+    TmuxOptions options = TmuxOptions::with_term(GetParam());
+    options.start = false;
+    options.output_to_terminal = true;
+    TmuxSession zel({"menu.dat"}, options);
+    write_file(zel.path("menu.dat"), "#T\r\nA echo chosen-line\r\n");
+    zel.start();
+    ASSERT_TRUE(zel.wait_for("1:A"));
+    zel.send_keys({"Enter"});
+    ASSERT_TRUE(zel.wait_exit());
+    EXPECT_EQ(zel.status(), 1);
+    EXPECT_EQ(zel.display(kModes), kGivenBack);
+    ASSERT_TRUE(zel.wait_for("A echo chosen-line"));
+}
+
 TEST_P(MenuOnTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
     auto zel = start_example();
     ASSERT_TRUE(zel->wait_for("1:<"));

@@ -175,8 +175,9 @@ void TmuxSession::start() {
     // notes a stop and brings zel back when the test asks, and writes down the status.
     const std::string c = shell_quote(control_);
     std::string script = "trap : INT QUIT; cd " + shell_quote(dir_) + " || exit 1; " + exports +
-                         "; stty -g >" + c + "/stty_before 2>/dev/null; set -m; \"$0\" \"$@\" >" +
-                         c + "/stdout 2>" + c + "/stderr & pid=$!; fg %1 >/dev/null; st=$?; " +
+                         "; stty -g >" + c + "/stty_before 2>/dev/null; set -m; \"$0\" \"$@\" " +
+                         (options_.output_to_terminal ? "" : ">" + c + "/stdout ") + "2>" + c +
+                         "/stderr & pid=$!; fg %1 >/dev/null; st=$?; " +
                          "while kill -0 $pid 2>/dev/null; do stty -g >" + c +
                          "/stty_stopped 2>/dev/null; touch " + c + "/stopped; until [ -e " + c +
                          "/resume ]; do sleep 0.02; done; rm -f " + c + "/resume " + c +

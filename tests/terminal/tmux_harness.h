@@ -46,6 +46,9 @@ struct TmuxOptions {
     std::string dir;    // working directory; empty: a scratch directory of the session's own
     bool start = true;  // false: call start() after preparing files
     std::vector<std::string> environment;  // extra NAME=value pairs
+    // Standard output on the terminal itself, as when zel is run by hand; standard_output()
+    // is then empty.
+    bool output_to_terminal = false;
 
     static TmuxOptions with_term(const std::string& term) {
         TmuxOptions options;
