@@ -1,6 +1,7 @@
 #include "console/key_decoder.h"
 
 #include "console/charset.h"
+#include "console/dos_keys.h"
 
 namespace {
 
@@ -8,19 +9,9 @@ constexpr char kEsc = 0x1B;
 // Longer than any key or mouse sequence a terminal sends; what grows past it is noise.
 constexpr std::size_t kLongestSequence = 64;
 
-// IBM scan codes, given after a 0 byte.
+// IBM scan codes, given after a 0 byte, besides those of the keys both consoles share.
 enum Scan : unsigned char {
     kF1 = 0x3B,  // F1 to F10 are 3Bh to 44h
-    kHome = 0x47,
-    kUp = 0x48,
-    kPageUp = 0x49,
-    kLeft = 0x4B,
-    kRight = 0x4D,
-    kEnd = 0x4F,
-    kDown = 0x50,
-    kPageDown = 0x51,
-    kInsert = 0x52,
-    kDelete = 0x53,
     kShiftTab = 0x0F,
 };
 
@@ -56,17 +47,17 @@ std::vector<int> parameters(std::string_view text) {
 unsigned char letter_scan(char final) {
     switch (final) {
         case 'A':
-            return kUp;
+            return kScanUp;
         case 'B':
-            return kDown;
+            return kScanDown;
         case 'C':
-            return kRight;
+            return kScanRight;
         case 'D':
-            return kLeft;
+            return kScanLeft;
         case 'H':
-            return kHome;
+            return kScanHome;
         case 'F':
-            return kEnd;
+            return kScanEnd;
         case 'P':
             return kF1;
         case 'Q':
@@ -85,18 +76,18 @@ unsigned char tilde_scan(int number) {
     switch (number) {
         case 1:
         case 7:
-            return kHome;
+            return kScanHome;
         case 2:
-            return kInsert;
+            return kScanInsert;
         case 3:
-            return kDelete;
+            return kScanDelete;
         case 4:
         case 8:
-            return kEnd;
+            return kScanEnd;
         case 5:
-            return kPageUp;
+            return kScanPageUp;
         case 6:
-            return kPageDown;
+            return kScanPageDown;
         case 11:
         case 12:
         case 13:

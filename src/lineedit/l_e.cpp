@@ -13,16 +13,7 @@
 
 namespace {
 
-// The PC keyboard's extended codes of the special-key state besides the cursor keys.
-enum : unsigned short {
-    kBackspace = 0x08,
-    kHome = 0x47,
-    kPgUp = 0x49,
-    kEnd = 0x4F,
-    kPgDn = 0x51,
-    kIns = 0x52,
-    kDel = 0x53,
-};
+constexpr unsigned short kBackspace = 0x08;
 
 constexpr unsigned kDoubleClickMs = 120;
 
@@ -126,7 +117,7 @@ Gesture click_or_double(Editor& e, char mask, unsigned short click, unsigned sho
 Gesture poll_mouse(Editor& e) {
     if (is_down(1)) {
         e.b_f = clicks_while_held(1, 2);
-        if (e.b_f == 0) return click_or_double(e, 1, kKeyEnter, kDel);
+        if (e.b_f == 0) return click_or_double(e, 1, kKeyEnter, kScanDelete);
         toggle_fep(e);
         e.b_f = 0;
     }
@@ -136,9 +127,9 @@ Gesture poll_mouse(Editor& e) {
         e.b_f = 0;
         switch (clicks) {
             case 0:
-                return click_or_double(e, 2, kIns, kDel);
+                return click_or_double(e, 2, kScanInsert, kScanDelete);
             case 1:
-                return special_code(e, kPgDn);
+                return special_code(e, kScanPageDown);
             case 2:
                 return Gesture::copy_field;
             case 3:
@@ -262,13 +253,13 @@ void go_to_field(Editor& e, int l) {
 // The special-key table. True when editing ends.
 bool handle_special(Editor& e) {
     switch (e.c) {
-        case kHome:
+        case kScanHome:
             e.pos = 1;
             break;
-        case kEnd:
+        case kScanEnd:
             e.pos = field_length(e) + 1;
             break;
-        case kPgUp:
+        case kScanPageUp:
             go_to_field(e, 0);
             break;
         case kScanUp:
@@ -287,13 +278,13 @@ bool handle_special(Editor& e) {
         case kPc98Right:
             cursor_right(e);
             break;
-        case kIns:
+        case kScanInsert:
             e.ins_f = !e.ins_f;
             break;
-        case kDel:
+        case kScanDelete:
             change_field(e, delete_at_cursor);
             break;
-        case kPgDn:
+        case kScanPageDown:
             add_field(e);
             break;
         case kKeyEnter:
