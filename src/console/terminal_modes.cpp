@@ -110,8 +110,9 @@ void leave_at_exit() {
 }
 
 void install_handlers() {
+    // SIGPIPE too: the output line's reader may have gone before it is written.
     for (int signal_number :
-         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
         set_handler(signal_number, on_fatal_signal);
     }
     set_handler(SIGTSTP, on_suspend);

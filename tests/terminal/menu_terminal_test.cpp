@@ -132,7 +132,7 @@ TEST_P(MenuOnTerminal, EveryWayOutGivesTheTerminalBack) {
 TEST_P(MenuOnTerminal, TheOutputLineStaysOnTheTerminalThatShowedTheMenu) {
     TmuxOptions options = TmuxOptions::with_term(GetParam());
     options.start = false;
-    options.output_to_terminal = true;
+    options.output = TmuxOptions::Output::terminal;
     TmuxSession zel({"menu.dat"}, options);
     write_file(zel.path("menu.dat"), "#T\r\nA echo chosen-line\r\n");
     zel.start();
@@ -142,6 +142,23 @@ TEST_P(MenuOnTerminal, TheOutputLineStaysOnTheTerminalThatShowedTheMenu) {
     EXPECT_EQ(zel.status(), 1);
     EXPECT_EQ(zel.display(kModes), kGivenBack);
     ASSERT_TRUE(zel.wait_for("A echo chosen-line"));
+}
+
+// The reader of the output line has gone: the write ends the run as SIGPIPE ends a program,
+// with the terminal given back.
+TEST_P(MenuOnTerminal, AnOutputLineNobodyReadsStillGivesTheTerminalBack) {
+    TmuxOptions options = TmuxOptions::with_term(GetParam());
+    options.start = false;
+    options.output = TmuxOptions::Output::closed_pipe;
+    TmuxSession zel({"menu.dat"}, options);
+    write_file(zel.path("menu.dat"), "#T\r\nA echo chosen-line\r\n");
+    zel.start();
+    ASSERT_TRUE(zel.wait_for("1:A"));
+    zel.send_keys({"Enter"});
+    ASSERT_TRUE(zel.wait_exit());
+    EXPECT_EQ(zel.status(), 128 + SIGPIPE);
+    EXPECT_EQ(zel.display(kModes), kGivenBack);
+    EXPECT_EQ(zel.stty_after(), zel.stty_before());
 }
 
 TEST_P(MenuOnTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {

@@ -174,16 +174,20 @@ void TmuxSession::start() {
     // outlives a Ctrl-C meant for zel (a trap, unlike an ignored signal, is not inherited),
     // notes a stop and brings zel back when the test asks, and writes down the status.
     const std::string c = shell_quote(control_);
-    std::string script = "trap : INT QUIT; cd " + shell_quote(dir_) + " || exit 1; " + exports +
-                         "; stty -g >" + c + "/stty_before 2>/dev/null; set -m; \"$0\" \"$@\" " +
-                         (options_.output_to_terminal ? "" : ">" + c + "/stdout ") + "2>" + c +
-                         "/stderr & pid=$!; fg %1 >/dev/null; st=$?; " +
-                         "while kill -0 $pid 2>/dev/null; do stty -g >" + c +
-                         "/stty_stopped 2>/dev/null; touch " + c + "/stopped; until [ -e " + c +
-                         "/resume ]; do sleep 0.02; done; rm -f " + c + "/resume " + c +
-                         "/stopped; fg %1 >/dev/null; st=$?; done; echo $st >" + c +
-                         "/status.part; stty -g >" + c + "/stty_after 2>/dev/null; mv " + c +
-                         "/status.part " + c + "/status; exec sleep 100000";
+    // A FIFO opened for writing on fd 5 while fd 6 read it, then left without a reader.
+    const std::string closed_pipe =
+        options_.output == TmuxOptions::Output::closed_pipe
+            ? "mkfifo " + c + "/closed && exec 6<>" + c + "/closed 5>" + c + "/closed 6<&-; "
+            : "";
+    std::string script =
+        "trap : INT QUIT; cd " + shell_quote(dir_) + " || exit 1; " + exports + "; stty -g >" + c +
+        "/stty_before 2>/dev/null; " + closed_pipe + "set -m; \"$0\" \"$@\" " +
+        output_redirection(c) + "2>" + c + "/stderr & pid=$!; fg %1 >/dev/null; st=$?; " +
+        "while kill -0 $pid 2>/dev/null; do stty -g >" + c + "/stty_stopped 2>/dev/null; touch " +
+        c + "/stopped; until [ -e " + c + "/resume ]; do sleep 0.02; done; rm -f " + c +
+        "/resume " + c + "/stopped; fg %1 >/dev/null; st=$?; done; echo $st >" + c +
+        "/status.part; stty -g >" + c + "/stty_after 2>/dev/null; mv " + c + "/status.part " + c +
+        "/status; exec sleep 100000";
     std::vector<std::string> command = {"start-server",
                                         ";",
                                         "set-option",
@@ -217,6 +221,18 @@ void TmuxSession::send_keys(const std::vector<std::string>& key_names) {
     std::vector<std::string> command = {"send-keys", "-t", target()};
     command.insert(command.end(), key_names.begin(), key_names.end());
     tmux(command);
+}
+
+std::string TmuxSession::output_redirection(const std::string& control) const {
+    switch (options_.output) {
+        case TmuxOptions::Output::terminal:
+            return "";
+        case TmuxOptions::Output::closed_pipe:
+            return ">&5 ";
+        case TmuxOptions::Output::file:
+            break;
+    }
+    return ">" + control + "/stdout ";
 }
 
 void TmuxSession::send_text(const std::string& text) {

@@ -46,9 +46,9 @@ struct TmuxOptions {
     std::string dir;    // working directory; empty: a scratch directory of the session's own
     bool start = true;  // false: call start() after preparing files
     std::vector<std::string> environment;  // extra NAME=value pairs
-    // Standard output on the terminal itself, as when zel is run by hand; standard_output()
-    // is then empty.
-    bool output_to_terminal = false;
+    // Where standard output goes: a file that standard_output() reads; the terminal itself,
+    // as when zel is run by hand; or a pipe whose reader has gone (writes raise SIGPIPE).
+    enum class Output { file, terminal, closed_pipe } output = Output::file;
 
     static TmuxOptions with_term(const std::string& term) {
         TmuxOptions options;
@@ -112,6 +112,8 @@ class TmuxSession {
   private:
     std::string tmux(std::vector<std::string> arguments) const;
     std::string target() const { return "zel:0.0"; }
+    // The shell's redirection of zel's standard output, by options_.output.
+    std::string output_redirection(const std::string& control) const;
 
     std::vector<std::string> arguments_;
     TmuxOptions options_;
