@@ -110,9 +110,11 @@ void leave_at_exit() {
 }
 
 void install_handlers() {
-    // SIGPIPE too: the output line's reader may have gone before it is written.
+    // Every signal whose default ends the run; SIGPIPE too, as the output line's reader may
+    // have gone before it is written.
     for (int signal_number :
-         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+          SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP}) {
         set_handler(signal_number, on_fatal_signal);
     }
     set_handler(SIGTSTP, on_suspend);

@@ -108,6 +108,8 @@ TEST_P(MenuOnTerminal, EveryWayOutGivesTheTerminalBack) {
     };
     for (const Case& c : {Case{"Ctrl-C", 0, 128 + SIGINT}, Case{"SIGTERM", SIGTERM, 128 + SIGTERM},
                           Case{"SIGHUP", SIGHUP, 128 + SIGHUP},
+                          Case{"SIGUSR1, sent by anyone", SIGUSR1, 128 + SIGUSR1},
+                          Case{"SIGALRM, sent by anyone", SIGALRM, 128 + SIGALRM},
                           Case{"SIGABRT, as a fatal error", SIGABRT, 128 + SIGABRT}}) {
         SCOPED_TRACE(c.name);
         auto zel = start_example();
