@@ -44,17 +44,20 @@ int curses_colour(int dos) {
     return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2);
 }
 
-// Standard output on a terminal would be written onto the menu's screen and wiped with it:
-// it is held until the terminal has been given back, then written where the user sees it.
-class HeldStandardOutput {
+// Standard output or error on a terminal would be written onto the menu's screen and wiped
+// with it: it is held until the terminal has been given back, then written where the user
+// sees it.
+class HeldOutput {
   public:
+    HeldOutput(int fd, std::FILE* stream) : fd_(fd), stream_(stream) {}
+
     void hold() {
-        if (!isatty(STDOUT_FILENO)) return;
-        std::fflush(stdout);
-        const int held = memfd_create("zel-standard-output", MFD_CLOEXEC);
+        if (!isatty(fd_)) return;
+        std::fflush(stream_);
+        const int held = memfd_create("zel-held-output", MFD_CLOEXEC);
         if (held < 0) return;
-        saved_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (saved_ < 0 || dup2(held, STDOUT_FILENO) < 0) {
+        saved_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (saved_ < 0 || dup2(held, fd_) < 0) {
             if (saved_ >= 0) close(saved_);
             saved_ = -1;
         }
@@ -63,17 +66,19 @@ class HeldStandardOutput {
 
     void give_back() {
         if (saved_ < 0) return;
-        std::fflush(stdout);
+        std::fflush(stream_);
         char bytes[4096];
         off_t offset = 0;
-        for (ssize_t n; (n = pread(STDOUT_FILENO, bytes, sizeof bytes, offset)) > 0; offset += n)
+        for (ssize_t n; (n = pread(fd_, bytes, sizeof bytes, offset)) > 0; offset += n)
             terminal_modes::write_all(saved_, bytes, static_cast<std::size_t>(n));
-        dup2(saved_, STDOUT_FILENO);
+        dup2(saved_, fd_);
         close(saved_);
         saved_ = -1;
     }
 
   private:
+    int fd_;
+    std::FILE* stream_;
     int saved_ = -1;
 };
 
@@ -88,6 +93,7 @@ class TerminalBackend : public ConsoleBackend {
 
     void open() {
         standard_output_.hold();
+        standard_error_.hold();
         renderer_.set_last_cell_scrolls(caps_.last_cell_scrolls);
         read_size();
         terminal_modes::push(caps_.enter_alternate, caps_.leave_alternate);
@@ -204,6 +210,7 @@ class TerminalBackend : public ConsoleBackend {
     [[noreturn]] void end_run(int status) override {
         terminal_modes::leave();
         standard_output_.give_back();
+        standard_error_.give_back();
         std::exit(status);
     }
 
@@ -304,7 +311,8 @@ class TerminalBackend : public ConsoleBackend {
 
     int fd_;
     Capabilities caps_;
-    HeldStandardOutput standard_output_;
+    HeldOutput standard_output_{STDOUT_FILENO, stdout};
+    HeldOutput standard_error_{STDERR_FILENO, stderr};
     ScreenRenderer renderer_;
     InputDecoder decoder_;
     std::deque<unsigned char> keys_;

@@ -146,6 +146,21 @@ TEST_P(MenuOnTerminal, TheOutputLineStaysOnTheTerminalThatShowedTheMenu) {
     ASSERT_TRUE(zel.wait_for("A echo chosen-line"));
 }
 
+TEST_P(MenuOnTerminal, AnErrorWrittenWhileTheMenuIsShownIsSeenAfterIt) {
+    TmuxOptions options = TmuxOptions::with_term(GetParam());
+    options.start = false;
+    options.output = TmuxOptions::Output::full;
+    options.errors_to_terminal = true;
+    TmuxSession zel({"menu.dat"}, options);
+    write_file(zel.path("menu.dat"), "#T\r\nA echo chosen-line\r\n");
+    zel.start();
+    ASSERT_TRUE(zel.wait_for("1:A"));
+    zel.send_keys({"Enter"});
+    ASSERT_TRUE(zel.wait_exit());
+    EXPECT_EQ(zel.display(kModes), kGivenBack);
+    ASSERT_TRUE(zel.wait_for("the output line could not be written"));
+}
+
 // The reader of the output line has gone: the write ends the run as SIGPIPE ends a program,
 // with the terminal given back.
 TEST_P(MenuOnTerminal, AnOutputLineNobodyReadsStillGivesTheTerminalBack) {

@@ -47,8 +47,10 @@ struct TmuxOptions {
     bool start = true;  // false: call start() after preparing files
     std::vector<std::string> environment;  // extra NAME=value pairs
     // Where standard output goes: a file that standard_output() reads; the terminal itself,
-    // as when zel is run by hand; or a pipe whose reader has gone (writes raise SIGPIPE).
-    enum class Output { file, terminal, closed_pipe } output = Output::file;
+    // as when zel is run by hand; a pipe whose reader has gone (writes raise SIGPIPE); or a
+    // device that is always full (writes fail).
+    enum class Output { file, terminal, closed_pipe, full } output = Output::file;
+    bool errors_to_terminal = false;  // standard error on the terminal, not in stderr()
 
     static TmuxOptions with_term(const std::string& term) {
         TmuxOptions options;
