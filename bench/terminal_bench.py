@@ -97,9 +97,10 @@ class Session:
         return b"\x1bOB" if application > normal else b"\x1b[B"
 
     def answer_queries(self, chunk):
-        # A cursor-position request gets the answer a terminal would give.
+        # A cursor-position request gets the answer a terminal would give to zel's probe of
+        # the ambiguous width (one character drawn one column wide at row 2, column 1).
         if b"\x1b[6n" in chunk:
-            os.write(self.fd, b"\x1b[1;3R")
+            os.write(self.fd, b"\x1b[2;2R")
 
     def read_some(self, limit):
         """Waits up to `limit` for the first byte; returns its time (or None)."""
@@ -115,10 +116,10 @@ class Session:
         self.answer_queries(chunk)
         return at
 
-    def until_quiet(self, limit=10.0):
-        """Reads until the program has been silent for QUIET_S; returns the last byte's time."""
+    def until_quiet(self, limit=10.0, last=None):
+        """Reads until the program has been silent for QUIET_S since `last` (or since its first
+        byte); returns the last byte's time."""
         end = time.monotonic() + limit
-        last = None
         while time.monotonic() < end:
             t = self.read_for(QUIET_S)
             if t is None and last is not None:
@@ -181,7 +182,7 @@ def measure(argv, env, idle_s, steps):
             if first is None:
                 continue
             latencies.append(first - sent)
-            s.until_quiet()
+            s.until_quiet(last=first)
             step_bytes.append(len(s.received) - before)
 
         cpu_before = s.cpu_seconds()
