@@ -1,7 +1,7 @@
 #include "console/dos_machine.h"
 
+#include <array>
 #include <map>
-#include <vector>
 
 #include "console/dos_device.h"
 #include "console/dos_kernel.h"
@@ -16,8 +16,11 @@ constexpr std::uint16_t kStubSegment = 0xF000;
 // Where a far call returns to: an address in the program's code, never run.
 constexpr FarAddress kReturnAddress{0x0100, 0x0800};
 
+// Static and zero from the start, so that a run whose drivers touch little memory keeps the
+// rest of the megabyte out of its resident set.
+std::array<std::uint8_t, kMemorySize> memory{};
+
 struct Machine {
-    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(kMemorySize);
     std::map<std::uint32_t, InterruptHandler> handlers;
     std::uint16_t sp = kProgramStackTop;
     bool interrupts = true;
@@ -31,6 +34,7 @@ Machine& state() {
 }
 
 void power_on(Machine& m) {
+    if (m.booted) memory.fill(0);
     m = Machine{};
     m.booted = true;
     dos_devices_reset();
@@ -54,6 +58,12 @@ std::uint32_t linear(FarAddress a) {
     return ((std::uint32_t{a.segment} << 4) + a.offset) % kMemorySize;
 }
 
+// Every access boots the machine first.
+std::uint8_t& byte_at(FarAddress a) {
+    machine();
+    return memory[linear(a)];
+}
+
 CpuRegs cpu_from(const REGS& in, const SREGS& segs) {
     return CpuRegs{in.x.ax, in.x.bx, in.x.cx, in.x.dx,    in.x.si,         in.x.di,
                    0,       segs.ds, segs.es, in.x.flags, kProgramSegment, machine().sp};
@@ -73,15 +83,15 @@ void dispatch(int intno, CpuRegs& regs) {
 }  // namespace
 
 std::uint8_t* dos_memory(std::uint16_t segment, std::uint16_t offset) {
-    return &machine().memory[linear({offset, segment})];
+    return &byte_at({offset, segment});
 }
 
 std::uint8_t peekb(FarAddress at) {
-    return machine().memory[linear(at)];
+    return byte_at(at);
 }
 
 void pokeb(FarAddress at, std::uint8_t value) {
-    machine().memory[linear(at)] = value;
+    byte_at(at) = value;
 }
 
 std::uint16_t peekw(FarAddress at) {
