@@ -129,53 +129,45 @@ TEST_P(MenuOnTerminal, EveryWayOutGivesTheTerminalBack) {
     }
 }
 
-// Run by hand, without a redirection: the line is written where the user sees it, after the
-// menu's screen has been given back, not into it.
-TEST_P(MenuOnTerminal, TheOutputLineStaysOnTheTerminalThatShowedTheMenu) {
-    TmuxOptions options = TmuxOptions::with_term(GetParam());
-    options.start = false;
-    options.output = TmuxOptions::Output::terminal;
-    TmuxSession zel({"menu.dat"}, options);
-    write_file(zel.path("menu.dat"), "#T\r\nA echo chosen-line\r\n");
-    zel.start();
-    ASSERT_TRUE(zel.wait_for("1:A"));
-    zel.send_keys({"Enter"});
-    ASSERT_TRUE(zel.wait_exit());
-    EXPECT_EQ(zel.status(), 1);
-    EXPECT_EQ(zel.display(kModes), kGivenBack);
-    ASSERT_TRUE(zel.wait_for("A echo chosen-line"));
-}
-
-TEST_P(MenuOnTerminal, AnErrorWrittenWhileTheMenuIsShownIsSeenAfterIt) {
-    TmuxOptions options = TmuxOptions::with_term(GetParam());
-    options.start = false;
-    options.output = TmuxOptions::Output::full;
-    options.errors_to_terminal = true;
-    TmuxSession zel({"menu.dat"}, options);
-    write_file(zel.path("menu.dat"), "#T\r\nA echo chosen-line\r\n");
-    zel.start();
-    ASSERT_TRUE(zel.wait_for("1:A"));
-    zel.send_keys({"Enter"});
-    ASSERT_TRUE(zel.wait_exit());
-    EXPECT_EQ(zel.display(kModes), kGivenBack);
-    ASSERT_TRUE(zel.wait_for("the output line could not be written"));
-}
-
-// The reader of the output line has gone: the write ends the run as SIGPIPE ends a program,
-// with the terminal given back.
-TEST_P(MenuOnTerminal, AnOutputLineNobodyReadsStillGivesTheTerminalBack) {
-    TmuxOptions options = TmuxOptions::with_term(GetParam());
-    options.start = false;
-    options.output = TmuxOptions::Output::closed_pipe;
-    TmuxSession zel({"menu.dat"}, options);
-    write_file(zel.path("menu.dat"), "#T\r\nA echo chosen-line\r\n");
-    zel.start();
-    ASSERT_TRUE(zel.wait_for("1:A"));
-    zel.send_keys({"Enter"});
-    ASSERT_TRUE(zel.wait_exit());
-    EXPECT_EQ(zel.status(), 128 + SIGPIPE);
-    EXPECT_EQ(zel.display(kModes), kGivenBack);
-    EXPECT_EQ(zel.stty_after(), zel.stty_before());
+// Wherever the standard streams go, the terminal is given back; what zel wrote to the menu's
+// own terminal is seen after the menu's screen is gone, not wiped with it.
+TEST_P(MenuOnTerminal, TheChoiceEndsWellWhereverTheStandardStreamsGo) {
+    using Output = TmuxOptions::Output;
+    struct Case {
+        const char* name;
+        Output output;
+        bool errors_to_terminal;
+        int status;         // -1: not checked
+        const char* shown;  // on the terminal afterwards; empty: nothing looked for
+    };
+    const Case cases[] = {
+        {"run by hand: the line on the terminal", Output::terminal, false, 1, "A echo chosen-line"},
+        {"the reader has gone: ended as SIGPIPE ends a program", Output::closed_pipe, false,
+         128 + SIGPIPE, ""},
+        {"the line cannot be written: the error on the terminal", Output::full, true, -1,
+         "the output line could not be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxOptions options = TmuxOptions::with_term(GetParam());
+        options.start = false;
+        options.output = c.output;
+        options.errors_to_terminal = c.errors_to_terminal;
+        TmuxSession zel({"menu.dat"}, options);
+        write_file(zel.path("menu.dat"), "#T\r\nA echo chosen-line\r\n");
+        zel.start();
+        ASSERT_TRUE(zel.wait_for("1:A"));
+        zel.send_keys({"Enter"});
+        ASSERT_TRUE(zel.wait_exit());
+        if (c.status >= 0) {
+            EXPECT_EQ(zel.status(), c.status);
+        }
+        EXPECT_EQ(zel.display(kModes), kGivenBack);
+        EXPECT_EQ(zel.stty_after(), zel.stty_before());
+        if (*c.shown) {
+            EXPECT_TRUE(zel.wait_for(c.shown));
+        }
+    }
 }
 
 TEST_P(MenuOnTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
