@@ -9,11 +9,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "console/file_stem.h"
+
 namespace fs = std::filesystem;
 
 std::string temporary_name(const std::string& file_name) {
-    std::size_t dot = file_name.find('.', 1);
-    std::string name = file_name.substr(0, dot) + ".$$$";
+    std::string name = file_name.substr(0, file_stem_length(file_name)) + ".$$$";
     // A data file called "x.$$$" must not be its own temporary file.
     if (name == file_name) name += ".$$$";
     return name;
