@@ -42,7 +42,8 @@ void TextFile::adopt(int fd, bool writing) {
     at_end_ = false;
     failed_ = false;
     begin_ = end_ = 0;
-    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+    // Not zeroed: only bytes read or written are ever looked at.
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
 bool TextFile::open(const char* path, const char* mode) {

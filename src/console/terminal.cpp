@@ -88,7 +88,7 @@ class TerminalBackend : public ConsoleBackend {
         : fd_(fd),
           caps_(std::move(caps)),
           renderer_({[this](int row, int column) { return expand(caps_.move, row, column); },
-                     [this](int colour) { return colour_code(colour); }}),
+                     [this](int colour, int previous) { return colour_code(colour, previous); }}),
           decoder_(locale_is_utf8() ? nullptr : locale_charset_name()) {}
 
     void open() {
@@ -235,10 +235,17 @@ class TerminalBackend : public ConsoleBackend {
         cursor_type_ = -1;
     }
 
-    std::string colour_code(int colour) {
+    // Bright colours on a terminal of 8 colours are drawn bold.
+    bool drawn_bold(int colour) const { return caps_.colours < 16 && (colour & 0x0F) >= 8; }
+
+    // Only a change that a colour code alone cannot undo (bold, a background going back to the
+    // terminal's own) starts from the reset: a cursor step then sends a few bytes per row.
+    std::string colour_code(int colour, int previous) {
         const int foreground = colour & 0x0F;
         const int background = (colour >> 4) & 0x07;
-        std::string code = caps_.reset_attributes;
+        const bool reset = previous < 0 || drawn_bold(previous) ||
+                           (background == 0 && ((previous >> 4) & 0x07) != 0);
+        std::string code = reset ? caps_.reset_attributes : std::string();
         if (caps_.colours >= 8) {
             if (foreground >= 8 && caps_.colours >= 16) {
                 code += expand(caps_.foreground, curses_colour(foreground & 7) + 8);

@@ -133,7 +133,7 @@ void ScreenRenderer::update_row(const ScreenBuffer& screen, int y, std::string& 
             placed = true;
         }
         if (glyph.colour != colour_) {
-            out += codes_.colour(glyph.colour);
+            out += codes_.colour(glyph.colour, colour_);
             colour_ = glyph.colour;
         }
         out += glyph.text;

@@ -33,7 +33,8 @@ std::vector<Glyph> row_glyphs(const Cell* row, AmbiguousWidth ambiguous);
 // The escape codes of the terminal in use.
 struct TerminalCodes {
     std::function<std::string(int row, int column)> move;  // 0-based
-    std::function<std::string(int colour)> colour;         // a DOS colour attribute
+    // From one DOS colour attribute to another (-1: what the terminal has is not known).
+    std::function<std::string(int colour, int previous)> colour;
 };
 
 class ScreenRenderer {

@@ -16,7 +16,7 @@ TerminalCodes plain_codes() {
     return {[](int row, int column) {
                 return "<" + std::to_string(row) + "," + std::to_string(column) + ">";
             },
-            [](int colour) { return "{" + std::to_string(colour) + "}"; }};
+            [](int colour, int) { return "{" + std::to_string(colour) + "}"; }};
 }
 
 void put(ScreenBuffer& screen, int row, int column, const std::string& bytes, int colour = 7) {
