@@ -6,15 +6,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 .PHONY: run test setup build install clean
 
 setup:
-	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    export DEBIAN_FRONTEND=noninteractive; apt-get update && apt-get install -y --no-install-recommends $$missing; \
-	  else \
-	    echo "zel needs these packages; install them with:"; \
-	    echo "  sudo apt-get install -y$$missing"; exit 1; \
-	  fi; \
-	fi
+	@scripts/need-packages.sh $(PACKAGES)
 
 build: setup
 	cmake -S . -B $(BUILD) -DZEL_SANITIZE=ON

@@ -7,18 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-/tmp/zel-bench}
 
-missing=""
-for p in dialog whiptail fzf python3 cmake g++ libncurses-dev pkg-config; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
-  else
-    echo "the benchmarks need:$missing"; echo "  sudo apt-get install -y$missing"; exit 1
-  fi
-fi
+scripts/need-packages.sh dialog whiptail fzf python3 cmake g++ libncurses-dev pkg-config
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF >/dev/null
 cmake --build build-release -j "$(nproc)" >/dev/null

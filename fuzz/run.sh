@@ -15,21 +15,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
 
 # What the build needs; installed when root, else named.
-packages="clang libclang-rt-14-dev cmake make pkg-config libncurses-dev python3"
-missing=""
-for p in $packages; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" = 0 ]; then
-        DEBIAN_FRONTEND=noninteractive apt-get update
-        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
-    else
-        echo "the fuzz build needs:$missing; install them with:" >&2
-        echo "  sudo apt-get install -y$missing" >&2
-        exit 2
-    fi
-fi
+"$root/scripts/need-packages.sh" clang libclang-rt-14-dev cmake make pkg-config libncurses-dev \
+    python3 || exit 2
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j 4

@@ -3,16 +3,12 @@
 
 #include <functional>
 
+#include "console/dos_keys.h"
 #include "output/out_s.h"
 #include "output/output_fixture.h"
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kScanUp = 0x48;
-constexpr int kScanDown = 0x50;
-constexpr int kPc98Up = 11;
-constexpr int kPc98Down = 10;
 constexpr int kLeft = 1;
 
 class DialogTest : public testing::Test {
@@ -33,17 +29,20 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
         bool moved = true;
     };
     const Case cases[] = {
-        {"enter at once", [](HeadlessConsole& c) { c.key(kEnter); }, 1, false},
-        {"IBM down", [](HeadlessConsole& c) { c.scan(kScanDown).key(kEnter); }, 2},
+        {"enter at once", [](HeadlessConsole& c) { c.key(kKeyEnter); }, 1, false},
+        {"IBM down", [](HeadlessConsole& c) { c.scan(kScanDown).key(kKeyEnter); }, 2},
         {"PC-98 down twice",
-         [](HeadlessConsole& c) { c.key(kPc98Down).key(kPc98Down).key(kEnter); }, 3},
-        {"IBM up wraps to the last", [](HeadlessConsole& c) { c.scan(kScanUp).key(kEnter); }, 3},
-        {"PC-98 up twice", [](HeadlessConsole& c) { c.key(kPc98Up).key(kPc98Up).key(kEnter); }, 2},
+         [](HeadlessConsole& c) { c.key(kPc98Down).key(kPc98Down).key(kKeyEnter); }, 3},
+        {"IBM up wraps to the last", [](HeadlessConsole& c) { c.scan(kScanUp).key(kKeyEnter); }, 3},
+        {"PC-98 up twice", [](HeadlessConsole& c) { c.key(kPc98Up).key(kPc98Up).key(kKeyEnter); },
+         2},
         {"down past the last wraps to the first",
-         [](HeadlessConsole& c) { c.scan(kScanDown).scan(kScanDown).scan(kScanDown).key(kEnter); },
+         [](HeadlessConsole& c) {
+             c.scan(kScanDown).scan(kScanDown).scan(kScanDown).key(kKeyEnter);
+         },
          1},
         {"other keys do nothing",
-         [](HeadlessConsole& c) { c.keys("x ").scan(0x4B).key(27).key(kEnter); }, 1, false},
+         [](HeadlessConsole& c) { c.keys("x ").scan(kScanLeft).key(27).key(kKeyEnter); }, 1, false},
     };
     for (const Case& c : cases) {
         HeadlessConsole keys;
@@ -92,7 +91,7 @@ TEST_F(DialogTest, ASetOfOneChoiceStaysOnIt) {
     menu = Menu{};
     menu.m_c_x = menu.m_c_y = 20;
     add_set("\\a", {"only"});
-    console.scan(kScanDown).key(kPc98Up).key(kEnter);
+    console.scan(kScanDown).key(kPc98Up).key(kKeyEnter);
     EXPECT_EQ(exc(0), 1);
     EXPECT_EQ(console.row_text(6), " : only");
     EXPECT_EQ(console.colour_at(2, 6), menu.c_hight);
@@ -101,7 +100,7 @@ TEST_F(DialogTest, ASetOfOneChoiceStaysOnIt) {
 
 TEST_F(DialogTest, TheChoosingPressDoesNotReachTheNextDialog) {
     console.with_mouse();
-    console.move_to(10, 10).press(kLeft).pause(200).release(kLeft).scan(kScanDown).key(kEnter);
+    console.move_to(10, 10).press(kLeft).pause(200).release(kLeft).scan(kScanDown).key(kKeyEnter);
     EXPECT_EQ(exc(0), 1);
     EXPECT_EQ(exc(0), 2);
 }

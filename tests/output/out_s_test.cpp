@@ -10,12 +10,10 @@
 #include <string>
 
 #include "console/conio.h"
+#include "console/dos_keys.h"
 #include "output/output_fixture.h"
 
 namespace {
-
-constexpr int kEnter = 13;
-constexpr int kScanDown = 0x50;
 
 class OutputTest : public testing::Test {
   protected:
@@ -110,11 +108,11 @@ TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
     add_set("\\a", {"x", "y"});
     add_set("\\b", {"m", "n"});
     // The second dialog shows the first choice already in place.
-    console.key(kEnter);
+    console.key(kKeyEnter);
     EXPECT_THROW(out_s(file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
     EXPECT_EQ(console.row_text(2), "  --0/1 p1 x-\\b- ＊    --");
 
-    console.key(kEnter).scan(kScanDown).key(kEnter).scan(kScanDown).key(kEnter);
+    console.key(kKeyEnter).scan(kScanDown).key(kKeyEnter).scan(kScanDown).key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 x-n-y  \n");
     EXPECT_TRUE(console.script_done());
 }
@@ -123,7 +121,7 @@ TEST_F(OutputTest, MarkersStandOnlyWhereACharacterBegins) {
     // 表 and ソ end in the byte 5Ch: "表a" holds no marker.
     LinesFile file(dir, {"p1 表a ソa \\a\n"});
     add_set("\\a", {"Z"});
-    console.key(kEnter);
+    console.key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 表a ソa Z  \n");
 }
 
@@ -131,7 +129,7 @@ TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
     LinesFile file(dir, {"p1 \\a \\b\n"});
     add_set("\\a", {"\\a\\a"});
     add_set("\\b", {"\\b<\\a>"});
-    console.key(kEnter).key(kEnter);  // one dialog for each marker of the line
+    console.key(kKeyEnter).key(kKeyEnter);  // one dialog for each marker of the line
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 \\a\\a \\b<\\a>  \n");
 
     // Each choice can hold the markers of the next set: five of them in ten bytes.
@@ -140,7 +138,7 @@ TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
     add_set("\\b", {"\\c\\c\\c\\c\\c"});
     add_set("\\c", {"0123456789"});
     LinesFile grow(dir, {"p1 \\a\n"}, "grow.dat");
-    for (int k = 0; k < 1 + 5 + 25; ++k) console.key(kEnter);
+    for (int k = 0; k < 1 + 5 + 25; ++k) console.key(kKeyEnter);
     std::string digits;
     for (int k = 0; k < 25; ++k) digits += "0123456789";
     EXPECT_EQ(output(grow.path, 0, 1), "0/1 p1 " + digits + "  \n");
@@ -158,7 +156,7 @@ TEST_F(OutputTest, AMarkerOfOneByteTakesWholeCharactersAndStopsAtTheEnd) {
     LinesFile file(dir, {"p1 \\表x\n"});
     add_set("\\", {"R"});
     std::strcpy(menu.add_com, "end\\");
-    console.key(kEnter).key(kEnter);
+    console.key(kKeyEnter).key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 Rx endR\n");
 }
 
@@ -173,7 +171,7 @@ TEST_F(OutputTest, TheLongestLineIsNeverCut) {
     for (int k = 0; k < 255; ++k) suffix += "\\a";
     std::strcpy(menu.add_com, (suffix + "S").c_str());
     add_set("\\a", {"0123456789"});
-    for (int k = 0; k < 255; ++k) console.key(kEnter);
+    for (int k = 0; k < 255; ++k) console.key(kKeyEnter);
 
     std::string expected = "29/29 " + std::string(1023, 'P') + " " + std::string(1022, 'C') + " ";
     for (int k = 0; k < 255; ++k) expected += "0123456789";

@@ -9,15 +9,12 @@
 #include <functional>
 #include <string>
 
+#include "console/dos_keys.h"
 #include "input/mymouse.h"
 #include "menu/read_data.h"
 #include "output/output_fixture.h"
 
 namespace {
-
-constexpr int kEnter = 13;
-constexpr int kScanDown = 0x50;
-constexpr int kScanRight = 0x4D;
 
 TEST(ChainedFile, NamesTheFileAfterTheFirstQuestionMark) {
     menu = Menu{};
@@ -131,7 +128,7 @@ TEST_F(MainLoopTest, TheStatusIsListTimesThirtyPlusEntryInEightBits) {
     };
     const Case cases[] = {
         {"parent 3", [](HeadlessConsole& c) { c.keys("03"); }, 3, "0/3 p3 run 3  \n"},
-        {"parent 2 with Enter", [](HeadlessConsole& c) { c.keys("02").key(kEnter); }, 2,
+        {"parent 2 with Enter", [](HeadlessConsole& c) { c.keys("02").key(kKeyEnter); }, 2,
          "0/2 p2 run 2  \n"},
         {"child 5 of parent 2",
          [](HeadlessConsole& c) { c.keys("02").scan(kScanRight).keys("05"); }, 65,
@@ -140,7 +137,7 @@ TEST_F(MainLoopTest, TheStatusIsListTimesThirtyPlusEntryInEightBits) {
          [](HeadlessConsole& c) { c.keys("08").scan(kScanRight).keys("16"); }, 0,
          "8/16 c16 sub 16  \n"},
         {"child 1 of parent 9 gives 271",
-         [](HeadlessConsole& c) { c.keys("09").scan(kScanRight).key(kEnter); }, 15,
+         [](HeadlessConsole& c) { c.keys("09").scan(kScanRight).key(kKeyEnter); }, 15,
          "9/1 c1 sub 1  \n"},
     };
     for (const Case& c : cases) {
@@ -159,7 +156,7 @@ TEST_F(MainLoopTest, TheStatusIsListTimesThirtyPlusEntryInEightBits) {
 TEST_F(MainLoopTest, OptionKRefusesParentsUnlessTheFileHasNoChildren) {
     menu.oya_f = 1;
     // Enter on parent 1 and the number of a childless parent are both refused.
-    console.key(kEnter).keys("05").keys("01").scan(kScanRight).key(kEnter);
+    console.key(kKeyEnter).keys("05").keys("01").scan(kScanRight).key(kKeyEnter);
     Ending run = run_main_loop();
     EXPECT_EQ(run.status, 31);
     EXPECT_EQ(run.out, "1/1 c1 echo child one  \n");
@@ -191,17 +188,17 @@ TEST_F(MainLoopTest, ChainedLinesLoadTheirFileOrAreTheCommand) {
          "0/1 s1 echo sub1  \n", sub_path, 0},
         {"k after the name refuses the new parents",
          [](HeadlessConsole& c) {
-             c.keys("03").keys("01").keys("02").scan(kScanRight).key(kEnter);
+             c.keys("03").keys("01").keys("02").scan(kScanRight).key(kKeyEnter);
          },
          61, "2/1 sc1 echo subchild  \n", sub_path, 1},
         {"a full path after %", [](HeadlessConsole& c) { c.keys("04").keys("01"); }, 1,
          "0/1 x1 echo x1  \n", dir.path("other/x.dat"), 0},
         {"?? goes back to the command-line file",
-         [](HeadlessConsole& c) { c.keys("02").keys("03").keys("01").key(kEnter); }, 1,
+         [](HeadlessConsole& c) { c.keys("02").keys("03").keys("01").key(kKeyEnter); }, 1,
          "0/1 p1 echo one  \n", main_path, 0},
         {"?? in a child clears option k",
          [](HeadlessConsole& c) {
-             c.keys("01").scan(kScanRight).scan(kScanDown).key(kEnter).keys("01").key(kEnter);
+             c.keys("01").scan(kScanRight).scan(kScanDown).key(kKeyEnter).keys("01").key(kKeyEnter);
          },
          1, "0/1 p1 echo one  \n", main_path, 0, true},
         {"a name that matches nothing is the command", [](HeadlessConsole& c) { c.keys("05"); }, 5,
@@ -239,7 +236,7 @@ TEST_F(MainLoopTest, TheNewMenuStartsOnceNoButtonIsDown) {
     // new menu must not take that press for a click on its first parent.
     console.with_mouse();
     console.move_to(10, 10).keys("0").press(1).keys("2").pause(300).release(1);
-    console.scan(kScanDown).key(kEnter);
+    console.scan(kScanDown).key(kKeyEnter);
     Ending run = run_main_loop();
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "0/2 s2 echo sub2  \n");
