@@ -1,7 +1,8 @@
 // The mouse report decoder and the driver behind it: SGR and normal-encoding reports, whole,
 // cut between reads, malformed or mixed with other bytes. A whole report gives its event at
 // its cell; the driver's pointer stays inside its range and follows the reports' direction;
-// its buttons are the ones the reports left down.
+// its buttons are, once the reads of a polling pass took a report in, the ones the reports
+// left down.
 //
 // Input (FuzzedDataProvider): a series of steps, each a well-formed report cut in two reads,
 // raw bytes, or a time-out.
@@ -46,6 +47,9 @@ class Driven {
             FUZZ_CHECK(report.column >= 1 && report.row >= 1, "report outside the screen");
             Pointer before = pointer();
             mouse_driver_report(report);
+            // The driver takes a button change in once the state before it stood for the reads
+            // of a polling pass: the reads of two passes take the report in whole.
+            for (int read = 0; read < 16; ++read) pointer();
             Pointer after = pointer();
             FUZZ_CHECK(after.x >= 0 && after.x <= 80 * 8 - 1, std::to_string(after.x));
             FUZZ_CHECK(after.y >= 0 && after.y <= 25 * 8 - 1, std::to_string(after.y));
@@ -64,14 +68,18 @@ class Driven {
             row_ = report.row;
             if (report.kind == MouseReport::Kind::press) buttons_ |= report.button;
             if (report.kind == MouseReport::Kind::release) buttons_ &= ~report.button;
-            for (int mask : {1, 2, 4})
-                FUZZ_CHECK((get_Button(static_cast<char>(mask)) == button_Down) ==
-                               ((buttons_ & mask) != 0),
-                           "button " + std::to_string(mask));
+            FUZZ_CHECK(buttons_shown() == buttons_, "buttons " + std::to_string(buttons_));
         }
     }
 
   private:
+    static int buttons_shown() {
+        int shown = 0;
+        for (int mask : {1, 2, 4})
+            if (get_Button(static_cast<char>(mask)) == button_Down) shown |= mask;
+        return shown;
+    }
+
     std::string move(const MouseReport& report, Pointer before, Pointer after) const {
         return "from cell " + std::to_string(column_) + "," + std::to_string(row_) + " to " +
                std::to_string(report.column) + "," + std::to_string(report.row) + ": pointer " +
