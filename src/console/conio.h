@@ -18,7 +18,7 @@ int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // 0 hidden, 1 full block, 3 lower part of the cell.
 void _setcursortype(int type);
 
-// Non-zero while a key is waiting; when none is, it waits a few milliseconds for one, so that
+// Non-zero while a key is waiting; when none is, it waits briefly (kIdleWaitMs) for one, so that
 // the polling loops idle without burning a core.
 int kbhit();
 // The next key byte, without echo; blocks until there is one.
