@@ -74,7 +74,6 @@ int exc(int no) {
         if (dmy < static_cast<std::int16_t>(menu.m_c_y)) k = step(no, k, -1);
     }
     // The press must not reach the next dialog.
-    while (get_Button(1) == button_Down) {
-    }
+    wait_ButtonUp(1);
     return k;
 }

@@ -52,11 +52,6 @@ bool data_file_readable(const char* path) {
     return probe.open(path, "rt");
 }
 
-void wait_for_buttons_up() {
-    while (get_Button(3) == button_Down) {
-    }
-}
-
 // Loads the file the line names, with the cursor on parent 1; false when it names none.
 bool chain_to(const char* line) {
     char file[kPathSize];
@@ -71,7 +66,7 @@ bool chain_to(const char* line) {
     read_data(menu.data_file);
     clrscr();
     // The click that chose the line must not act on the new menu.
-    wait_for_buttons_up();
+    wait_ButtonUp(3);
     return true;
 }
 
