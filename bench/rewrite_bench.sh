@@ -15,19 +15,9 @@ driver="$work/rewrite_driver"
 g++ -std=c++20 -O2 -Isrc bench/rewrite_driver.cpp \
   build-release/libzelcore.a $(pkg-config --libs ncursesw) -o "$driver"
 
-# Comment lines with 20 parents of two children each spread through them, CR LF throughout.
+# The large data files of data_bench.py: comment lines with the items spread through them.
 generate() {
-  python3 - "$1" "$2" <<'PY'
-import sys
-path, megabytes = sys.argv[1], int(sys.argv[2])
-comment = b" " + b"x" * 77 + b"\r\n"
-per_item = megabytes * 1000 * 1000 // 20
-with open(path, "wb") as f:
-    f.write(b"#Large menu\r\n")
-    for n in range(1, 21):
-        f.write(b"item%02d echo item%02d\r\n/child%02da echo a\r\n/child%02db echo b\r\n" % (n, n, n, n))
-        f.write(comment * (per_item // len(comment)))
-PY
+  python3 -c 'import sys; sys.path.insert(0, "bench"); import data_bench; data_bench.generate(sys.argv[1], int(sys.argv[2]))' "$1" "$2"
 }
 
 best_of_3() {  # the fastest of three runs of "$@", in seconds
