@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 
+#include "console/text_encoding.h"
+
 namespace {
 
 // One conversion descriptor per direction, opened on first use and kept for the whole run.
@@ -120,26 +122,6 @@ std::string utf32_bytes(char32_t code_point) {
     return bytes;
 }
 
-// JIS X 0208 as some input methods map it, and the code point CP932 uses for the same character.
-char32_t cp932_form(char32_t code_point) {
-    switch (code_point) {
-        case 0x301C:
-            return 0xFF5E;  // wave dash
-        case 0x2016:
-            return 0x2225;  // double vertical line
-        case 0x2212:
-            return 0xFF0D;  // minus sign
-        case 0x00A2:
-            return 0xFFE0;  // cent sign
-        case 0x00A3:
-            return 0xFFE1;  // pound sign
-        case 0x00AC:
-            return 0xFFE2;  // not sign
-        default:
-            return code_point;
-    }
-}
-
 }  // namespace
 
 const char* locale_charset_name() {
@@ -179,7 +161,7 @@ char32_t cp932_to_unicode(unsigned char lead, unsigned char trail) {
 int unicode_to_cp932(char32_t code_point, unsigned char* out) {
     if (code_point == 0 || code_point > 0x10FFFF) return 0;
     std::string bytes;
-    if (!from_utf32_to_cp932().convert(utf32_bytes(cp932_form(code_point)), bytes)) return 0;
+    if (!from_utf32_to_cp932().convert(utf32_bytes(cp932_equivalent(code_point)), bytes)) return 0;
     if (bytes.empty() || bytes.size() > 2) return 0;
     std::memcpy(out, bytes.data(), bytes.size());
     return static_cast<int>(bytes.size());

@@ -98,6 +98,7 @@ bool TextFile::fill() {
 }
 
 char* TextFile::gets(char* buffer, int size) {
+    gets_length_ = 0;
     if (fd_ < 0 || writing_ || at_end_ || size < 2) return nullptr;
     int length = 0;
     bool line_end = false;
@@ -125,9 +126,24 @@ char* TextFile::gets(char* buffer, int size) {
             start = cr ? cr + 1 : end;
         }
     }
+    gets_length_ = length;
     if (length == 0) return nullptr;
     buffer[length] = '\0';
     return buffer;
+}
+
+std::string_view TextFile::next_block() {
+    if (fd_ < 0 || writing_ || at_end_) return {};
+    if (begin_ == end_ && !fill()) return {};
+    const char* start = buffer_.get() + begin_;
+    int run = end_ - begin_;
+    if (auto* eot = static_cast<const char*>(std::memchr(start, kEndOfText, run))) {
+        run = static_cast<int>(eot - start);
+        at_end_ = true;
+    }
+    begin_ += run;
+    position_ += run;
+    return {start, static_cast<std::size_t>(run)};
 }
 
 bool TextFile::setpos(std::int32_t position) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class TextFile {
   public:
@@ -24,6 +25,11 @@ class TextFile {
     // fgets: at most size - 1 bytes, up to and with the line end; nullptr at the end (or 1Ah).
     // A read error counts as the end of the file.
     char* gets(char* buffer, int size);
+    // The bytes the last gets gave, NUL bytes of the file among them.
+    int gets_length() const { return gets_length_; }
+    // The next bytes as the file holds them (CR bytes too) up to the byte 1Ah, taken from the
+    // buffer: valid until the next read, empty at the end.
+    std::string_view next_block();
     // The raw byte offset at which the next read starts (while writing: the bytes written).
     std::int32_t getpos() const { return static_cast<std::int32_t>(position_); }
     // Moves the next read to a raw byte offset taken from getpos. False when not reading.
@@ -52,4 +58,5 @@ class TextFile {
     std::unique_ptr<char[]> buffer_;
     int begin_ = 0;
     int end_ = 0;
+    int gets_length_ = 0;
 };

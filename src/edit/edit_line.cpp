@@ -1,6 +1,5 @@
-#include <algorithm>
 #include <cstring>
-#include <iterator>
+#include <string_view>
 
 #include "console/conio.h"
 #include "console/dos_file.h"
@@ -9,25 +8,38 @@
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
+#include "menu/file_text.h"
 #include "menu/model.h"
 
 namespace {
 
-enum class LineRead { ok, unreadable, too_long, holds_nul };
+enum class LineRead { ok, unreadable, too_long, holds_nul, outside_shift_jis };
 
+// The line of the entry under the cursor in its Shift-JIS form, which the field editor works on.
 LineRead read_item_line(char (&damy)[kLineSize]) {
     TextFile file;
+    char line[kFileLineSize];
     if (!file.open(menu.data_file, "rt") || !file.setpos(menu.i_fp[menu.lev][menu.i]) ||
-        !file.gets(damy, sizeof damy))
+        !read_piece(file, menu.encoding, line, kLineSize))
         return LineRead::unreadable;
-    // A full buffer without the line end is the start of a longer line, or a last line that
-    // could not be given back with its "\n": either way the editor cannot hold it whole.
-    std::size_t length = std::strlen(damy);
-    if (length == sizeof damy - 1 && damy[length - 1] != '\n') return LineRead::too_long;
-    // The buffer starts empty: text behind the first NUL is a NUL byte inside the line, and
-    // the edited line would end there.
-    if (std::any_of(damy + length, std::end(damy), [](char b) { return b != '\0'; }))
-        return LineRead::holds_nul;
+    const std::size_t length = static_cast<std::size_t>(file.gets_length());
+    const std::string_view text(line, length);
+    int used = 0;
+    const int form_length = menu.encoding == TextEncoding::utf8
+                                ? shift_jis_form(text, damy, kLineSize - 1, used)
+                                : static_cast<int>(length);
+    if (menu.encoding != TextEncoding::utf8) std::memcpy(damy, line, length);
+    damy[form_length] = '\0';
+    // A piece without the line end is the start of a longer line, or a last line that could
+    // not be given back with its "\n": either way the editor cannot hold it whole.
+    char probe[2];
+    if (!text.ends_with('\n') && (form_length == kLineSize - 1 || file.gets(probe, sizeof probe)))
+        return LineRead::too_long;
+    // The edited line would end at a NUL byte inside the line.
+    if (std::strlen(line) != length) return LineRead::holds_nul;
+    // Through the field editor such a character would come back as its mark.
+    if (menu.encoding == TextEncoding::utf8 && !holds_only_shift_jis(text))
+        return LineRead::outside_shift_jis;
     return LineRead::ok;
 }
 
@@ -93,6 +105,8 @@ void edit_line() {
         return refuse_edit(" データーファイルが読めません。編集できませんでした。\r\n");
     if (read == LineRead::holds_nul)
         return refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n");
+    if (read == LineRead::outside_shift_jis)
+        return refuse_edit(" この行には Shift-JIS にない文字があり、編集できません。\r\n");
     _setcursortype(3);
     if (read == LineRead::too_long || !l_e(damy, sizeof damy))
         return refuse_edit(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "console/conio.h"
 #include "console/dos_file.h"
@@ -203,7 +204,10 @@ bool rewrite_file(const Change& change) {
     TextFile out;
     if (!out.create_new(target.temporary.c_str(), target.permissions)) return false;
     keep_owner(target);
-    bool ok = copy_with_change(in, out, change);
+    // A BOM stays in front of the first line, whatever the change does to that line.
+    const bool bom = in.next_block().starts_with(kUtf8Bom);
+    in.setpos(bom ? static_cast<std::int32_t>(kUtf8Bom.size()) : 0);
+    bool ok = (!bom || out.puts(std::string(kUtf8Bom).c_str())) && copy_with_change(in, out, change);
     ok = read_to_end(target.path, in.getpos()) && ok;
     ok = out.sync() && ok;
     ok = out.close() && ok;
@@ -288,6 +292,11 @@ void redraw_menu() {
 }
 
 bool rewrite_data(Rewrite kind, const char* line, const RewriteMessages& messages) {
+    std::string utf8_line;
+    if (line && menu.encoding == TextEncoding::utf8) {
+        shift_jis_to_utf8(line, utf8_line);
+        line = utf8_line.c_str();
+    }
     Change change;
     if (!plan_change(kind, line, change)) {
         redraw_menu();

@@ -24,7 +24,8 @@ inline constexpr const char* kUseEditCommand = "EDIT コマンドを使ってく
 // its place, then reloads the model and redraws the menu. On any failure the data file is left
 // as it was and the two message lines are shown until the user presses a key; a change that
 // needs an entry while (lev, i) names none, or add and edit without a line, change nothing.
-// `line` ends in "\n" (one is added if not). True when the file was rewritten.
+// `line` is Shift-JIS, as typed or edited, and is written in the file's encoding; it ends in
+// "\n" (one is added if not). True when the file was rewritten.
 bool rewrite_data(Rewrite change, const char* line, const RewriteMessages& messages);
 
 // True when (lev, i) names an entry of its list.

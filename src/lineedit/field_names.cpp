@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "console/dos_file.h"
 #include "console/file_stem.h"
+#include "menu/file_text.h"
 
 void field_names_path(const char* data_file, char* path, std::size_t size) {
     // Cut in the file name itself, so that "./menu.dat" or "../m/menu.dat" finds the names
@@ -21,8 +23,16 @@ void read_field_names(const char* data_file, FieldNames& f_t) {
     int rows = 0;
     TextFile file;
     if (file.open(path, "rt")) {
-        while (rows < kFields && file.gets(f_t[rows], kFieldNameSize)) {
-            f_t[rows][std::strcspn(f_t[rows], "\n")] = '\0';
+        // Its encoding is its own, whatever the data file's is.
+        const TextEncoding encoding = detect_encoding(file);
+        char name[file_text_size(kFieldNameSize)];
+        while (rows < kFields && read_piece(file, encoding, name, kFieldNameSize)) {
+            std::string_view text(name, std::strcspn(name, "\n"));
+            int used = 0;
+            const int length = encoding == TextEncoding::utf8
+                                   ? shift_jis_form(text, f_t[rows], kFieldNameSize - 1, used)
+                                   : static_cast<int>(text.copy(f_t[rows], kFieldNameSize - 1));
+            f_t[rows][length] = '\0';
             ++rows;
         }
         file.close();

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/text_encoding.h"
+
 inline constexpr int kLists = 30;      // rows of the 30 x 30 tables: list 0 and parents 1-29
 inline constexpr int kLabelSize = 42;  // a label of at most 41 bytes
 inline constexpr int kTitleLines = 3;  // title and end-title lines kept
@@ -14,6 +16,16 @@ inline constexpr int kWordSize = 11;   // a marker or choice of at most 10 bytes
 inline constexpr int kLineSize = 512;  // lines re-read from the data file, paths built from it
 inline constexpr int kLoaderLineSize = 1024;
 inline constexpr int kPathSize = 256;
+
+// The texts of the model are measured in their Shift-JIS form; where the model keeps a text as
+// the file holds it, a UTF-8 file needs this much room for a form of `form_size` bytes.
+constexpr int file_text_size(int form_size) {
+    return kUtf8Growth * (form_size - 1) + 1;
+}
+inline constexpr int kFileWordSize = file_text_size(kWordSize);
+inline constexpr int kFileLineSize = file_text_size(kLineSize);
+inline constexpr int kFileLoaderLineSize = file_text_size(kLoaderLineSize);
+
 inline constexpr int kFields = 20;  // fields of the field line editor
 inline constexpr int kFieldSize = 63;
 
@@ -26,11 +38,14 @@ struct Menu {
     int titles = 0;
     char e_title[kTitleLines][kTitleSize] = {};
     int endtitles = 0;
-    char exc_i[kSets][kSetWords][kWordSize] = {};
+    char exc_i[kSets][kSetWords][kWordSize] = {};  // Shift-JIS form, for the dialog
+    char exc_bytes[kSets][kSetWords][kFileWordSize] = {};  // the same as the file holds them
     int exc_cc[kSets] = {};
     int exc_c = 0;
-    char add_com[kLineSize] = {};
+    char add_com[kFileLineSize] = {};  // as the file holds it, at most 511 bytes of form
     int max_i = 0;  // never lowered by a reload
+
+    TextEncoding encoding = TextEncoding::shift_jis;  // of the file loaded last
 
     // Settings.
     char data_file[kPathSize] = {};

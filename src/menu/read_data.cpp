@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
+#include "menu/file_text.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"
 
@@ -19,8 +21,35 @@ int text_length(const char* text) {
     return static_cast<int>(std::strlen(text));
 }
 
+// A text of the file in its Shift-JIS form, which the model keeps: the text itself in a
+// Shift-JIS file. A piece's form fits kLoaderLineSize.
+class Form {
+  public:
+    Form(const char* text, int length) : text_(text), length_(length) {
+        if (menu.encoding != TextEncoding::utf8) return;
+        int used = 0;
+        length_ = shift_jis_form(std::string_view(text, static_cast<std::size_t>(length)),
+                                 buffer_, kLoaderLineSize - 1, used);
+        buffer_[length_] = '\0';
+        text_ = buffer_;
+    }
+    explicit Form(const char* text) : Form(text, text_length(text)) {}
+    const char* text() const { return text_; }
+    int length() const { return length_; }
+
+  private:
+    const char* text_;
+    int length_;
+    char buffer_[kLoaderLineSize];
+};
+
+void store_form(char* dest, int size, const Form& form) {
+    fit_text(dest, size, form.text(), form.length());
+}
+
 void store_parent(int p, const char* line, std::int32_t position) {
-    fit_text(menu.item[0][p], line, label_length(line));
+    Form label(line, label_length(line));
+    store_form(menu.item[0][p], kLabelSize, label);
     menu.i_fp[0][p] = position;
     menu.l_max[0] = p;
     menu.l_max[p] = 0;
@@ -30,7 +59,7 @@ void store_parent(int p, const char* line, std::int32_t position) {
 void store_child(int p, const char* label, std::int32_t position, int limit) {
     int j = menu.l_max[p] + 1;
     if (j >= limit) return;
-    fit_text(menu.item[p][j], label, label_length(label));
+    store_form(menu.item[p][j], kLabelSize, Form(label, label_length(label)));
     menu.i_fp[p][j] = position;
     menu.l_max[p] = j;
     menu.max_i = std::max(menu.max_i, j);
@@ -49,8 +78,10 @@ void copy_children(int p) {
 }
 
 // The first "$" becomes r_title.
-void store_title(const char* text) {
+void store_title(const char* line) {
     if (menu.titles >= kTitleLines) return;
+    const Form form(line);
+    const char* text = form.text();
     char joined[kLoaderLineSize + sizeof menu.r_title];
     const char* dollar = std::strchr(text, '$');
     if (dollar) {
@@ -65,7 +96,12 @@ void store_title(const char* text) {
 
 void store_end_title(const char* text) {
     if (menu.endtitles >= kTitleLines) return;
-    fit_text(menu.e_title[menu.endtitles++], text, text_length(text));
+    store_form(menu.e_title[menu.endtitles++], kTitleSize, Form(text));
+}
+
+// The suffix is written as the file holds it; its form measures it.
+void store_suffix(const char* text) {
+    fit_text(menu.add_com, kLineSize, text, text_length(text), menu.encoding);
 }
 
 // "\m a b c": the marker, then one choice after every blank. A line without a blank would give
@@ -78,7 +114,10 @@ void store_substitution_set(char* line) {
     for (char* word = line;; ++words) {
         char* blank = std::strchr(word, ' ');
         int length = blank ? static_cast<int>(blank - word) : text_length(word);
-        if (words < kSetWords) fit_text(menu.exc_i[s][words], word, length);
+        if (words < kSetWords) {
+            store_form(menu.exc_i[s][words], kWordSize, Form(word, length));
+            fit_text(menu.exc_bytes[s][words], kWordSize, word, length, menu.encoding);
+        }
         if (!blank) break;
         word = blank + 1;
     }
@@ -95,6 +134,7 @@ void report_missing_data_file(const char* fn) {
 
 int read_data(const char* fn) {
     std::memset(menu.exc_i, 0, sizeof menu.exc_i);
+    std::memset(menu.exc_bytes, 0, sizeof menu.exc_bytes);
     std::memset(menu.exc_cc, 0, sizeof menu.exc_cc);
     menu.exc_c = 0;
     std::strcpy(menu.add_com, " ");
@@ -104,20 +144,23 @@ int read_data(const char* fn) {
         report_missing_data_file(fn);
         return -1;
     }
+    menu.encoding = detect_encoding(in);
     // The tables have 30 rows, whatever max_item says.
     int limit = std::min(menu.max_item, kLists);
     int oya = 1;
     bool c_oya = false;
-    std::int32_t p_fp = 0;
-    char buf[kLoaderLineSize];
-    while (oya < limit && in.gets(buf, sizeof buf)) {
+    // Behind a BOM, which belongs to no line.
+    std::int32_t p_fp = in.getpos();
+    // The kind of a line is its first byte, ASCII in both encodings.
+    char buf[kFileLoaderLineSize];
+    while (oya < limit && read_piece(in, menu.encoding, buf, kLoaderLineSize)) {
         switch (buf[0]) {
             case '\n':
             case '\0':
             case ' ':
                 break;
             case '!':
-                fit_text(menu.add_com, buf + 1, text_length(buf + 1));
+                store_suffix(buf + 1);
                 break;
             case '#':
                 store_title(buf + 1);

@@ -1,118 +1,132 @@
 #include "output/out_s.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
+#include "menu/file_text.h"
 #include "menu/read_data.h"
 
 namespace {
 
-// Bytes of the character that begins at `text`: a lead byte takes its trail byte with it.
-int char_length(const char* text) {
+// Bytes of the character that begins at `text`: a Shift-JIS lead byte takes its trail byte with
+// it, a UTF-8 lead byte its continuation bytes.
+int char_length(const char* text, TextEncoding encoding) {
+    if (encoding == TextEncoding::utf8) {
+        int length = 1;
+        while (length < 4 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;
+        return length;
+    }
     return nthctype(text, 0) == 1 && text[1] != '\0' ? 2 : 1;
 }
 
 // A marker is a backslash and one single-byte character, and those two bytes give way to the
-// choice; never more than the line has, and never half of a double-byte character.
-int replaced_length(const char* marker_place) {
-    int first = char_length(marker_place);
-    if (marker_place[first] == '\0') return first;
-    return first + char_length(marker_place + first);
+// choice; never more than the line has, and never a part of a character.
+std::size_t replaced_length(const char* marker_place) {
+    int first = char_length(marker_place, menu.encoding);
+    if (marker_place[first] == '\0') return static_cast<std::size_t>(first);
+    return static_cast<std::size_t>(first + char_length(marker_place + first, menu.encoding));
 }
 
 // The first "<" through the first ">" after it goes, once.
-void remove_first_bracket(char* line) {
-    char* open = std::strchr(line, '<');
-    if (open == nullptr) return;
-    char* close = std::strchr(open, '>');
-    if (close == nullptr) return;
-    std::memmove(open, close + 1, std::strlen(close + 1) + 1);
+void remove_first_bracket(std::string& line) {
+    std::size_t open = line.find('<');
+    if (open == std::string::npos) return;
+    std::size_t close = line.find('>', open);
+    if (close == std::string::npos) return;
+    line.erase(open, close + 1 - open);
 }
 
-void cut_at_line_end(char* line) {
-    line[std::strcspn(line, "\n")] = '\0';
+void cut_at_line_end(std::string& line) {
+    line.resize(std::min(line.find('\n'), line.size()));
+}
+
+// What the screen shows of a part of the line: its Shift-JIS form.
+std::string shown(std::string_view text) {
+    if (menu.encoding != TextEncoding::utf8) return std::string(text);
+    std::string form(text.size(), '\0');
+    int used = 0;
+    form.resize(static_cast<std::size_t>(
+        shift_jis_form(text, form.data(), static_cast<int>(form.size()), used)));
+    return form;
 }
 
 // Rows 1 and 2: the line with the marker's place shown as "＊".
-void draw_heading(const char* line, const char* marker_place, const char* after) {
+void draw_heading(std::string_view before, std::string_view after) {
     clrscr();
     gotoxy(1, 1);
     textcolor(menu.c_normal);
     cprintf("**\\文字の変換**\n");
     gotoxy(2, 2);
     textcolor(menu.c_low);
-    cprintf(" --%.*s ", static_cast<int>(marker_place - line), line);
+    cprintf(" --%s ", shown(before).c_str());
     textcolor(menu.c_hight);
     cprintf("＊ ");
     textcolor(menu.c_low);
-    cprintf("%s --", after);
+    cprintf("%s --", shown(after).c_str());
 }
 
 // Asks for every place of the set's marker, left to right. The search goes on behind each
 // inserted choice, so a choice that holds its own marker is not asked for again. A set without
 // a marker or without choices would be found everywhere or offer nothing: it is left alone.
-void substitute(char* line, int set) {
-    const char* marker = menu.exc_i[set][0];
+// Marker and choice are the file's own bytes; the dialog shows their Shift-JIS form.
+void substitute(std::string& line, int set) {
+    const char* marker = menu.exc_bytes[set][0];
     if (marker[0] == '\0' || menu.exc_cc[set] < 1) return;
-    char* from = line;
-    while (const char* found = find_mark(from, marker)) {
-        char* place = line + (found - line);
-        char* after = place + replaced_length(place);
-        draw_heading(line, place, after);
-        const char* choice = menu.exc_i[set][exc(set)];
-        std::size_t length = std::strlen(choice);
-        std::memmove(place + length, after, std::strlen(after) + 1);
-        std::memcpy(place, choice, length);
-        from = place + length;
+    std::size_t from = 0;
+    while (const char* found = find_mark(line.c_str() + from, marker, menu.encoding)) {
+        const std::size_t place = static_cast<std::size_t>(found - line.c_str());
+        const std::size_t replaced = replaced_length(found);
+        const std::string_view text(line);
+        draw_heading(text.substr(0, place), text.substr(place + replaced));
+        const std::string choice = menu.exc_bytes[set][exc(set)];
+        line.replace(place, replaced, choice);
+        from = place + choice.size();
     }
 }
 
 }  // namespace
 
-const char* find_mark(const char* text, const char* mark) {
+const char* find_mark(const char* text, const char* mark, TextEncoding encoding) {
     std::size_t length = std::strlen(mark);
-    for (const char* p = text; *p != '\0'; p += char_length(p))
+    for (const char* p = text; *p != '\0'; p += char_length(p, encoding))
         if (std::strncmp(p, mark, length) == 0) return p;
     return nullptr;
 }
 
-void read_line_at(TextFile& file, std::int32_t position, char* buf, int size) {
-    buf[0] = '\0';
-    if (file.setpos(position) && file.gets(buf, size) == nullptr) buf[0] = '\0';
-}
-
-int out_s(const char* fn, int a, int b, char* ret_s) {
+int out_s(const char* fn, int a, int b, std::string& ret_s) {
     TextFile file;
     if (!file.open(fn, "rt")) {
         report_missing_data_file(fn);
         return -1;
     }
-    char buf[kLoaderLineSize];
+    char buf[kFileLoaderLineSize];
     if (menu.w_f == 1 && a != 0) {
-        read_line_at(file, menu.i_fp[0][a], buf, sizeof buf);
-        cut_at_line_end(buf);
-        std::strcat(ret_s, buf);
-        std::strcat(ret_s, " ");
+        read_line_at(file, menu.i_fp[0][a], menu.encoding, buf, kLoaderLineSize);
+        buf[std::strcspn(buf, "\n")] = '\0';
+        ret_s += buf;
+        ret_s += ' ';
     }
-    read_line_at(file, menu.i_fp[a][b], buf, sizeof buf);
+    read_line_at(file, menu.i_fp[a][b], menu.encoding, buf, kLoaderLineSize);
     file.close();
     // A child's line without its "/". Parent 1's copied child is parent 1's own line, which
     // keeps its first byte.
-    std::strcat(ret_s, a != 0 && buf[0] == '/' ? buf + 1 : buf);
+    ret_s += a != 0 && buf[0] == '/' ? buf + 1 : buf;
 
     remove_first_bracket(ret_s);
     cut_at_line_end(ret_s);
-    std::strcat(ret_s, " ");
-    std::strcat(ret_s, menu.add_com);
+    ret_s += ' ';
+    ret_s += menu.add_com;
     for (int set = 0; set < menu.exc_c && set < kSets; ++set) substitute(ret_s, set);
 
     _setcursortype(1);
     clrscr();
     // A line that did not reach its reader must not end the run as a choice.
-    if (dos_puts(ret_s) == EOF || std::fflush(stdout) != 0) {
+    if (dos_puts(ret_s.c_str()) == EOF || std::fflush(stdout) != 0) {
         std::fputs("zel: the output line could not be written\n", stderr);
         return -1;
     }

@@ -1,42 +1,23 @@
 // The output line of the chosen entry and the substitution choice dialog.
 #pragma once
 
-#include <cstdint>
+#include <string>
 
 #include "menu/model.h"
-
-class TextFile;
 
 // The prefix "lev/rc " at its longest, two ints in decimal, NUL included.
 inline constexpr int kPrefixSize = 2 * 11 + 2 + 1;
 
-// The longest output line the inputs allow, NUL included. Entry lines are re-read whole, as the
-// loader files them (a longer line comes in pieces of kLoaderLineSize - 1 bytes, each an item),
-// so nothing of a command is ever cut: the prefix, the parent's line and a blank, the child's
-// line without its "/", a blank and the suffix. Each set then turns every two bytes into a choice
-// of at most ten, and a marker cut short by the line's end turns one byte into ten.
-constexpr std::int32_t output_line_bound() {
-    std::int32_t length =
-        (kPrefixSize - 1) + (kLoaderLineSize - 1) + 1 + (kLoaderLineSize - 2) + 1 + (kLineSize - 1);
-    constexpr std::int32_t kGrowth = (kWordSize - 1) / 2;
-    for (int set = 0; set < kSets; ++set) length = kGrowth * length + kGrowth;
-    return length + 1;
-}
-inline constexpr std::int32_t kOutLineSize = output_line_bound();
+// The first place in `text` where `mark` stands at the start of a character of `encoding`, or
+// nullptr: a byte inside a character (表 is 95h 5Ch) is never a mark.
+const char* find_mark(const char* text, const char* mark, TextEncoding encoding);
 
-// The first place in `text` where `mark` stands at the start of a character, or nullptr: a byte
-// that is the trail byte of a kanji (表 is 95h 5Ch) is never a mark.
-const char* find_mark(const char* text, const char* mark);
-
-// The line that begins at `position`, as fgets gives it into `size` bytes; empty when the
-// position cannot be reached.
-void read_line_at(TextFile& file, std::int32_t position, char* buf, int size);
-
-// Builds the output line of entry b of list a in ret_s (kOutLineSize bytes, holding the prefix
-// on entry), asks for every substitution marker and writes the line to standard output.
-// 0, or -1 when the data file fn cannot be opened (the loader's message is written instead) or
-// the line cannot be written.
-int out_s(const char* fn, int a, int b, char* ret_s);
+// Builds the output line of entry b of list a in ret_s (holding the prefix on entry) from the
+// data file's own bytes, asks for every substitution marker and writes the line to standard
+// output. The line grows as it must: every choice asked for adds at most one choice's bytes,
+// and nothing of a command is ever cut. 0, or -1 when the data file fn cannot be opened (the
+// loader's message is written instead) or the line cannot be written.
+int out_s(const char* fn, int a, int b, std::string& ret_s);
 
 // Lets the user pick a choice of set `no`, by mouse or keys; its number, 1 to exc_cc[no].
 int exc(int no);

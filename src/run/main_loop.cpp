@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
+#include "menu/file_text.h"
 #include "menu/read_data.h"
 #include "output/out_s.h"
 #include "screen/do_loop.h"
@@ -36,11 +38,13 @@ Pointer set_up_mouse() {
     return found;
 }
 
-// The chosen entry's line, read again from the data file; empty when it cannot be read.
+// The chosen entry's line, read again from the data file, a piece of `size` bytes of Shift-JIS
+// form (`buf` holds file_text_size(size)); empty when it cannot be read.
 void read_chosen_line(char* buf, int size) {
     buf[0] = '\0';
     TextFile file;
-    if (file.open(menu.data_file, "rt")) read_line_at(file, menu.i_fp[menu.lev][menu.i], buf, size);
+    if (file.open(menu.data_file, "rt"))
+        read_line_at(file, menu.i_fp[menu.lev][menu.i], menu.encoding, buf, size);
 }
 
 // A pattern that matches a file, or a file that cannot be read, is no data file to load: the
@@ -92,7 +96,7 @@ int chained_file(const char* line, char (&file)[kPathSize]) {
     std::memcpy(file, dir, dir_length);
     std::memcpy(file + dir_length, name, name_length);
     file[dir_length + name_length] = '\0';
-    return find_mark(name + name_length, "k") != nullptr ? 1 : 0;
+    return find_mark(name + name_length, "k", menu.encoding) != nullptr ? 1 : 0;
 }
 
 void main_loop() {
@@ -102,17 +106,17 @@ void main_loop() {
         rc = do_loop();
         fep_term();
         if (menu.lev == 0 && menu.oya_f == 1) continue;
-        char buf[kLoaderLineSize];
-        read_chosen_line(buf, sizeof buf);
+        char buf[kFileLoaderLineSize];
+        read_chosen_line(buf, kLoaderLineSize);
         if (std::strchr(buf, '?') == nullptr || !chain_to(buf)) break;
     }
 
     textcolor(menu.c_low);
     clrscr();
     _setcursortype(1);
-    // Static: the line may grow far beyond a stack's comfort with every substitution.
-    static char ret_s[kOutLineSize];
-    std::snprintf(ret_s, kPrefixSize, "%d/%d ", menu.lev, rc);
+    char prefix[kPrefixSize];
+    std::snprintf(prefix, sizeof prefix, "%d/%d ", menu.lev, rc);
+    std::string ret_s = prefix;
     Restor_Mousestate(buffer_size);
     int written = out_s(menu.data_file, menu.lev, rc, ret_s);
     set_MouseCursor(found.x, found.y);

@@ -22,10 +22,9 @@ class OutputTest : public testing::Test {
         std::strcpy(menu.add_com, " ");
     }
 
-    // The buffer main_loop hands to out_s, holding the prefix for entry b of list a.
-    static char* prefixed(int a, int b) {
-        static char ret_s[kOutLineSize];
-        std::snprintf(ret_s, kPrefixSize, "%d/%d ", a, b);
+    // The line main_loop hands to out_s, holding the prefix for entry b of list a.
+    std::string& prefixed(int a, int b) {
+        ret_s = std::to_string(a) + "/" + std::to_string(b) + " ";
         return ret_s;
     }
 
@@ -38,6 +37,7 @@ class OutputTest : public testing::Test {
 
     ScratchDir dir;
     HeadlessConsole console;
+    std::string ret_s;
 };
 
 TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
@@ -176,7 +176,6 @@ TEST_F(OutputTest, TheLongestLineIsNeverCut) {
     std::string expected = "29/29 " + std::string(1023, 'P') + " " + std::string(1022, 'C') + " ";
     for (int k = 0; k < 255; ++k) expected += "0123456789";
     EXPECT_EQ(output(file.path, 29, 29), expected + "S\n");
-    EXPECT_LT(static_cast<std::int32_t>(expected.size()), kOutLineSize);
 }
 
 TEST_F(OutputTest, AMissingDataFileGivesTheLoadersMessageAndNoLine) {
@@ -191,7 +190,7 @@ TEST_F(OutputTest, AMissingDataFileGivesTheLoadersMessageAndNoLine) {
 
 TEST_F(OutputTest, ALineThatCannotBeWrittenIsNoChoice) {
     LinesFile file(dir, {"p1 echo one\n"});
-    char* ret_s = prefixed(0, 1);
+    prefixed(0, 1);
     std::fflush(stdout);
     int saved = ::dup(1);
     int full = ::open("/dev/full", O_WRONLY);

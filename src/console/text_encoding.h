@@ -1,0 +1,63 @@
+// UTF-8 data files beside Shift-JIS ones: telling them apart, and a UTF-8 text in its Shift-JIS
+// form (what the menu measures, cuts and shows) and back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+enum class TextEncoding { shift_jis, utf8 };
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The most UTF-8 bytes one byte of a text's Shift-JIS form stands for: a character of four
+// bytes can be one narrow mark.
+inline constexpr int kUtf8Growth = 4;
+
+// The marks for characters that Shift-JIS cannot hold, and for those that must never reach the
+// terminal (C1 controls, bidirectional and format characters). They are the Shift-JIS
+// characters the screen shows for them, "〓" (81h ACh) in two cells and "?" in one, so the
+// screen needs no code of its own and a Shift-JIS file shows as it always has. A mark never
+// goes back into a file: the output and every rewrite take the file's own bytes, and the field
+// editor refuses a line that holds one.
+inline constexpr char kWideMark[] = "\x81\xAC";
+inline constexpr char kNarrowMark = '?';
+
+// Tells a file's encoding from its bytes, given in blocks: a BOM, or all bytes valid UTF-8
+// (no overlong form, no surrogate, nothing above U+10FFFF) with one non-ASCII character at
+// least, is UTF-8; anything else Shift-JIS.
+class EncodingDetector {
+  public:
+    // False once the answer is known: no more bytes are needed.
+    bool feed(std::string_view bytes);
+    // The answer, once every byte has been fed (or feed returned false).
+    TextEncoding result() const;
+    bool has_bom() const { return bom_; }
+
+  private:
+    std::size_t bom_matched_ = 0;  // the file's first bytes that match the BOM
+    bool bom_possible_ = true;
+    bool bom_ = false;
+    bool invalid_ = false;
+    bool non_ascii_ = false;
+    int needed_ = 0;  // continuation bytes still due
+    unsigned char low_ = 0x80;
+    unsigned char high_ = 0xBF;
+};
+
+// The Shift-JIS form of the UTF-8 `text`, as much of it as fits `room` bytes without cutting
+// a character, into `out` (no NUL added; nullptr only measures); its length. `used` gets the bytes of `text` it
+// stands for. A byte that begins no valid character is one narrow mark.
+int shift_jis_form(std::string_view text, char* out, int room, int& used);
+
+// Shift-JIS text in UTF-8, appended to `out`; false (a "?" for each) when a byte or pair is
+// no CP932 character.
+bool shift_jis_to_utf8(std::string_view text, std::string& out);
+
+// True when every character of the UTF-8 `text` has a Shift-JIS form that gives it back as it
+// is: text that can go through the Shift-JIS field editor and come back unchanged.
+bool holds_only_shift_jis(std::string_view text);
+
+// The CP932 code point some input methods and converters use instead of the JIS X 0208 one
+// (U+301C wave dash and five more); the code point itself for all others.
+char32_t cp932_equivalent(char32_t code_point);

@@ -1,0 +1,35 @@
+#include "menu/file_text.h"
+
+#include <string_view>
+
+#include "console/dos_file.h"
+#include "menu/fit_text.h"
+#include "menu/model.h"
+
+TextEncoding detect_encoding(TextFile& file) {
+    EncodingDetector detector;
+    for (std::string_view block = file.next_block(); !block.empty(); block = file.next_block())
+        if (!detector.feed(block)) break;
+    file.setpos(detector.has_bom() ? static_cast<std::int32_t>(kUtf8Bom.size()) : 0);
+    return detector.result();
+}
+
+char* read_piece(TextFile& file, TextEncoding encoding, char* buf, int size) {
+    if (encoding == TextEncoding::shift_jis) return file.gets(buf, size);
+    const std::int32_t start = file.getpos();
+    if (!file.gets(buf, file_text_size(size))) return nullptr;
+    // A form is never longer than its UTF-8 text.
+    const int length = file.gets_length();
+    if (length <= size - 1) return buf;
+    const int kept = fitting_length(buf, length, size - 1, encoding);
+    if (kept == length) return buf;
+    // The rest of the line is the next piece: read again up to where it begins.
+    if (!file.setpos(start) || !file.gets(buf, kept + 1)) return nullptr;
+    return buf;
+}
+
+void read_line_at(TextFile& file, std::int32_t position, TextEncoding encoding, char* buf,
+                  int size) {
+    buf[0] = '\0';
+    if (file.setpos(position) && read_piece(file, encoding, buf, size) == nullptr) buf[0] = '\0';
+}

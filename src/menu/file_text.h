@@ -1,0 +1,22 @@
+// A data file's lines in its own encoding, Shift-JIS or UTF-8, taken in the pieces the loader
+// takes them: pieces are measured in their Shift-JIS form.
+#pragma once
+
+#include <cstdint>
+
+#include "console/text_encoding.h"
+
+class TextFile;
+
+// The encoding of the file just opened, from all of its text if need be; the file is left at
+// its first line, behind a BOM.
+TextEncoding detect_encoding(TextFile& file);
+
+// The next piece of a line: for Shift-JIS what fgets gives into `size` bytes; for UTF-8 the
+// bytes whose Shift-JIS form fgets would give so, never part of a character. `buf` holds
+// file_text_size(size) bytes. nullptr at the end of the file.
+char* read_piece(TextFile& file, TextEncoding encoding, char* buf, int size);
+
+// The piece that begins at `position`; empty when the position cannot be reached.
+void read_line_at(TextFile& file, std::int32_t position, TextEncoding encoding, char* buf,
+                  int size);
