@@ -1,17 +1,19 @@
-// The output line builder on arbitrary data files, entries and choices: the line never
-// outgrows its buffer, keeps its prefix, and every dialog ends.
+// The output line builder on arbitrary data files, entries and choices: the line keeps its
+// prefix, every dialog ends, a valid UTF-8 file gives a valid UTF-8 line, and a Shift-JIS file
+// gives the line that the same text in UTF-8 gives, in UTF-8.
 //
-// Input (FuzzedDataProvider): the data file, option w, option l, the entry (list and number,
-// folded onto the entries the file has), then the keys for the choice dialogs, each byte one of
-// Enter, Down or Up of either keyboard, or a key the dialog ignores.
+// Input (FuzzedDataProvider): the data file, option w, option l, whether the file is also tried
+// transcoded to UTF-8 (when its text allows), the entry (list and number, folded onto the
+// entries the file has), then the keys for the choice dialogs, each byte one of Enter, Down or
+// Up of either keyboard, or a key the dialog ignores.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "console/headless.h"
+#include "console/text_encoding.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "output/out_s.h"
@@ -46,6 +48,33 @@ std::string dialog_keys(const std::string& choices) {
     return keys;
 }
 
+// The output line of entry b of list a for the file in `bytes`; false when the dialogs wanted
+// more keys than the script has (only a line with thousands of markers gets there).
+bool output_line(std::string_view bytes, bool option_l, bool option_w, int a, int b,
+                 const std::string& keys, std::string& line) {
+    load_scratch_menu(bytes, option_l, false);
+    menu.w_f = option_w ? 1 : 0;
+    menu.lev = a;
+    menu.i = b;
+    HeadlessConsole console;
+    // Enough Enters behind the fuzzer's keys to end every dialog the line can ask for.
+    console.keys(keys + std::string(4096, '\r'));
+    const std::string prefix = std::to_string(a) + "/" + std::to_string(b) + " ";
+    line = prefix;
+    try {
+        FUZZ_CHECK(out_s(menu.data_file, a, b, line) == 0, "out_s");
+    } catch (const ScriptRanDry&) {
+        return false;
+    }
+    // Neither the brackets nor a marker can reach into the prefix.
+    FUZZ_CHECK(line.starts_with(prefix), escaped(line.substr(0, prefix.size())));
+    // Markers and choices are whole characters of the file.
+    bool non_ascii = false;
+    if (menu.encoding == TextEncoding::utf8 && !bytes.starts_with(kUtf8Bom))
+        FUZZ_CHECK(is_valid_utf8(line, non_ascii), escaped(line));
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,37 +82,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string file = input.ConsumeRandomLengthString(16384);
     const bool option_w = input.ConsumeBool();
     const bool option_l = input.ConsumeBool();
+    const bool transcoded = input.ConsumeBool();
     const unsigned list_pick = input.ConsumeIntegral<std::uint8_t>();
     const unsigned entry_pick = input.ConsumeIntegral<std::uint8_t>();
     std::string keys = dialog_keys(input.ConsumeRemainingBytesAsString());
 
     if (load_scratch_menu(file, option_l, false) < 1 || menu.l_max[0] == 0) return 0;
-    menu.w_f = option_w ? 1 : 0;
-
+    const TextEncoding encoding = menu.encoding;
     // Only entries the selection loop can return: a parent, or a child of a parent with some.
     int a = static_cast<int>(list_pick % (menu.l_max[0] + 1));
     if (a != 0 && menu.l_max[a] == 0) a = 0;
     int b = 1 + static_cast<int>(entry_pick % menu.l_max[a]);
-    menu.lev = a;
-    menu.i = b;
 
-    HeadlessConsole console;
-    // Enough Enters behind the fuzzer's keys to end every dialog the line can ask for.
-    console.keys(keys + std::string(4096, '\r'));
-    // The buffer exactly as large as the builder says, so that AddressSanitizer sees a byte
-    // past it.
-    std::unique_ptr<char[]> ret_s(new char[kOutLineSize]);
-    const std::string prefix = std::to_string(a) + "/" + std::to_string(b) + " ";
-    std::strcpy(ret_s.get(), prefix.c_str());
-    try {
-        FUZZ_CHECK(out_s(menu.data_file, a, b, ret_s.get()) == 0, "out_s");
-    } catch (const ScriptRanDry&) {
-        // More dialogs than keys: only a line with thousands of markers gets here.
+    std::string line;
+    if (!output_line(file, option_l, option_w, a, b, keys, line)) return 0;
+    std::string utf8;
+    if (!transcoded || encoding != TextEncoding::shift_jis || !same_text_in_utf8(file, utf8))
         return 0;
-    }
-    FUZZ_CHECK(terminated_within(ret_s.get(), kOutLineSize), "output line unterminated");
-    // Neither the brackets nor a marker can reach into the prefix.
-    FUZZ_CHECK(std::strncmp(ret_s.get(), prefix.c_str(), prefix.size()) == 0,
-               escaped(std::string(ret_s.get(), prefix.size())));
+    std::string utf8_line;
+    if (!output_line(utf8, option_l, option_w, a, b, keys, utf8_line)) return 0;
+    std::string expected;
+    FUZZ_CHECK(shift_jis_to_utf8(line, expected), escaped(line));
+    FUZZ_CHECK(utf8_line == expected, escaped(utf8_line) + " / " + escaped(expected));
     return 0;
 }

@@ -1,15 +1,22 @@
 // The loader on arbitrary bytes: whatever the file holds, the model stays inside its tables,
 // every stored text is terminated, every entry's position leads back to a line that begins
-// with its label, and loading the same file again gives the same model.
+// with its label, and loading the same file again gives the same model. The encoding found is
+// the one a plain decoder finds; a UTF-8 file gives the model nothing but Shift-JIS text, its
+// markers and choices as the file holds them; and a Shift-JIS file gives the same model as the
+// same text in UTF-8.
 //
-// Input: one byte of settings (bit 0 option l, bit 1 a title replacement, bit 2 option k),
-// then the data file's bytes.
+// Input: one byte of settings (bit 0 option l, bit 1 a title replacement, bit 2 option k,
+// bit 3 the file is also loaded transcoded to UTF-8 when its text allows), then the data
+// file's bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "console/dos_file.h"
+#include "console/text_encoding.h"
+#include "menu/file_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "support/fuzz_support.h"
@@ -25,16 +32,35 @@ std::string where(int l, int j) {
     return "entry " + std::to_string(l) + "/" + std::to_string(j);
 }
 
-// The line at `position`, read as the output step and the editor read it back.
+// The Shift-JIS form of a text of the file loaded.
+std::string form(std::string_view text) {
+    if (menu.encoding != TextEncoding::utf8) return std::string(text);
+    std::string out(text.size(), '\0');
+    int used = 0;
+    out.resize(static_cast<std::size_t>(
+        shift_jis_form(text, out.data(), static_cast<int>(out.size()), used)));
+    FUZZ_CHECK(used == static_cast<int>(text.size()), escaped(text));
+    return out;
+}
+
+// The line at `position`, read as the output step and the editor read it back, in its
+// Shift-JIS form.
 std::string line_at(TextFile& file, std::int32_t position) {
-    char buf[kLoaderLineSize];
-    if (!file.setpos(position) || file.gets(buf, sizeof buf) == nullptr) return "";
-    return buf;
+    char buf[kFileLoaderLineSize];
+    read_line_at(file, position, menu.encoding, buf, kLoaderLineSize);
+    return form(buf);
+}
+
+// Nothing but whole CP932 characters: no byte of a UTF-8 text reaches the screen raw.
+bool is_cp932_text(std::string_view text) {
+    std::string ignored;
+    return shift_jis_to_utf8(text, ignored);
 }
 
 // The label is the line's text up to its first blank or line end, cut to the label size.
 void check_label(const char* label, std::string_view text, const std::string& entry) {
     FUZZ_CHECK(terminated_within(label, kLabelSize), entry);
+    if (menu.encoding == TextEncoding::utf8) FUZZ_CHECK(is_cp932_text(label), entry);
     std::size_t length = std::strlen(label);
     FUZZ_CHECK(text.substr(0, length) == label,
                entry + " label '" + escaped(label) + "' line '" + escaped(text) + "'");
@@ -79,18 +105,49 @@ void check_model(const std::string& path, std::size_t file_size, int result) {
     for (int t = 0; t < kTitleLines; ++t) {
         FUZZ_CHECK(terminated_within(menu.title[t], kTitleSize), "title");
         FUZZ_CHECK(terminated_within(menu.e_title[t], kTitleSize), "end title");
+        if (menu.encoding == TextEncoding::utf8) {
+            FUZZ_CHECK(is_cp932_text(menu.title[t]), "title");
+            FUZZ_CHECK(is_cp932_text(menu.e_title[t]), "end title");
+        }
     }
     FUZZ_CHECK(menu.exc_c >= 0 && menu.exc_c <= kSets, std::to_string(menu.exc_c));
     for (int s = 0; s < kSets; ++s) {
         FUZZ_CHECK(menu.exc_cc[s] >= 0 && menu.exc_cc[s] < kSetWords, std::to_string(s));
         if (s >= menu.exc_c) FUZZ_CHECK(menu.exc_cc[s] == 0, std::to_string(s));
-        for (int w = 0; w < kSetWords; ++w)
+        for (int w = 0; w < kSetWords; ++w) {
             FUZZ_CHECK(terminated_within(menu.exc_i[s][w], kWordSize), std::to_string(s));
+            FUZZ_CHECK(terminated_within(menu.exc_bytes[s][w], kFileWordSize), std::to_string(s));
+            // The dialog shows what the output inserts.
+            FUZZ_CHECK(form(menu.exc_bytes[s][w]) == menu.exc_i[s][w], std::to_string(s));
+            if (menu.encoding == TextEncoding::utf8)
+                FUZZ_CHECK(is_cp932_text(menu.exc_i[s][w]), std::to_string(s));
+        }
         // A set in use has a marker, which the output step searches for.
         if (s < menu.exc_c) FUZZ_CHECK(menu.exc_i[s][0][0] == '\\', std::to_string(s));
     }
-    FUZZ_CHECK(terminated_within(menu.add_com, kLineSize), "add_com");
+    FUZZ_CHECK(terminated_within(menu.add_com, kFileLineSize), "add_com");
+    FUZZ_CHECK(form(menu.add_com).size() < kLineSize, "add_com");
     FUZZ_CHECK(menu.max_i >= 0 && menu.max_i <= limit - 1, std::to_string(menu.max_i));
+}
+
+Menu& load(const std::string& path, std::string_view bytes, std::uint8_t settings) {
+    write_scratch(path, bytes);
+    menu = Menu{};
+    if (settings & 1) menu.max_item = menu.low_max = 30;
+    if (settings & 2) std::strcpy(menu.r_title, "R$T");
+    if (settings & 4) menu.oya_f = 1;
+    std::strcpy(menu.data_file, path.c_str());
+    int result = read_data(menu.data_file);
+    FUZZ_CHECK(menu.encoding == expected_encoding(bytes), escaped(bytes.substr(0, 64)));
+    check_model(path, bytes.size(), result);
+
+    // A reload after the reload protocol gives the same model.
+    static Menu first;
+    std::memcpy(&first, &menu, sizeof menu);  // padding too, for the comparison
+    clear_for_reload();
+    FUZZ_CHECK(read_data(menu.data_file) == result, "reload");
+    FUZZ_CHECK(std::memcmp(&first, &menu, sizeof menu) == 0, "reload changed the model");
+    return menu;
 }
 
 }  // namespace
@@ -100,21 +157,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t settings = data[0];
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string& path = scratch_path("menu.dat");
-    write_scratch(path, bytes);
+    static Menu shift_jis;
+    std::memcpy(&shift_jis, &load(path, bytes, settings), sizeof shift_jis);
 
-    menu = Menu{};
-    if (settings & 1) menu.max_item = menu.low_max = 30;
-    if (settings & 2) std::strcpy(menu.r_title, "R$T");
-    if (settings & 4) menu.oya_f = 1;
-    std::strcpy(menu.data_file, path.c_str());
-    int result = read_data(menu.data_file);
-    check_model(path, bytes.size(), result);
-
-    // A reload after the reload protocol gives the same model.
-    static Menu first;
-    std::memcpy(&first, &menu, sizeof menu);  // padding too, for the comparison
-    clear_for_reload();
-    FUZZ_CHECK(read_data(menu.data_file) == result, "reload");
-    FUZZ_CHECK(std::memcmp(&first, &menu, sizeof menu) == 0, "reload changed the model");
+    std::string utf8;
+    if (!(settings & 8) || menu.encoding != TextEncoding::shift_jis ||
+        !same_text_in_utf8(bytes, utf8))
+        return 0;
+    const Menu& loaded = load(path, utf8, settings);
+    // Laid out and cut alike: every text of the model, the counts and the flags.
+    FUZZ_CHECK(std::memcmp(loaded.item, shift_jis.item, sizeof loaded.item) == 0, "labels");
+    FUZZ_CHECK(std::memcmp(loaded.l_max, shift_jis.l_max, sizeof loaded.l_max) == 0, "counts");
+    FUZZ_CHECK(std::memcmp(loaded.title, shift_jis.title, sizeof loaded.title) == 0, "titles");
+    FUZZ_CHECK(std::memcmp(loaded.e_title, shift_jis.e_title, sizeof loaded.e_title) == 0,
+               "end titles");
+    FUZZ_CHECK(std::memcmp(loaded.exc_i, shift_jis.exc_i, sizeof loaded.exc_i) == 0, "sets");
+    FUZZ_CHECK(std::memcmp(loaded.exc_cc, shift_jis.exc_cc, sizeof loaded.exc_cc) == 0, "sets");
+    FUZZ_CHECK(form(loaded.add_com) == shift_jis.add_com, "suffix");
+    FUZZ_CHECK(loaded.titles == shift_jis.titles && loaded.endtitles == shift_jis.endtitles &&
+                   loaded.exc_c == shift_jis.exc_c && loaded.max_i == shift_jis.max_i &&
+                   loaded.oya_f == shift_jis.oya_f,
+               "counters");
     return 0;
 }

@@ -55,7 +55,8 @@ class ReverseTable {
   public:
     ReverseTable() {
         for (int c = 0; c < 0x80; ++c) codes_[c] = static_cast<std::uint16_t>(c);
-        for (int b = 0xA1; b <= 0xDF; ++b) codes_[0xFF61 + b - 0xA1] = static_cast<std::uint16_t>(b);
+        for (int b = 0xA1; b <= 0xDF; ++b)
+            codes_[0xFF61 + b - 0xA1] = static_cast<std::uint16_t>(b);
         for (int lead = 0; lead < 0x100; ++lead) {
             const int row = cp932_lead_index(static_cast<unsigned char>(lead));
             if (row < 0) continue;

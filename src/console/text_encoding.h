@@ -46,8 +46,8 @@ class EncodingDetector {
 };
 
 // The Shift-JIS form of the UTF-8 `text`, as much of it as fits `room` bytes without cutting
-// a character, into `out` (no NUL added; nullptr only measures); its length. `used` gets the bytes of `text` it
-// stands for. A byte that begins no valid character is one narrow mark.
+// a character, into `out` (no NUL added; nullptr only measures); its length. `used` gets the bytes
+// of `text` it stands for. A byte that begins no valid character is one narrow mark.
 int shift_jis_form(std::string_view text, char* out, int room, int& used);
 
 // Shift-JIS text in UTF-8, appended to `out`; false (a "?" for each) when a byte or pair is

@@ -207,7 +207,8 @@ bool rewrite_file(const Change& change) {
     // A BOM stays in front of the first line, whatever the change does to that line.
     const bool bom = in.next_block().starts_with(kUtf8Bom);
     in.setpos(bom ? static_cast<std::int32_t>(kUtf8Bom.size()) : 0);
-    bool ok = (!bom || out.puts(std::string(kUtf8Bom).c_str())) && copy_with_change(in, out, change);
+    bool ok =
+        (!bom || out.puts(std::string(kUtf8Bom).c_str())) && copy_with_change(in, out, change);
     ok = read_to_end(target.path, in.getpos()) && ok;
     ok = out.sync() && ok;
     ok = out.close() && ok;

@@ -38,12 +38,12 @@ struct Menu {
     int titles = 0;
     char e_title[kTitleLines][kTitleSize] = {};
     int endtitles = 0;
-    char exc_i[kSets][kSetWords][kWordSize] = {};  // Shift-JIS form, for the dialog
+    char exc_i[kSets][kSetWords][kWordSize] = {};          // Shift-JIS form, for the dialog
     char exc_bytes[kSets][kSetWords][kFileWordSize] = {};  // the same as the file holds them
     int exc_cc[kSets] = {};
     int exc_c = 0;
     char add_com[kFileLineSize] = {};  // as the file holds it, at most 511 bytes of form
-    int max_i = 0;  // never lowered by a reload
+    int max_i = 0;                     // never lowered by a reload
 
     TextEncoding encoding = TextEncoding::shift_jis;  // of the file loaded last
 

@@ -28,8 +28,8 @@ class Form {
     Form(const char* text, int length) : text_(text), length_(length) {
         if (menu.encoding != TextEncoding::utf8) return;
         int used = 0;
-        length_ = shift_jis_form(std::string_view(text, static_cast<std::size_t>(length)),
-                                 buffer_, kLoaderLineSize - 1, used);
+        length_ = shift_jis_form(std::string_view(text, static_cast<std::size_t>(length)), buffer_,
+                                 kLoaderLineSize - 1, used);
         buffer_[length_] = '\0';
         text_ = buffer_;
     }

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
+#include "console/text_encoding.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 
@@ -93,4 +95,52 @@ std::string escaped(std::string_view bytes) {
 
 bool terminated_within(const char* buffer, std::size_t size) {
     return std::memchr(buffer, '\0', size) != nullptr;
+}
+
+bool is_valid_utf8(std::string_view bytes, bool& non_ascii) {
+    non_ascii = false;
+    for (std::size_t k = 0; k < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        const int length = b < 0x80    ? 1
+                           : b >= 0xF8 ? 0
+                           : b >= 0xF0 ? 4
+                           : b >= 0xE0 ? 3
+                           : b >= 0xC0 ? 2
+                                       : 0;
+        if (length == 0 || k + length > bytes.size()) return false;
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
+        for (int n = 1; n < length; ++n) {
+            const auto t = static_cast<unsigned char>(bytes[k + n]);
+            if ((t & 0xC0) != 0x80) return false;
+            c = c << 6 | (t & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        non_ascii = non_ascii || length > 1;
+        k += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+TextEncoding expected_encoding(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\x1a'));
+    if (bytes.starts_with(kUtf8Bom)) return TextEncoding::utf8;
+    bool non_ascii = false;
+    return is_valid_utf8(bytes, non_ascii) && non_ascii ? TextEncoding::utf8
+                                                        : TextEncoding::shift_jis;
+}
+
+bool same_text_in_utf8(std::string_view bytes, std::string& utf8) {
+    bytes = bytes.substr(0, bytes.find('\x1a'));
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        if (end - start >= kLoaderLineSize - 2) return false;
+        start = end + 1;
+    }
+    if (!shift_jis_to_utf8(bytes, utf8)) return false;
+    std::string back(utf8.size(), '\0');
+    int used = 0;
+    back.resize(static_cast<std::size_t>(
+        shift_jis_form(utf8, back.data(), static_cast<int>(back.size()), used)));
+    return back == bytes && expected_encoding(utf8) == TextEncoding::utf8;
 }

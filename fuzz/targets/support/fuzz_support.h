@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/text_encoding.h"
+
 // A file of this process's own in a scratch directory that lives as long as the process.
 const std::string& scratch_path(const char* name);
 void write_scratch(const std::string& path, std::string_view bytes);
@@ -27,3 +29,16 @@ std::string escaped(std::string_view bytes);
 
 // A NUL-terminated string inside `buffer` of `size` bytes.
 bool terminated_within(const char* buffer, std::size_t size);
+
+// True when `bytes` decode whole as UTF-8, by code points; `non_ascii` tells whether one
+// character is not ASCII.
+bool is_valid_utf8(std::string_view bytes, bool& non_ascii);
+
+// The encoding a plain decoder finds, by code points: the text (up to 1Ah) is UTF-8 when it
+// begins with the BOM, or decodes whole with a non-ASCII character among it.
+TextEncoding expected_encoding(std::string_view bytes);
+
+// The same text in UTF-8, when each character of the Shift-JIS `bytes` comes back through
+// UTF-8 as it was, and no line is cut into pieces (a Shift-JIS piece may end inside a
+// character, a UTF-8 one never does).
+bool same_text_in_utf8(std::string_view bytes, std::string& utf8);
