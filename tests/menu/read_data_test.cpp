@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "console/dos_file.h"
+#include "console/utf8_text.h"
 #include "menu/model.h"
 #include "run/program_texts.h"
 #include "support/test_support.h"
+#include "support/two_encodings.h"
 
 namespace {
 
@@ -20,15 +23,31 @@ std::string shown(const char* text) {
     return out;
 }
 
+// Positions in the file loaded, told as offsets in the Shift-JIS text it was made from.
+std::map<std::int32_t, std::int32_t> loaded_offsets;
+
+std::string position(std::int32_t at) {
+    auto found = loaded_offsets.find(at);
+    return std::to_string(found == loaded_offsets.end() ? at : found->second);
+}
+
+// The suffix, kept as the file holds it, in its Shift-JIS form.
+std::string suffix_form() {
+    if (menu.encoding != TextEncoding::utf8) return menu.add_com;
+    char form[kLineSize];
+    int used = 0;
+    int length = shift_jis_form(menu.add_com, form, kLineSize - 1, used);
+    return std::string(form, static_cast<std::size_t>(length));
+}
+
 std::string dump(int result) {
     std::string out = "r=" + std::to_string(result) + " k=" + std::to_string(menu.oya_f) + "\n";
     for (int t = 0; t < menu.titles; ++t) out += "#" + shown(menu.title[t]) + "\n";
     for (int t = 0; t < menu.endtitles; ++t) out += "$" + shown(menu.e_title[t]) + "\n";
     for (int p = 1; p <= menu.l_max[0]; ++p) {
-        out +=
-            std::to_string(p) + " " + menu.item[0][p] + "@" + std::to_string(menu.i_fp[0][p]) + ":";
+        out += std::to_string(p) + " " + menu.item[0][p] + "@" + position(menu.i_fp[0][p]) + ":";
         for (int j = 1; j <= menu.l_max[p]; ++j)
-            out += " " + std::string(menu.item[p][j]) + "@" + std::to_string(menu.i_fp[p][j]);
+            out += " " + std::string(menu.item[p][j]) + "@" + position(menu.i_fp[p][j]);
         out += "\n";
     }
     for (int s = 0; s < menu.exc_c; ++s) {
@@ -36,7 +55,12 @@ std::string dump(int result) {
         for (int k = 1; k <= menu.exc_cc[s]; ++k) out += "|" + std::string(menu.exc_i[s][k]);
         out += "\n";
     }
-    if (std::strcmp(menu.add_com, " ") != 0) out += "!" + shown(menu.add_com) + "\n";
+    for (int s = 0; s < menu.exc_c; ++s)
+        for (int k = 0; k <= menu.exc_cc[s]; ++k)
+            EXPECT_EQ(to_utf8(menu.exc_i[s][k]), menu.encoding == TextEncoding::utf8
+                                                     ? menu.exc_bytes[s][k]
+                                                     : to_utf8(menu.exc_bytes[s][k]));
+    if (suffix_form() != " ") out += "!" + shown(suffix_form().c_str()) + "\n";
     return out;
 }
 
@@ -73,10 +97,16 @@ void PrintTo(const LoadCase& c, std::ostream* os) {
 
 class Loader : public testing::TestWithParam<LoadCase> {};
 
+// The same model from the same text in either encoding.
 TEST_P(Loader, BuildsTheModel) {
     const LoadCase& c = GetParam();
-    int result = load(c.file, false, c.r_title);
-    EXPECT_EQ(dump(result), c.expected);
+    for (FileForm form : kFileForms) {
+        SCOPED_TRACE(form_name(form));
+        loaded_offsets = shift_jis_offsets(c.file, form);
+        int result = load(in_form(c.file, form), false, c.r_title);
+        EXPECT_EQ(dump(result), c.expected);
+    }
+    loaded_offsets.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,8 +154,71 @@ INSTANTIATE_TEST_SUITE_P(
                      "表@132\n"},
         // A line of 1023 bytes or more comes in pieces; each piece is a line of its own.
         LoadCase{"LongLinesComeInPieces", "#" + std::string(1022, 'x') + "next piece\n",
-                 "r=2 k=0\n#" + std::string(41, 'x') + "\n1 next@1023:\n"}),
+                 "r=2 k=0\n#" + std::string(41, 'x') + "\n1 next@1023:\n"},
+        // Pieces measured in Shift-JIS form: 1023 bytes of it, whatever the encoding.
+        LoadCase{"PiecesOfJapaneseText", "#" + std::string(1020, 'x') + "表next 表\n",
+                 "r=2 k=0\n#" + std::string(41, 'x') + "\n1 next@1023:\n"},
+        LoadCase{"JapaneseLabelsTitlesAndSets",
+                 "#メニュー$\n$終わり\n\\x 選択 ｶﾅ\n!末尾 表\n<ファイル> ls\n/子 x\n",
+                 "r=2 k=1\n#メニューR\\n\n$終わり\\n\n1 <ファイル>@39: 子@53\n"
+                 "set \\x|選択|ｶﾅ\n!末尾 表\\n\n",
+                 "R"}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// What only UTF-8 has.
+TEST(LoaderUtf8, TheBomBelongsToNoLineAndPiecesKeepCharactersWhole) {
+    const std::string bom(kUtf8Bom);
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a title right behind it", bom + "#top\nls\n", "r=2 k=0\n#top\\n\n1 ls@8:\n"},
+        {"a parent right behind it", bom + "ls -l\n/c\n", "r=2 k=1\n1 ls@3: c@9\n"},
+        {"a comment right behind it", bom + " x\nls\n", "r=2 k=0\n1 ls@6:\n"},
+        {"a piece never ends inside a character", "#" + std::string(1021, 'x') + utf8(u8"表next\n"),
+         "r=2 k=0\n#" + std::string(41, 'x') + "\n1 表next@1022:\n"},
+        {"a BOM inside the file is a character", "ls\n" + bom + "x\n" + utf8(u8"表\n"),
+         "r=4 k=0\n1 ls@0:\n2 ?x@3:\n3 表@8:\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int result = load(c.file);
+        EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+        EXPECT_EQ(dump(result), c.expected);
+    }
+}
+
+TEST(LoaderUtf8, CharactersShiftJisLacksAreMarksThatCountTheirWidth) {
+    // 18 emoji are 36 bytes of form: the 41-byte label has room for "表é表" behind them, and
+    // the "é" and the "表" after them stay out.
+    std::string emoji;
+    for (int k = 0; k < 18; ++k) emoji += utf8(u8"😀");
+    load(utf8(u8"#é\u202Eabc😀\n") + emoji + utf8(u8"表é表é表 x\n\\x 😀 é\n"));
+    EXPECT_STREQ(menu.title[0], "??abc〓\n");
+    std::string marks;
+    for (int k = 0; k < 18; ++k) marks += "〓";
+    EXPECT_EQ(std::string(menu.item[0][1]), marks + "表?表");
+    EXPECT_STREQ(menu.exc_i[0][1], "〓");
+    EXPECT_STREQ(menu.exc_i[0][2], "?");
+    // The output inserts what the file holds (outside the macros: their texts are CP932).
+    const std::string inserted[] = {utf8(u8"😀"), utf8(u8"é")};
+    EXPECT_EQ(menu.exc_bytes[0][1], inserted[0]);
+    EXPECT_EQ(menu.exc_bytes[0][2], inserted[1]);
+}
+
+TEST(LoaderUtf8, EachLoadDecidesAnew) {
+    load(utf8(u8"表 x\n"));
+    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+    ScratchDir dir;
+    std::string other = dir.path("sjis.dat");
+    write_file(other, "表 x\n");
+    clear_for_reload();
+    read_data(other.c_str());
+    EXPECT_EQ(menu.encoding, TextEncoding::shift_jis);
+    EXPECT_STREQ(menu.item[0][1], "表");
+}
 
 TEST(LoaderLimits, TwentyParentsAtMostAndNothingReadAfterTheTwentieth) {
     std::string file = "#top\r\n" + lines("p", 1, 19) + "p20\r\n/child\r\n$end\r\n!suffix\r\n" +

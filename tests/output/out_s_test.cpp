@@ -11,7 +11,10 @@
 
 #include "console/conio.h"
 #include "console/dos_keys.h"
+#include "console/utf8_text.h"
+#include "menu/read_data.h"
 #include "output/output_fixture.h"
+#include "support/two_encodings.h"
 
 namespace {
 
@@ -176,6 +179,61 @@ TEST_F(OutputTest, TheLongestLineIsNeverCut) {
     std::string expected = "29/29 " + std::string(1023, 'P') + " " + std::string(1022, 'C') + " ";
     for (int k = 0; k < 255; ++k) expected += "0123456789";
     EXPECT_EQ(output(file.path, 29, 29), expected + "S\n");
+}
+
+// The same menu in either encoding gives the same line, in the file's encoding: the line, the
+// choices and the suffix are the file's own bytes.
+TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
+    const std::string file =
+        "!| 表示 \\n\n\\n 一 二 ｶﾅ\n\\表 ソ 表\n<ファイル> ls \\n -la 表a\n/子 echo <子> \\表\\n\n"
+        "親 cat " +
+        std::string(1014, 'x') + "表表\n";
+    struct Case {
+        const char* name;
+        int w_f, a, b;
+        std::string keys;
+        std::string expected;
+    };
+    const std::string down("\0\x50", 2);
+    const Case cases[] = {
+        {"brackets go, a marker's choice from the dialog", 0, 0, 1, "\r" + down + "\r",
+         "0/1  ls 一 -la 表a | 表示 二\n\n"},
+        {"option w, a child, a kanji marker", 1, 1, 1, "\r\r\r\r",
+         "1/1  ls 一 -la 表a 子 echo <子> ソ一 | 表示 一\n\n"},
+        {"a line in pieces of 1023 bytes", 0, 0, 2, "\r",
+         "0/2 親 cat " + std::string(1014, 'x') + "表 | 表示 一\n\n"},
+    };
+    for (FileForm form : kFileForms) {
+        SCOPED_TRACE(form_name(form));
+        write_file(dir.path("menu.dat"), in_form(file, form));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            menu = Menu{};
+            menu.w_f = c.w_f;
+            std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
+            read_data(menu.data_file);
+            console.keys(c.keys);
+            const std::string line = output(menu.data_file, c.a, c.b);
+            EXPECT_EQ(line, form == FileForm::shift_jis ? c.expected : to_utf8(c.expected));
+            EXPECT_TRUE(console.script_done());
+        }
+    }
+}
+
+// What only UTF-8 has: characters that Shift-JIS lacks go out as the file holds them; the
+// dialog shows their marks.
+TEST_F(OutputTest, AUtf8LineKeepsWhatShiftJisLacks) {
+    const std::string file = utf8(u8"\\e 😀 é\ncafé \\e\u202E x\n");
+    write_file(dir.path("menu.dat"), file);
+    std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
+    read_data(menu.data_file);
+    EXPECT_THROW(output(menu.data_file, 0, 1), ScriptRanDry);
+    EXPECT_EQ(console.row_text(2), "  --0/1 caf?  ＊ ? x   --");
+    EXPECT_EQ(console.row_text(6), " : 〓");
+    EXPECT_EQ(console.row_text(7), " : ?");
+    console.scan(kScanDown).key(kKeyEnter);
+    const std::string expected = utf8(u8"0/1 café é\u202E x  \n");
+    EXPECT_EQ(output(menu.data_file, 0, 1), expected);
 }
 
 TEST_F(OutputTest, AMissingDataFileGivesTheLoadersMessageAndNoLine) {
