@@ -6,9 +6,11 @@
 #include <string>
 
 #include "console/conio.h"
+#include "console/utf8_text.h"
 #include "edit/edit_commands.h"
 #include "edit_fixture.h"
 #include "input/mymouse.h"
+#include "support/two_encodings.h"
 
 namespace {
 
@@ -159,6 +161,61 @@ TEST_F(EditLine, ALineTheEditorCannotHoldIsNotEditedAndTheFileStays) {
               " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。");
     EXPECT_EQ(console.row_text(7), " EDIT コマンドを使ってください。_(._.)_");
     EXPECT_EQ(console.row_text(8), "   ****   Hit Any Key *****");
+}
+
+// The field editor works on the Shift-JIS form; a UTF-8 file gets the edited line in UTF-8,
+// keeps its other lines and its BOM, and refuses what it refuses in Shift-JIS.
+TEST_F(EditLine, TheSameEditsInBothEncodings) {
+    struct Case {
+        const char* name;
+        std::string before;
+        int lev, i;
+        std::string keys;
+        std::string after;
+    };
+    const std::string kanji_line = "表 " + std::string(40, 'x') + " " + [] {
+        std::string text;
+        for (int k = 0; k < 25; ++k) text += " 表表表表表表表表表表";  // 20 bytes a word
+        return text;
+    }() + "\r\n";
+    const Case cases[] = {
+        {"a child, typed kana at its end", "表 一\r\n/子 x\r\n", 1, 1, "\0\x50\0\x4Fソ\r\r"s,
+         "表 一\r\n/子 xソ\r\n"},
+        {"the first line and a last line without line end", "表 一\r\nB", 0, 1, "Y\r\r",
+         "Y表 一\r\nB"},
+        {"a line too long in Shift-JIS is too long in UTF-8", "#t\r\n" + kanji_line, 0, 1, "k",
+         "#t\r\n" + kanji_line},
+    };
+    for (FileForm form : kFileForms) {
+        SCOPED_TRACE(form_name(form));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SetUp();
+            load(in_form(c.before, form));
+            at(c.lev, c.i);
+            console.keys(c.keys);
+            edit_line();
+            EXPECT_EQ(file(), in_form(c.after, form));
+            EXPECT_TRUE(console.script_done());
+        }
+    }
+}
+
+TEST_F(EditLine, AUtf8LineWithACharacterShiftJisLacksIsNotEditedAndStaysAsItIs) {
+    for (const std::string& line : {utf8(u8"A echo 😀\n"), utf8(u8"A caf\u00E9 表\n"),
+                                    utf8(u8"A 〜 wave dash\n"), utf8(u8"A \u202E\n")}) {
+        SetUp();
+        const std::string before = utf8(u8"#表\n") + line;
+        load(before);
+        at(0, 1);
+        EXPECT_THROW(edit_line(), ScriptRanDry);
+        EXPECT_EQ(console.row_text(6), " この行には Shift-JIS にない文字があり、編集できません。");
+        EXPECT_EQ(console.row_text(8), "   ****   Hit Any Key *****");
+        console.keys("k");
+        edit_line();
+        EXPECT_EQ(file(), before);
+        EXPECT_TRUE(console.script_done());
+    }
 }
 
 TEST_F(EditLine, ALineWithANulByteIsNotEditedAndNothingOfItIsLost) {

@@ -10,6 +10,7 @@
 
 #include "edit/replace_file.h"
 #include "edit_fixture.h"
+#include "support/two_encodings.h"
 
 namespace {
 
@@ -79,6 +80,13 @@ const RewriteCase kCases[] = {
      "S s\r\nE\r\n"},
     {"add_in_front_of_long_line", kLong + "\r\n", 0, 1, Rewrite::add, "N\n",
      "N\r\n" + kLong + "\r\n"},
+    {"japanese_add_in_front_of_first_line", "表 一\r\n", 0, 1, Rewrite::add, "新 ｶﾅ\n",
+     "新 ｶﾅ\r\n表 一\r\n"},
+    {"japanese_edit_child", "表\r\n/子 一\r\n/ソ\r\n", 1, 2, Rewrite::edit, "/ソ 二\n",
+     "表\r\n/子 一\r\n/ソ 二\r\n"},
+    {"japanese_remove_first_line", "表 一\r\n/子\r\n", 0, 1, Rewrite::remove, nullptr, "/子\r\n"},
+    {"japanese_copy_parent_to_end", "表 一\r\n/子\r\n親\r\n", 0, 1, Rewrite::copy_to_end, nullptr,
+     "表 一\r\n/子\r\n親\r\n表 一\r\n"},
 };
 
 // Long fixtures would flood the log: show where the bytes part.
@@ -94,20 +102,26 @@ void expect_bytes(const std::string& got, const std::string& want) {
 
 class RewriteRules : public EditTest, public ::testing::WithParamInterface<RewriteCase> {};
 
+// The same change in either encoding: the new line (typed or edited, so Shift-JIS) is written
+// in the file's encoding, the other lines as they were, a BOM stays in front.
 TEST_P(RewriteRules, WritesTheChangeAndReloads) {
     const RewriteCase& c = GetParam();
-    load(c.before);
-    at(c.lev, c.i);
-    EXPECT_TRUE(rewrite_data(c.change, c.line, kDelete));
-    expect_bytes(file(), c.after);
-    EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
-    // The model describes the new file: a fresh load gives the same tables.
-    Menu reloaded = menu;
-    use(data);
-    EXPECT_EQ(std::memcmp(reloaded.i_fp, menu.i_fp, sizeof menu.i_fp), 0);
-    EXPECT_EQ(std::memcmp(reloaded.l_max, menu.l_max, sizeof menu.l_max), 0);
-    EXPECT_EQ(menu.lev, c.lev);
-    EXPECT_EQ(menu.i, c.i);
+    for (FileForm form : kFileForms) {
+        SCOPED_TRACE(form_name(form));
+        SetUp();
+        load(in_form(c.before, form));
+        at(c.lev, c.i);
+        EXPECT_TRUE(rewrite_data(c.change, c.line, kDelete));
+        expect_bytes(file(), in_form(c.after, form));
+        EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
+        // The model describes the new file: a fresh load gives the same tables.
+        Menu reloaded = menu;
+        use(data);
+        EXPECT_EQ(std::memcmp(reloaded.i_fp, menu.i_fp, sizeof menu.i_fp), 0);
+        EXPECT_EQ(std::memcmp(reloaded.l_max, menu.l_max, sizeof menu.l_max), 0);
+        EXPECT_EQ(menu.lev, c.lev);
+        EXPECT_EQ(menu.i, c.i);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RewriteRules, ::testing::ValuesIn(kCases),

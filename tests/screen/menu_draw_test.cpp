@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "console/conio.h"
+#include "console/utf8_text.h"
+#include "menu/read_data.h"
 #include "screen/menu_fixture.h"
 #include "support/test_support.h"
+#include "support/two_encodings.h"
 
 namespace {
 
@@ -173,6 +180,58 @@ TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
     re_print();
     EXPECT_EQ(console.row_text(2), " 1:A");
     EXPECT_EQ(console.row_text(3), " 2:B");
+}
+
+}  // namespace
+
+namespace {
+
+// Every cell of the screen, as the terminal renderer gets it.
+std::vector<std::string> screen_rows(const HeadlessConsole& console) {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 25; ++row) rows.push_back(console.text(1, row, 80));
+    return rows;
+}
+
+// A menu shows identically from either encoding: the same cells, labels cut alike.
+TEST(MenuScreen, TheSameInBothEncodings) {
+    const std::string file =
+        "#  メニュー$\r\n<ファイル一覧を見る長いラベルです表示されますか> ls\r\n"
+        "/子 echo\r\n/ｶﾀｶﾅ x\r\n親２ x\r\n//\r\n$終わり ★\r\n";
+    std::vector<std::string> shift_jis;
+    for (FileForm form : kFileForms) {
+        SCOPED_TRACE(form_name(form));
+        HeadlessConsole console;
+        ScratchDir dir;
+        write_file(dir.path("menu.dat"), in_form(file, form));
+        menu = Menu{};
+        std::strcpy(menu.r_title, "R");
+        std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
+        read_data(menu.data_file);
+        type_oya();
+        ko_print(2);
+        if (form == FileForm::shift_jis) {
+            shift_jis = screen_rows(console);
+            EXPECT_EQ(console.row_text(1), "  メニューR         ★ 親２ ★");
+        } else {
+            EXPECT_EQ(screen_rows(console), shift_jis);
+        }
+    }
+}
+
+// Marks hold the grid: a wide one in two cells, a narrow one in one, never a raw byte.
+TEST(MenuScreen, MarksOfAUtf8MenuKeepTheGrid) {
+    HeadlessConsole console;
+    ScratchDir dir;
+    write_file(dir.path("menu.dat"), utf8(u8"#😀é\u202Eab\n<表😀é> x\n/c\u200Bd x\n$\u0085end\n"));
+    menu = Menu{};
+    std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
+    read_data(menu.data_file);
+    type_oya();
+    ko_print(1);
+    EXPECT_EQ(console.row_text(1), "〓??ab              ★ <表〓?> ★");
+    EXPECT_EQ(console.row_text(2), " 1:<表〓?>           1:c?d");
+    EXPECT_EQ(console.row_text(3), "?end                ?end");
 }
 
 }  // namespace
