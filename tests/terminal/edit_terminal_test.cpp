@@ -20,14 +20,15 @@ const std::string kMenu =
 class EditOnTerminal : public testing::TestWithParam<std::string> {
   protected:
     std::unique_ptr<TmuxSession> start(const std::string& name = "menu.dat",
-                                       std::vector<std::string> options = {}) {
+                                       std::vector<std::string> options = {},
+                                       const std::string& menu = kMenu) {
         TmuxOptions terminal = TmuxOptions::with_term(GetParam());
         terminal.start = false;
         options.insert(options.begin(), name);
         auto zel = std::make_unique<TmuxSession>(options, terminal);
-        write_file(zel->path(name), kMenu);
+        write_file(zel->path(name), menu);
         zel->start();
-        EXPECT_TRUE(zel->wait_for("1:A"));
+        EXPECT_TRUE(zel->wait_for("1:"));
         // The first report only places the pointer.
         report(*zel, "\x1b[<35;10;10M");
         EXPECT_TRUE(zel->wait_quiet());
@@ -75,6 +76,37 @@ TEST_P(EditOnTerminal, AddAParentWithARightClick) {
     EXPECT_EQ(read_file(zel->path("menu.dat")),
               "#Edit test\r\nN echo n\r\nA echo a\r\n/a1 echo a1\r\n/a2 echo a2\r\nB echo b\r\n"
               "/b1 echo b1\r\n");
+    quit(*zel);
+    EXPECT_EQ(names(*zel), std::vector<std::string>{"menu.dat"});
+}
+
+// A UTF-8 menu stays UTF-8: typed text goes in as UTF-8, the other lines and the BOM as they
+// were, what Shift-JIS lacks included.
+TEST_P(EditOnTerminal, AUtf8MenuStaysUtf8) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string rest = utf8(u8"A echo 😀\r\n/a1 echo 一\r\n/a2 echo 二\r\nB echo b\r\n");
+    auto zel = start("menu.dat", {}, bom + utf8(u8"#編集\r\n") + rest);
+    click(*zel, 2);
+    ASSERT_TRUE(zel->wait_for(utf8(u8"入力:")));
+    zel->send_text(utf8(u8"新 echo 新"));
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_for(utf8(u8"1:新")));
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_EQ(read_file(zel->path("menu.dat")), bom + utf8(u8"#編集\r\n新 echo 新\r\n") + rest);
+    // Into A's children: a1 copied to the end of the list.
+    zel->send_keys({"Down", "Right"});
+    ASSERT_TRUE(zel->wait_quiet());
+    right_hold(*zel, 4);
+    ASSERT_TRUE(zel->wait_for(utf8(u8"をコピーします。")));
+    click(*zel, 2);
+    ASSERT_TRUE(zel->wait_for("1:"));
+    ASSERT_TRUE(zel->wait_quiet());
+    // Outside the macro, whose text is CP932.
+    const std::string copied =
+        bom + utf8(
+                  u8"#編集\r\n新 echo 新\r\nA echo 😀\r\n/a1 echo 一\r\n/a2 echo 二\r\n"
+                  u8"/a1 echo 一\r\nB echo b\r\n");
+    EXPECT_EQ(read_file(zel->path("menu.dat")), copied);
     quit(*zel);
     EXPECT_EQ(names(*zel), std::vector<std::string>{"menu.dat"});
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/test_support.h"
+#include "support/two_encodings.h"
 #include "terminal/tmux_harness.h"
 
 namespace {
@@ -35,7 +36,7 @@ const char* const kGivenBack = "0 1 0 0";
 
 class MenuOnTerminal : public testing::TestWithParam<std::string> {
   protected:
-    // zel on `menu` (Shift-JIS bytes), started once the file is in place.
+    // zel on `menu` (the file's bytes), started once the file is in place.
     std::unique_ptr<TmuxSession> start(const std::string& menu) {
         TmuxOptions options = TmuxOptions::with_term(GetParam());
         options.start = false;
@@ -63,25 +64,54 @@ TEST_P(MenuOnTerminal, ExampleMenuFirstScreen) {
     ASSERT_TRUE(zel->wait_exit());
 }
 
+// The same screen from the same menu in either encoding.
 TEST_P(MenuOnTerminal, JapaneseLabelsStayOnTheDosGrid) {
-    auto zel = start(
+    const std::string menu =
         "#タイトル\r\n"
         "ﾊﾝｶｸ echo a\r\n"
         "/子供 echo b\r\n"
         "/ｺﾄﾞﾓ echo c\r\n"
-        "漢字かな混じり文字列 echo d\r\n");
-    ASSERT_TRUE(zel->wait_for(utf8(u8"ｺﾄﾞﾓ")));
+        "漢字かな混じり文字列 echo d\r\n";
+    std::string shift_jis_screen;
+    for (FileForm form : kFileForms) {
+        SCOPED_TRACE(form_name(form));
+        auto zel = start(in_form(menu, form));
+        ASSERT_TRUE(zel->wait_for(utf8(u8"ｺﾄﾞﾓ")));
+        ASSERT_TRUE(zel->wait_quiet());
+        const auto rows = zel->screen();
+        ASSERT_GE(rows.size(), 4u);
+        EXPECT_EQ(column_of(rows[0], utf8(u8"タイトル")), 1);
+        EXPECT_EQ(column_of(rows[0], utf8(u8"★")), 21);
+        EXPECT_EQ(column_of(rows[0], utf8(u8"ﾊﾝｶｸ ★")), 24);  // after "★ ": two cells, a blank
+        EXPECT_EQ(column_of(rows[1], utf8(u8" 1:ﾊﾝｶｸ")), 1);
+        EXPECT_EQ(column_of(rows[1], utf8(u8" 1:子供")), 21);
+        // The long parent label is cut at column 20 on the child column's rows.
+        EXPECT_EQ(column_of(rows[2], utf8(u8" 2:漢字かな混じり")), 1);
+        EXPECT_EQ(column_of(rows[2], utf8(u8" 2:ｺﾄﾞﾓ")), 21);
+        if (form == FileForm::shift_jis) shift_jis_screen = zel->screen_text();
+        EXPECT_EQ(zel->screen_text(), shift_jis_screen);
+        zel->send_keys({"C-c"});
+        ASSERT_TRUE(zel->wait_exit());
+    }
+}
+
+// What Shift-JIS cannot hold is one mark of its width; what could reorder or hide the text of
+// the screen never reaches the terminal.
+TEST_P(MenuOnTerminal, AUtf8MenuShowsMarksOnTheGridAndNoControlCharacter) {
+    auto zel =
+        start(utf8(u8"#😀é表\n"
+                   u8"a\u202Eevil\u202C echo a\n"
+                   u8"b\u2066x\u2069\u200B\u200F echo b\n"
+                   u8"c\u009B31m\u0085 echo c\n"
+                   u8"😀😀x echo d\n"));
+    ASSERT_TRUE(zel->wait_for(" 4:"));
     ASSERT_TRUE(zel->wait_quiet());
-    const auto rows = zel->screen();
-    ASSERT_GE(rows.size(), 4u);
-    EXPECT_EQ(column_of(rows[0], utf8(u8"タイトル")), 1);
-    EXPECT_EQ(column_of(rows[0], utf8(u8"★")), 21);
-    EXPECT_EQ(column_of(rows[0], utf8(u8"ﾊﾝｶｸ ★")), 24);  // after "★ ": two cells and a blank
-    EXPECT_EQ(column_of(rows[1], utf8(u8" 1:ﾊﾝｶｸ")), 1);
-    EXPECT_EQ(column_of(rows[1], utf8(u8" 1:子供")), 21);
-    // The long parent label is cut at column 20 on the child column's rows.
-    EXPECT_EQ(column_of(rows[2], utf8(u8" 2:漢字かな混じり")), 1);
-    EXPECT_EQ(column_of(rows[2], utf8(u8" 2:ｺﾄﾞﾓ")), 21);
+    EXPECT_EQ(zel->row(1), utf8(u8"〓?表"));
+    EXPECT_EQ(zel->row(2), " 1:a?evil?");
+    EXPECT_EQ(zel->row(3), " 2:b?x???");
+    EXPECT_EQ(zel->row(4), " 3:c?31m?");
+    EXPECT_EQ(zel->row(5), utf8(u8" 4:〓〓x"));
+    EXPECT_EQ(column_of(zel->row(5), "x"), 8);
     zel->send_keys({"C-c"});
     ASSERT_TRUE(zel->wait_exit());
 }

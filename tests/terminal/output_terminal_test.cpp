@@ -1,10 +1,14 @@
 // Whole runs on a real terminal: the chosen line on standard output, byte for byte, and the
-// status, for parents, children, substitutions by keys and mouse, and a chained file.
+// status, for parents, children, substitutions by keys and mouse, and a chained file; the same
+// menus in Shift-JIS and in UTF-8, the chained files in the other encoding.
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "support/test_support.h"
+#include "support/two_encodings.h"
 #include "terminal/tmux_harness.h"
 
 namespace {
@@ -41,19 +45,24 @@ const std::string kMenu =
     "/c9 last child\n"
     "\\a A BB C\n"
     "\\b X Y\n";
-const std::string kSub = "s1 echo sub\n/sc1 echo subchild\ns2 back ??\n";
-const std::string kSubInD = "t1 echo in d\n";
+const std::string kSub = "s1 echo 副\n/sc1 echo 副の子\ns2 back ??\n";
+const std::string kSubInD = "t1 echo ｄの中\n";
 const std::string kFlat = "f1 echo flat\nf2 echo two\n";
 
 struct RunCase {
     const char* name;
     std::vector<std::string> arguments;
     std::function<void(TmuxSession&)> steps;
-    std::string output;
+    std::string output;  // in Shift-JIS, written in the encoding of the file it comes from
     int status;
+    bool from_chained_file = false;
 };
 
-class OutputRun : public testing::TestWithParam<std::string> {};
+// The terminal type, and the encoding of the command-line files; the chained ones have the
+// other (UTF-8 with a BOM beside Shift-JIS).
+using RunParameters = std::tuple<std::string, FileForm>;
+
+class OutputRun : public testing::TestWithParam<RunParameters> {};
 
 TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
     const std::vector<RunCase> cases = {
@@ -124,8 +133,9 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
              z.send_text("01");
              z.send_keys({"Enter"});
          },
-         "0/1 s1 echo sub  \n",
-         1},
+         "0/1 s1 echo 副  \n",
+         1,
+         true},
         {"option d",
          {"menu.dat", "dd/"},
          [](TmuxSession& z) {
@@ -133,8 +143,9 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
              ASSERT_TRUE(z.wait_for("t1"));
              z.send_text("01");
          },
-         "0/1 t1 echo in d  \n",
-         1},
+         "0/1 t1 echo ｄの中  \n",
+         1,
+         true},
         {"a path after % without option d's directory",
          {"menu.dat", "dd/"},
          [](TmuxSession& z) {
@@ -143,8 +154,9 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
              z.send_text("01");
              z.send_keys({"Enter"});
          },
-         "0/1 s1 echo sub  \n",
-         1},
+         "0/1 s1 echo 副  \n",
+         1,
+         true},
         {"?? back to the command-line file",
          {"menu.dat"},
          [](TmuxSession& z) {
@@ -170,8 +182,9 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
              z.send_text("01");
              z.send_keys({"Right", "Enter"});
          },
-         "1/1 sc1 echo subchild  \n",
-         31},
+         "1/1 sc1 echo 副の子  \n",
+         31,
+         true},
         {"option k",
          {"menu.dat", "k"},
          [](TmuxSession& z) {
@@ -190,19 +203,24 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TmuxOptions options = TmuxOptions::with_term(GetParam());
+        const auto& [term, form] = GetParam();
+        const FileForm chained =
+            form == FileForm::shift_jis ? FileForm::utf8_bom : FileForm::shift_jis;
+        TmuxOptions options = TmuxOptions::with_term(term);
         options.start = false;
         TmuxSession zel(c.arguments, options);
-        write_file(zel.path("menu.dat"), kMenu);
-        write_file(zel.path("sub.dat"), kSub);
+        write_file(zel.path("menu.dat"), in_form(kMenu, form));
+        write_file(zel.path("sub.dat"), in_form(kSub, chained));
         std::filesystem::create_directory(zel.path("d"));
-        write_file(zel.path("d/sub.dat"), kSubInD);
-        write_file(zel.path("flat.dat"), kFlat);
+        write_file(zel.path("d/sub.dat"), in_form(kSubInD, chained));
+        write_file(zel.path("flat.dat"), in_form(kFlat, form));
         zel.start();
         ASSERT_TRUE(zel.wait_for(" 2:"));
         c.steps(zel);
         ASSERT_TRUE(zel.wait_exit());
-        EXPECT_EQ(zel.standard_output(), c.output);
+        const FileForm output_form = c.from_chained_file ? chained : form;
+        EXPECT_EQ(zel.standard_output(),
+                  output_form == FileForm::shift_jis ? c.output : to_utf8(c.output));
         EXPECT_EQ(zel.status(), c.status);
         EXPECT_EQ(zel.standard_error(), "");
         EXPECT_EQ(zel.stty_after(), zel.stty_before());
@@ -210,6 +228,15 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, OutputRun, testing::ValuesIn(kTerminalTypes), terminal_name);
+INSTANTIATE_TEST_SUITE_P(Terminals, OutputRun,
+                         testing::Combine(testing::ValuesIn(kTerminalTypes),
+                                          testing::Values(FileForm::shift_jis, FileForm::utf8)),
+                         [](const testing::TestParamInfo<RunParameters>& info) {
+                             std::string name =
+                                 std::get<0>(info.param) + "_" + form_name(std::get<1>(info.param));
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace
