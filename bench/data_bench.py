@@ -2,9 +2,10 @@
 """zel on large data files: load (start to first full screen), output (Enter to exit, the
 chosen line being the file's last item) and peak memory, on generated files of 1, 10 and
 100 MB made mostly of comment lines with the 20 items spread through them; `cp` of the same
-file for scale.
+file for scale. Then the same menu in Japanese, once in Shift-JIS and once in UTF-8 (the same
+lines; the UTF-8 file is larger), loaded by turns, best of RUNS each, with the ratio.
 
-Usage: data_bench.py ZEL_BINARY WORKDIR [--sizes 1,10,100]
+Usage: data_bench.py ZEL_BINARY WORKDIR [--sizes 1,10,100] [--runs 5]
 """
 
 import argparse
@@ -28,6 +29,23 @@ def generate(path, megabytes):
             f.write(b"item%02d echo item%02d\r\n" % (n, n))
             f.write(b"/child%02da echo a\r\n/child%02db echo b\r\n" % (n, n))
             f.write(comment * (per_item // len(comment)))
+    return os.path.getsize(path)
+
+
+def generate_japanese(path, megabytes, encoding):
+    """The menu of generate() in Japanese: as many lines for either encoding as 100 MB of
+    Shift-JIS takes."""
+    size = megabytes * 1000 * 1000
+    comment = " これはコメントの行です、読み飛ばされます。" + "x" * 36 + "\r\n"
+    per_item = size // 20
+    count = per_item // len(comment.encode("cp932"))
+    comment = comment.encode(encoding)
+    with open(path, "wb") as f:
+        f.write("#大きなメニュー\r\n".encode(encoding))
+        for n in range(1, 21):
+            f.write(f"項目{n:02d} echo 項目{n:02d}\r\n".encode(encoding))
+            f.write(f"/子{n:02d}あ echo あ\r\n/子{n:02d}い echo い\r\n".encode(encoding))
+            f.write(comment * count)
     return os.path.getsize(path)
 
 
@@ -68,6 +86,7 @@ def main():
     parser.add_argument("zel")
     parser.add_argument("workdir")
     parser.add_argument("--sizes", default="1,10,100")
+    parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     os.makedirs(args.workdir, exist_ok=True)
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -85,6 +104,30 @@ def main():
         ] + [str(z["peak_kib"]), f"{cp:.1f}"]
         print("| " + " | ".join(cells) + " |")
         os.remove(path)
+
+    print()
+    print("| file | Shift-JIS bytes | UTF-8 bytes | load Shift-JIS (ms) | load UTF-8 (ms) "
+          "| UTF-8 / Shift-JIS | peak Shift-JIS (KiB) | peak UTF-8 (KiB) |")
+    print("|---|---|---|---|---|---|---|---|")
+    for mb in (int(x) for x in args.sizes.split(",")):
+        paths = {e: os.path.join(args.workdir, f"japanese{mb}.{e}.dat") for e in ("cp932", "utf-8")}
+        sizes = {e: generate_japanese(p, mb, e) for e, p in paths.items()}
+        best = {e: None for e in paths}
+        peak = {e: 0 for e in paths}
+        # By turns, so that both see the same load of the machine.
+        for _ in range(args.runs):
+            for e, p in paths.items():
+                z = measure_zel(os.path.abspath(args.zel), p, env)
+                if z["load_ms"] is not None and (best[e] is None or z["load_ms"] < best[e]):
+                    best[e] = z["load_ms"]
+                peak[e] = max(peak[e], z["peak_kib"] or 0)
+        ratio = best["utf-8"] / best["cp932"] if best["utf-8"] and best["cp932"] else None
+        cells = [f"{mb} MB", str(sizes["cp932"]), str(sizes["utf-8"]),
+                 f"{best['cp932']:.1f}", f"{best['utf-8']:.1f}",
+                 "n/a" if ratio is None else f"{ratio:.2f}", str(peak["cp932"]), str(peak["utf-8"])]
+        print("| " + " | ".join(cells) + " |")
+        for p in paths.values():
+            os.remove(p)
 
 
 if __name__ == "__main__":

@@ -6,8 +6,8 @@
 // same text in UTF-8.
 //
 // Input: one byte of settings (bit 0 option l, bit 1 a title replacement, bit 2 option k,
-// bit 3 the file is also loaded transcoded to UTF-8 when its text allows), then the data
-// file's bytes.
+// bit 3 the file is also loaded transcoded to UTF-8 when its text allows, bits 4-7 the size
+// of the blocks the detector alone is given), then the data file's bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -150,6 +150,20 @@ Menu& load(const std::string& path, std::string_view bytes, std::uint8_t setting
     return menu;
 }
 
+// The detector alone, 32 bytes at a time and byte by byte, in blocks cut where the settings
+// byte says: the plain decoder's answer every time.
+void check_detector(std::string_view bytes, std::uint8_t settings) {
+    const std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+    const std::size_t block = 1 + settings / 16;
+    for (bool vector : {true, false}) {
+        EncodingDetector detector(vector);
+        for (std::size_t k = 0; k < text.size(); k += block)
+            if (!detector.feed(text.substr(k, block))) break;
+        FUZZ_CHECK(detector.result() == expected_encoding(bytes),
+                   std::to_string(vector) + " " + escaped(bytes.substr(0, 64)));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -157,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t settings = data[0];
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string& path = scratch_path("menu.dat");
+    check_detector(bytes, settings);
     static Menu shift_jis;
     std::memcpy(&shift_jis, &load(path, bytes, settings), sizeof shift_jis);
 

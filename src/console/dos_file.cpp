@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/text_encoding.h"
+
 namespace {
 
 // Large enough that a rewrite of a big file costs about what a plain copy does.
@@ -41,7 +43,7 @@ void TextFile::adopt(int fd, bool writing) {
     position_ = 0;
     at_end_ = false;
     failed_ = false;
-    begin_ = end_ = 0;
+    begin_ = end_ = text_end_ = 0;
     // Not zeroed: only bytes read or written are ever looked at.
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
@@ -86,13 +88,17 @@ bool TextFile::create_new(const char* path, unsigned permissions) {
 bool TextFile::fill() {
     std::int64_t room = INT32_MAX - position_;
     std::size_t want = room < kBufferSize ? static_cast<std::size_t>(room) : kBufferSize;
-    begin_ = end_ = 0;
+    begin_ = end_ = text_end_ = 0;
     if (want == 0) return false;
     for (;;) {
         ssize_t n = ::read(fd_, buffer_.get(), want);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         end_ = static_cast<int>(n);
+        // Looked for once a buffer, not once a line.
+        auto* eot = static_cast<const char*>(std::memchr(buffer_.get(), kEndOfText, end_));
+        text_end_ = eot ? static_cast<int>(eot - buffer_.get()) : end_;
+        watched();
         return true;
     }
 }
@@ -104,16 +110,15 @@ char* TextFile::gets(char* buffer, int size) {
     bool line_end = false;
     while (length < size - 1 && !line_end && !at_end_) {
         if (begin_ == end_ && !fill()) break;
+        if (begin_ == text_end_) {
+            at_end_ = true;
+            break;
+        }
         const char* start = buffer_.get() + begin_;
-        int run = std::min(end_ - begin_, size - 1 - length);
+        int run = std::min(text_end_ - begin_, size - 1 - length);
         if (auto* newline = static_cast<const char*>(std::memchr(start, '\n', run))) {
             run = static_cast<int>(newline - start) + 1;
             line_end = true;
-        }
-        if (auto* eot = static_cast<const char*>(std::memchr(start, kEndOfText, run))) {
-            run = static_cast<int>(eot - start);
-            line_end = false;
-            at_end_ = true;
         }
         begin_ += run;
         position_ += run;
@@ -132,15 +137,30 @@ char* TextFile::gets(char* buffer, int size) {
     return buffer;
 }
 
+void TextFile::watch(EncodingDetector* detector) {
+    detector_ = detector;
+    watched_to_ = position_;
+    watched();
+}
+
+// What the buffer holds goes to the detector in one piece, up to the byte 1Ah: the text ends
+// there. Bytes read again after a setpos went to it the first time.
+void TextFile::watched() {
+    const std::int64_t buffer_start = position_ - begin_;
+    if (!detector_ || buffer_start + end_ <= watched_to_) return;
+    const std::int64_t skip = std::max<std::int64_t>(watched_to_ - buffer_start, 0);
+    if (skip < text_end_)
+        detector_->feed(
+            std::string_view(buffer_.get() + skip, static_cast<std::size_t>(text_end_ - skip)));
+    watched_to_ = text_end_ < end_ ? INT64_MAX : buffer_start + end_;
+}
+
 std::string_view TextFile::next_block() {
     if (fd_ < 0 || writing_ || at_end_) return {};
     if (begin_ == end_ && !fill()) return {};
     const char* start = buffer_.get() + begin_;
-    int run = end_ - begin_;
-    if (auto* eot = static_cast<const char*>(std::memchr(start, kEndOfText, run))) {
-        run = static_cast<int>(eot - start);
-        at_end_ = true;
-    }
+    const int run = text_end_ - begin_;
+    if (text_end_ < end_) at_end_ = true;
     begin_ += run;
     position_ += run;
     return {start, static_cast<std::size_t>(run)};
@@ -155,7 +175,7 @@ bool TextFile::setpos(std::int32_t position) {
         position_ = position;
         return true;
     }
-    begin_ = end_ = 0;
+    begin_ = end_ = text_end_ = 0;
     if (::lseek(fd_, position, SEEK_SET) < 0) return false;
     position_ = position;
     return true;
@@ -207,6 +227,6 @@ bool TextFile::close() {
     bool ok = !failed_;
     failed_ = false;
     writing_ = false;
-    begin_ = end_ = 0;
+    begin_ = end_ = text_end_ = 0;
     return ok;
 }

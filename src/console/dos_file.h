@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+class EncodingDetector;
+
 class TextFile {
   public:
     TextFile() = default;
@@ -30,6 +32,9 @@ class TextFile {
     // The next bytes as the file holds them (CR bytes too) up to the byte 1Ah, taken from the
     // buffer: valid until the next read, empty at the end.
     std::string_view next_block();
+    // Every byte of the text from here on, CR bytes too, goes once to `detector` as the file
+    // holds it, as soon as it is in the buffer, however often it is read again (nullptr: none).
+    void watch(EncodingDetector* detector);
     // The raw byte offset at which the next read starts (while writing: the bytes written).
     std::int32_t getpos() const { return static_cast<std::int32_t>(position_); }
     // Moves the next read to a raw byte offset taken from getpos. False when not reading.
@@ -47,6 +52,7 @@ class TextFile {
     void adopt(int fd, bool writing);
     bool fill();
     bool flush();
+    void watched();
 
     int fd_ = -1;
     bool writing_ = false;
@@ -58,5 +64,8 @@ class TextFile {
     std::unique_ptr<char[]> buffer_;
     int begin_ = 0;
     int end_ = 0;
+    int text_end_ = 0;  // reading: the buffer's first byte 1Ah, or end_
     int gets_length_ = 0;
+    EncodingDetector* detector_ = nullptr;
+    std::int64_t watched_to_ = 0;  // the bytes before it have gone to detector_
 };

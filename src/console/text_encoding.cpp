@@ -6,6 +6,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "console/charset.h"
 #include "console/cp932_table.h"
 
@@ -152,6 +156,168 @@ bool is_ascii_word(const unsigned char* p) {
 
 }  // namespace
 
+#if defined(__x86_64__)
+
+// The check of simdjson's and simdutf's UTF-8 validation (Keiser and Lemire, "Validating UTF-8
+// in less than one instruction per byte"): three table look-ups by nibble flag every error a
+// pair of bytes can show, and the bytes two and three behind a lead say where continuation
+// bytes must stand.
+namespace {
+
+constexpr unsigned char kTooShort = 1 << 0;  // a lead without its continuation bytes
+constexpr unsigned char kTooLong = 1 << 1;   // ASCII, then a continuation byte
+constexpr unsigned char kOverlong3 = 1 << 2;
+constexpr unsigned char kTooLarge = 1 << 3;
+constexpr unsigned char kSurrogate = 1 << 4;
+constexpr unsigned char kOverlong2 = 1 << 5;
+constexpr unsigned char kTooLarge1000 = 1 << 6;
+constexpr unsigned char kOverlong4 = 1 << 6;
+constexpr unsigned char kTwoContinuations = 1 << 7;
+constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoContinuations;
+
+constexpr unsigned char kByte1High[16] = {kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTwoContinuations,
+                                          kTwoContinuations,
+                                          kTwoContinuations,
+                                          kTwoContinuations,
+                                          kTooShort | kOverlong2,
+                                          kTooShort,
+                                          kTooShort | kOverlong3 | kSurrogate,
+                                          kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+constexpr unsigned char kByte1Low[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                                         kCarry | kOverlong2,
+                                         kCarry,
+                                         kCarry,
+                                         kCarry | kTooLarge,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000};
+constexpr unsigned char kByte2High[16] = {
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 | kOverlong4,
+    kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge,
+    kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort};
+// A lead in the last three bytes of a block: the next block must continue it.
+constexpr unsigned char kLastLeads[32] = {
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,      255,      255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+
+__attribute__((target("avx2"))) __m256i look_up(__m256i nibbles, const unsigned char* table) {
+    const __m256i entries =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+    return _mm256_shuffle_epi8(entries, nibbles);
+}
+
+__attribute__((target("avx2"))) __m256i high_nibbles(__m256i bytes) {
+    return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
+}
+
+// The bytes of `input` moved on by N, the last ones of `previous` in front.
+template <int N>
+__attribute__((target("avx2"))) __m256i behind(__m256i input, __m256i previous) {
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
+}
+
+__attribute__((target("avx2"))) void check_blocks(const unsigned char* bytes, std::size_t blocks,
+                                                  EncodingDetector::Vector& state) {
+    __m256i previous = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.previous));
+    __m256i error = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.error));
+    __m256i incomplete = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.incomplete));
+    const __m256i last_leads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastLeads));
+    for (std::size_t k = 0; k < blocks; ++k, bytes += 32) {
+        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+        if (_mm256_movemask_epi8(input) == 0) {
+            error = _mm256_or_si256(error, incomplete);
+        } else {
+            state.non_ascii = true;
+            const __m256i previous1 = behind<1>(input, previous);
+            const __m256i special = _mm256_and_si256(
+                _mm256_and_si256(
+                    look_up(high_nibbles(previous1), kByte1High),
+                    look_up(_mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)), kByte1Low)),
+                look_up(high_nibbles(input), kByte2High));
+            const __m256i third = _mm256_subs_epu8(
+                behind<2>(input, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+            const __m256i fourth = _mm256_subs_epu8(
+                behind<3>(input, previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+            const __m256i continuation = _mm256_and_si256(
+                _mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+            error = _mm256_or_si256(error, _mm256_xor_si256(continuation, special));
+            incomplete = _mm256_subs_epu8(input, last_leads);
+        }
+        previous = input;
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(state.previous), previous);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(state.error), error);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(state.incomplete), incomplete);
+}
+
+bool has_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+}  // namespace
+
+#else
+
+namespace {
+
+void check_blocks(const unsigned char*, std::size_t, EncodingDetector::Vector&) {}
+bool has_avx2() {
+    return false;
+}
+
+}  // namespace
+
+#endif
+
+namespace {
+
+bool any_set(const unsigned char (&bytes)[32]) {
+    return std::any_of(std::begin(bytes), std::end(bytes), [](unsigned char b) { return b != 0; });
+}
+
+// The last block, short of 32 bytes, filled up with NUL bytes (ASCII): a character cut at the
+// end of the text then shows as one left without its continuation bytes.
+void check_last_block(const unsigned char* pending, std::size_t length,
+                      EncodingDetector::Vector& state) {
+    unsigned char block[32] = {};
+    std::memcpy(block, pending, length);
+    check_blocks(block, 1, state);
+}
+
+}  // namespace
+
+EncodingDetector::EncodingDetector(bool vector) : vector_(vector && has_avx2()) {}
+
 bool EncodingDetector::feed(std::string_view bytes) {
     if (bom_ || invalid_) return false;
     // The bytes of a BOM are valid UTF-8 too: they are checked as such until the BOM is whole.
@@ -164,6 +330,30 @@ bool EncodingDetector::feed(std::string_view bytes) {
             return false;
         }
     }
+    if (!vector_) {
+        feed_bytes(bytes);
+        return !invalid_;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t left = bytes.size();
+    if (pending_length_ > 0) {
+        const std::size_t taken = std::min(left, sizeof pending_ - pending_length_);
+        std::memcpy(pending_ + pending_length_, p, taken);
+        pending_length_ += taken;
+        p += taken;
+        left -= taken;
+        if (pending_length_ < sizeof pending_) return true;
+        check_blocks(pending_, 1, state_);
+        pending_length_ = 0;
+    }
+    check_blocks(p, left / 32, state_);
+    pending_length_ = left % 32;
+    std::memcpy(pending_, p + left - pending_length_, pending_length_);
+    invalid_ = any_set(state_.error);
+    return !invalid_;
+}
+
+void EncodingDetector::feed_bytes(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
@@ -185,25 +375,35 @@ bool EncodingDetector::feed(std::string_view bytes) {
                 if (b == 0xF4) high_ = 0x8F;
             } else {
                 invalid_ = true;
-                return false;
+                return;
             }
             continue;
         }
         const unsigned char b = *p++;
         if (b < low_ || b > high_) {
             invalid_ = true;
-            return false;
+            return;
         }
         low_ = 0x80;
         high_ = 0xBF;
         --needed_;
     }
-    return true;
+}
+
+bool EncodingDetector::valid() const {
+    if (!vector_) return !invalid_ && needed_ == 0;
+    Vector state = state_;
+    if (pending_length_ > 0) check_last_block(pending_, pending_length_, state);
+    return !any_set(state.error) && !any_set(state.incomplete);
 }
 
 TextEncoding EncodingDetector::result() const {
     if (bom_) return TextEncoding::utf8;
-    return !invalid_ && non_ascii_ && needed_ == 0 ? TextEncoding::utf8 : TextEncoding::shift_jis;
+    const bool non_ascii =
+        vector_ ? state_.non_ascii || std::any_of(pending_, pending_ + pending_length_,
+                                                  [](unsigned char b) { return b >= 0x80; })
+                : non_ascii_;
+    return non_ascii && valid() ? TextEncoding::utf8 : TextEncoding::shift_jis;
 }
 
 int shift_jis_form(std::string_view text, char* out, int room, int& used) {

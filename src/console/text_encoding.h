@@ -25,24 +25,49 @@ inline constexpr char kNarrowMark = '?';
 
 // Tells a file's encoding from its bytes, given in blocks: a BOM, or all bytes valid UTF-8
 // (no overlong form, no surrogate, nothing above U+10FFFF) with one non-ASCII character at
-// least, is UTF-8; anything else Shift-JIS.
+// least, is UTF-8; anything else Shift-JIS. Where the processor has AVX2 the bytes are checked
+// 32 at a time, so that a 100 MB file costs little more than reading it.
 class EncodingDetector {
   public:
+    // `vector` false: byte by byte, as on a processor without AVX2.
+    explicit EncodingDetector(bool vector = true);
+
     // False once the answer is known: no more bytes are needed.
     bool feed(std::string_view bytes);
     // The answer, once every byte has been fed (or feed returned false).
     TextEncoding result() const;
     bool has_bom() const { return bom_; }
+    // True when every byte fed is UTF-8 and no character is cut at the end (ASCII alone too).
+    bool valid() const;
+    // True once a byte was seen that is no UTF-8 (behind no BOM). With blocks of 32 bytes it
+    // may come only with the block that completes the 32.
+    bool failed() const { return invalid_; }
+
+    // The state of the vector check, carried from one block of 32 bytes to the next.
+    struct Vector {
+        alignas(32) unsigned char previous[32] = {};
+        alignas(32) unsigned char error[32] = {};
+        alignas(32) unsigned char incomplete[32] = {};  // where the last block's end needs more
+        bool non_ascii = false;
+    };
 
   private:
+    void feed_bytes(std::string_view bytes);
+
+    bool vector_;
     std::size_t bom_matched_ = 0;  // the file's first bytes that match the BOM
     bool bom_possible_ = true;
     bool bom_ = false;
     bool invalid_ = false;
     bool non_ascii_ = false;
-    int needed_ = 0;  // continuation bytes still due
+    // Byte by byte: continuation bytes still due, and the range of the next one.
+    int needed_ = 0;
     unsigned char low_ = 0x80;
     unsigned char high_ = 0xBF;
+    // 32 at a time: the bytes short of a block, and the state.
+    Vector state_;
+    unsigned char pending_[32] = {};
+    std::size_t pending_length_ = 0;
 };
 
 // The Shift-JIS form of the UTF-8 `text`, as much of it as fits `room` bytes without cutting

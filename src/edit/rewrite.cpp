@@ -8,6 +8,7 @@
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "edit/replace_file.h"
+#include "menu/file_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "screen/menu_draw.h"
@@ -205,8 +206,7 @@ bool rewrite_file(const Change& change) {
     if (!out.create_new(target.temporary.c_str(), target.permissions)) return false;
     keep_owner(target);
     // A BOM stays in front of the first line, whatever the change does to that line.
-    const bool bom = in.next_block().starts_with(kUtf8Bom);
-    in.setpos(bom ? static_cast<std::int32_t>(kUtf8Bom.size()) : 0);
+    const bool bom = skip_bom(in);
     bool ok =
         (!bom || out.puts(std::string(kUtf8Bom).c_str())) && copy_with_change(in, out, change);
     ok = read_to_end(target.path, in.getpos()) && ok;

@@ -6,11 +6,18 @@
 #include "menu/fit_text.h"
 #include "menu/model.h"
 
+bool skip_bom(TextFile& file) {
+    const bool bom = file.next_block().starts_with(kUtf8Bom);
+    file.setpos(bom ? static_cast<std::int32_t>(kUtf8Bom.size()) : 0);
+    return bom;
+}
+
 TextEncoding detect_encoding(TextFile& file) {
+    if (skip_bom(file)) return TextEncoding::utf8;
     EncodingDetector detector;
     for (std::string_view block = file.next_block(); !block.empty(); block = file.next_block())
         if (!detector.feed(block)) break;
-    file.setpos(detector.has_bom() ? static_cast<std::int32_t>(kUtf8Bom.size()) : 0);
+    file.rewind();
     return detector.result();
 }
 

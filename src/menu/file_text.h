@@ -8,6 +8,10 @@
 
 class TextFile;
 
+// True when the file just opened begins with a BOM; the file is left at its first line, behind
+// the BOM if it has one.
+bool skip_bom(TextFile& file);
+
 // The encoding of the file just opened, from all of its text if need be; the file is left at
 // its first line, behind a BOM.
 TextEncoding detect_encoding(TextFile& file);

@@ -1,6 +1,7 @@
 #include "menu/read_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -132,28 +133,48 @@ void report_missing_data_file(const char* fn) {
     dos_printf(" がないよ？\n");
 }
 
-int read_data(const char* fn) {
+namespace {
+
+// What a load adds to, as the caller left it: put back before the file is read again.
+struct LoadStart {
+    int titles = menu.titles;
+    int endtitles = menu.endtitles;
+    int max_i = menu.max_i;
+    std::array<int, kLists> l_max = std::to_array(menu.l_max);
+
+    void restore() const {
+        menu.titles = titles;
+        menu.endtitles = endtitles;
+        menu.max_i = max_i;
+        std::copy(l_max.begin(), l_max.end(), menu.l_max);
+    }
+};
+
+void empty_sets_and_suffix() {
     std::memset(menu.exc_i, 0, sizeof menu.exc_i);
     std::memset(menu.exc_bytes, 0, sizeof menu.exc_bytes);
     std::memset(menu.exc_cc, 0, sizeof menu.exc_cc);
     menu.exc_c = 0;
     std::strcpy(menu.add_com, " ");
+}
 
-    TextFile in;
-    if (!in.open(fn, "rt")) {
-        report_missing_data_file(fn);
-        return -1;
-    }
-    menu.encoding = detect_encoding(in);
-    // The tables have 30 rows, whatever max_item says.
-    int limit = std::min(menu.max_item, kLists);
+struct Loaded {
     int oya = 1;
-    bool c_oya = false;
-    // Behind a BOM, which belongs to no line.
+    bool c_oya = false;  // a line beginning with "/" was read
+};
+
+// Reads the lines from the file's position on, in menu.encoding; stops early, with the model
+// half built, once `detector` has seen a byte that is no UTF-8.
+Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
+    // The tables have 30 rows, whatever max_item says.
+    const int limit = std::min(menu.max_item, kLists);
+    Loaded loaded;
+    int& oya = loaded.oya;
     std::int32_t p_fp = in.getpos();
     // The kind of a line is its first byte, ASCII in both encodings.
     char buf[kFileLoaderLineSize];
     while (oya < limit && read_piece(in, menu.encoding, buf, kLoaderLineSize)) {
+        if (detector && detector->failed()) break;
         switch (buf[0]) {
             case '\n':
             case '\0':
@@ -174,7 +195,7 @@ int read_data(const char* fn) {
             case '/':
                 // Before the first parent there is no list to file a child in.
                 if (oya == 1) break;
-                c_oya = true;
+                loaded.c_oya = true;
                 if (buf[1] == '/' && menu.l_max[oya - 1] == 0) {
                     copy_children(oya - 1);
                 } else {
@@ -187,7 +208,46 @@ int read_data(const char* fn) {
         }
         p_fp = in.getpos();
     }
+    return loaded;
+}
+
+// One pass for a UTF-8 file and nearly one for a Shift-JIS one: the file is read as UTF-8
+// (ASCII gives the same model either way) while the detector checks every byte, the rest
+// behind the last line read too; a byte that is no UTF-8 starts the load again as Shift-JIS,
+// which in a Japanese Shift-JIS file comes at its first Japanese line.
+Loaded load_detecting(TextFile& in) {
+    if (skip_bom(in)) {
+        menu.encoding = TextEncoding::utf8;
+        return load_lines(in, nullptr);
+    }
+    const LoadStart start;
+    EncodingDetector detector;
+    in.watch(&detector);
+    menu.encoding = TextEncoding::utf8;
+    Loaded loaded = load_lines(in, &detector);
+    while (!detector.failed() && !in.next_block().empty()) {
+    }
+    in.watch(nullptr);
+    if (detector.result() == TextEncoding::utf8) return loaded;
+    menu.encoding = TextEncoding::shift_jis;
+    if (detector.valid()) return loaded;
+    start.restore();
+    empty_sets_and_suffix();
+    in.rewind();
+    return load_lines(in, nullptr);
+}
+
+}  // namespace
+
+int read_data(const char* fn) {
+    empty_sets_and_suffix();
+    TextFile in;
+    if (!in.open(fn, "rt")) {
+        report_missing_data_file(fn);
+        return -1;
+    }
+    const Loaded loaded = load_detecting(in);
     in.close();
-    if (!c_oya) menu.oya_f = 0;
-    return oya;
+    if (!loaded.c_oya) menu.oya_f = 0;
+    return loaded.oya;
 }

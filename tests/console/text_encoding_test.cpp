@@ -10,8 +10,8 @@
 
 namespace {
 
-TextEncoding detected(const std::string& bytes, std::size_t block = 4096) {
-    EncodingDetector detector;
+TextEncoding detected(const std::string& bytes, std::size_t block, bool vector) {
+    EncodingDetector detector(vector);
     for (std::size_t k = 0; k < bytes.size(); k += block)
         if (!detector.feed(std::string_view(bytes).substr(k, block))) break;
     return detector.result();
@@ -49,9 +49,18 @@ TEST(EncodingDetector, UTF8NeedsABomOrValidTextWithANonAsciiCharacter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(detected(c.bytes), c.expected);
-        // However the file's reads cut it.
-        EXPECT_EQ(detected(c.bytes, 1), c.expected);
+        // However the file's reads cut it, 32 bytes at a time or byte by byte; at the start or
+        // the end of a block of 32, or across two.
+        for (bool vector : {true, false}) {
+            // A BOM counts only at the start.
+            const bool bom = c.bytes.starts_with(kUtf8Bom);
+            for (const std::string& padding : {std::string(), std::string(30, 'a')}) {
+                if (!padding.empty() && bom) continue;
+                for (std::size_t block : {std::size_t{4096}, std::size_t{1}, std::size_t{7}})
+                    EXPECT_EQ(detected(padding + c.bytes, block, vector), c.expected)
+                        << vector << " " << padding.size() << " " << block;
+            }
+        }
     }
 }
 
