@@ -3,10 +3,12 @@
 
 Each program runs on the same 80x25 pseudo-terminal with the same 20-item menu. For each one:
 start to the first full screen, bytes sent per cursor step, key-to-screen latency, CPU over an
-idle wait, peak memory, and Enter to exit. Results are printed as a Markdown table and written
+idle wait, peak memory, and Enter to exit. zel also runs the same menu in Japanese, once from a
+Shift-JIS file and once from a UTF-8 one. Results are printed as a Markdown table and written
 as JSON next to it.
 
 Usage: terminal_bench.py ZEL_BINARY WORKDIR [--idle SECONDS] [--steps N] [--runs N]
+                         [--programs zel,dialog,...]
 """
 
 import argparse
@@ -41,6 +43,12 @@ def write_inputs(workdir):
     items = os.path.join(workdir, "items.txt")
     with open(items, "w") as f:
         f.write("\n".join(labels()) + "\n")
+    # The same menu in Japanese, once in each encoding: a step must cost the same in both.
+    for encoding in ("cp932", "utf-8"):
+        with open(os.path.join(workdir, f"bench.{encoding}.dat"), "wb") as f:
+            f.write("#ベンチマークのメニュー\r\n".encode(encoding))
+            for n in range(1, 21):
+                f.write(f"項目{n:02d} echo 項目{n:02d}\r\n".encode(encoding))
     return menu, items
 
 
@@ -48,8 +56,11 @@ def commands(zel, menu, items):
     menu_args = []
     for n, label in enumerate(labels(), 1):
         menu_args += [str(n), label]
+    japanese = os.path.join(os.path.dirname(menu), "bench.{}.dat")
     return {
         "zel": [zel, menu],
+        "zel Shift-JIS": [zel, japanese.format("cp932")],
+        "zel UTF-8": [zel, japanese.format("utf-8")],
         "dialog": ["dialog", "--menu", "Benchmark menu", "24", "76", "20"] + menu_args,
         "whiptail": ["whiptail", "--menu", "Benchmark menu", "24", "76", "20"] + menu_args,
         "fzf": ["sh", "-c", f"exec fzf --no-mouse < '{items}'"],
@@ -219,6 +230,7 @@ def main():
     parser.add_argument("--idle", type=float, default=10.0)
     parser.add_argument("--steps", type=int, default=10)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--programs", help="comma-separated names to run (default: all)")
     args = parser.parse_args()
 
     os.makedirs(args.workdir, exist_ok=True)
@@ -229,6 +241,8 @@ def main():
 
     results = {}
     for name, argv in commands(os.path.abspath(args.zel), menu, items).items():
+        if args.programs and name not in args.programs.split(","):
+            continue
         if not shutil.which(argv[0]):
             print(f"{name}: not installed, skipped", file=sys.stderr)
             continue

@@ -31,13 +31,19 @@ std::string position(std::int32_t at) {
     return std::to_string(found == loaded_offsets.end() ? at : found->second);
 }
 
-// The suffix, kept as the file holds it, in its Shift-JIS form.
-std::string suffix_form() {
-    if (menu.encoding != TextEncoding::utf8) return menu.add_com;
-    char form[kLineSize];
+// A text of the file loaded, in its Shift-JIS form.
+std::string in_form_of_loaded(const std::string& text) {
+    if (menu.encoding != TextEncoding::utf8) return text;
+    std::string form(text.size(), '\0');
     int used = 0;
-    int length = shift_jis_form(menu.add_com, form, kLineSize - 1, used);
-    return std::string(form, static_cast<std::size_t>(length));
+    form.resize(static_cast<std::size_t>(
+        shift_jis_form(text, form.data(), static_cast<int>(form.size()), used)));
+    return form;
+}
+
+// The suffix, kept as the file holds it.
+std::string suffix_form() {
+    return in_form_of_loaded(menu.add_com);
 }
 
 std::string dump(int result) {
@@ -295,41 +301,53 @@ TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
 
 namespace {
 
+// The example in Shift-JIS (CR LF) and the same menu in UTF-8 (LF).
+const char* const kExamples[] = {ZEL_SOURCE_DIR "/examples/menu.dat",
+                                 ZEL_SOURCE_DIR "/examples/menu-utf8.dat"};
+
 TEST(ExampleMenu, HoldsEveryKindOfLine) {
-    menu = Menu{};
-    EXPECT_EQ(read_data(ZEL_SOURCE_DIR "/examples/menu.dat"), 7);
-    EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
-              "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"
-              "$  Enter で決定、Ctrl-C でやめる\\n\n");
-    const char* parents[] = {"<ファイル>", "<移動>",     "git",
-                             "<プロセス>", "<システム>", "<ネットワーク>"};
-    for (int p = 1; p <= 6; ++p) EXPECT_STREQ(menu.item[0][p], parents[p - 1]);
-    // The copy line gives the system menu the process views first.
-    ASSERT_EQ(menu.l_max[5], 6);
-    EXPECT_EQ(menu.i_fp[5][1], menu.i_fp[4][1]);
-    EXPECT_STREQ(menu.item[5][4], "<メモリ>");
-    ASSERT_EQ(menu.exc_c, 1);
-    EXPECT_STREQ(menu.exc_i[0][0], "\\N");
-    EXPECT_EQ(menu.exc_cc[0], 4);
-    EXPECT_STREQ(menu.add_com, "# zel\n");
+    for (const char* example : kExamples) {
+        SCOPED_TRACE(example);
+        menu = Menu{};
+        EXPECT_EQ(read_data(example), 7);
+        EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
+                  "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"
+                  "$  Enter で決定、Ctrl-C でやめる\\n\n");
+        const char* parents[] = {"<ファイル>", "<移動>",     "git",
+                                 "<プロセス>", "<システム>", "<ネットワーク>"};
+        for (int p = 1; p <= 6; ++p) EXPECT_STREQ(menu.item[0][p], parents[p - 1]);
+        // The copy line gives the system menu the process views first.
+        ASSERT_EQ(menu.l_max[5], 6);
+        EXPECT_EQ(menu.i_fp[5][1], menu.i_fp[4][1]);
+        EXPECT_STREQ(menu.item[5][4], "<メモリ>");
+        ASSERT_EQ(menu.exc_c, 1);
+        EXPECT_STREQ(menu.exc_i[0][0], "\\N");
+        EXPECT_EQ(menu.exc_cc[0], 4);
+        EXPECT_STREQ(menu.add_com, "# zel\n");
+    }
 }
 
 // What the output and the editing commands rely on: the line read back at an entry's position
 // is the entry's own line.
 TEST(ExampleMenu, EveryPositionReadsBackTheEntrysLine) {
-    menu = Menu{};
-    ASSERT_EQ(read_data(ZEL_SOURCE_DIR "/examples/menu.dat"), 7);
-    TextFile in;
-    ASSERT_TRUE(in.open(ZEL_SOURCE_DIR "/examples/menu.dat", "rt"));
-    char line[kLineSize];
-    for (int p = 1; p <= menu.l_max[0]; ++p) {
-        ASSERT_TRUE(in.setpos(menu.i_fp[0][p]) && in.gets(line, sizeof line));
-        EXPECT_EQ(std::string(line).rfind(std::string(menu.item[0][p]) + " ", 0), 0u) << line;
-        for (int j = 1; j <= menu.l_max[p]; ++j) {
-            ASSERT_TRUE(in.setpos(menu.i_fp[p][j]) && in.gets(line, sizeof line));
-            std::string label = std::string("/") + menu.item[p][j];
-            EXPECT_EQ(std::string(line).substr(0, label.size()), label) << line;
-            EXPECT_TRUE(line[label.size()] == ' ' || line[label.size()] == '\n') << line;
+    for (const char* example : kExamples) {
+        SCOPED_TRACE(example);
+        menu = Menu{};
+        ASSERT_EQ(read_data(example), 7);
+        TextFile in;
+        ASSERT_TRUE(in.open(example, "rt"));
+        char line[kLineSize];
+        for (int p = 1; p <= menu.l_max[0]; ++p) {
+            ASSERT_TRUE(in.setpos(menu.i_fp[0][p]) && in.gets(line, sizeof line));
+            const std::string parent = in_form_of_loaded(line);
+            EXPECT_EQ(parent.rfind(std::string(menu.item[0][p]) + " ", 0), 0u) << line;
+            for (int j = 1; j <= menu.l_max[p]; ++j) {
+                ASSERT_TRUE(in.setpos(menu.i_fp[p][j]) && in.gets(line, sizeof line));
+                const std::string child = in_form_of_loaded(line);
+                std::string label = std::string("/") + menu.item[p][j];
+                EXPECT_EQ(child.substr(0, label.size()), label) << line;
+                EXPECT_TRUE(child[label.size()] == ' ' || child[label.size()] == '\n') << line;
+            }
         }
     }
 }
