@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/charset.h"
+#include "charset/charset.h"
 #include "console/dos_sys.h"
 
 int dos_printf(const char* format, ...) {

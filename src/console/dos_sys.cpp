@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/backend.h"
-#include "console/mouse_driver.h"
+#include "machine/mouse_driver.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "console/dos_sys.h"
-#include "console/utf8_text.h"
 #include "support/test_support.h"
+#include "support/utf8_text.h"
 
 namespace {
 
