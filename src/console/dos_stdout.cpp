@@ -1,3 +1,5 @@
+#include "console/dos_stdout.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/dos_stdout.h"
 #include "machine/mouse_driver.h"
 
 namespace {

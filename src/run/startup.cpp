@@ -5,6 +5,7 @@
 
 #include "charset/argument_charset.h"
 #include "console/conio.h"
+#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "input/fep.h"
 #include "menu/fit_text.h"

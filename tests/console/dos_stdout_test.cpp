@@ -1,4 +1,6 @@
 // The program's standard output: its own texts in the locale's charset, output lines as bytes.
+#include "console/dos_stdout.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -8,6 +8,7 @@
 #include "console/headless.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
+#include "output/exc.h"
 #include "output/out_s.h"
 #include "quality/child_process.h"
 #include "quality/scratch_menu.h"
