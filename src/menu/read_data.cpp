@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/dos_file.h"
+#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"

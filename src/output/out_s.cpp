@@ -5,8 +5,10 @@
 
 #include "console/conio.h"
 #include "console/dos_file.h"
+#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "menu/read_data.h"
+#include "output/exc.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "console/conio.h"
-#include "console/dos_machine.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
+#include "machine/boot.h"
+#include "machine/dos_machine.h"
 #include "simulated_input_method.h"
 #include "support/test_support.h"
 
