@@ -65,6 +65,15 @@ void HeadlessConsole::advance_to(std::uint64_t time) {
 // Takes in at most one step that is due by the end of the wait, so that the system sees every
 // change of the mouse, as it would from a terminal that reports one at a time.
 void HeadlessConsole::wait_input(int milliseconds) {
+    // A wait until input takes the next step whenever it comes; past the script's end, time
+    // runs on in idle waits until the script counts as dry.
+    if (milliseconds == kUntilInput) {
+        if (!script_.empty()) {
+            take_step();
+            return;
+        }
+        milliseconds = kIdleWaitMs;
+    }
     std::uint64_t until = now_ + static_cast<std::uint64_t>(std::max(milliseconds, 0));
     if (!script_.empty() && script_.front().at <= until) {
         take_step();

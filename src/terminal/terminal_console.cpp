@@ -124,15 +124,22 @@ class TerminalBackend : public ConsoleBackend {
         send(out);
     }
 
-    // Returns once input came in or the time is up.
+    // Returns once input came in, the time is up, or a resize or a resume needs the screen shown.
     void wait_input(int milliseconds) override {
         int timeout = milliseconds;
         if (decoder_.has_partial()) {
             const auto waited = static_cast<int>(monotonic_ms() - last_input_ms_);
-            timeout = std::clamp(kSequenceTimeoutMs - waited, 0, milliseconds);
+            const int longest = milliseconds == kUntilInput ? kSequenceTimeoutMs : milliseconds;
+            timeout = std::clamp(kSequenceTimeoutMs - waited, 0, longest);
         }
-        pollfd pfd{fd_, POLLIN, 0};
-        const int ready = poll(&pfd, 1, timeout);
+        // A signal handled just before poll() has written to the wake-up pipe, so no resize is
+        // missed by a wait that has no end.
+        pollfd pfd[2] = {{fd_, POLLIN, 0}, {terminal_modes::wake_up_fd(), POLLIN, 0}};
+        const int ready = poll(pfd, 2, timeout);
+        if (ready > 0 && (pfd[1].revents & POLLIN)) {
+            terminal_modes::drain_wake_up();
+            if (!(pfd[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
+        }
         TerminalInput input;
         if (ready > 0) {
             char bytes[4096];

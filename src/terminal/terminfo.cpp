@@ -4,14 +4,41 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
-// A terminfo string capability; empty when the terminal has none.
+// The length of a padding request "$<5>", "$<2.5*>", "$<20/>" at the start of `text`; 0 when
+// it holds none.
+std::size_t padding_length(std::string_view text) {
+    if (text.size() < 4 || text[0] != '$' || text[1] != '<') return 0;
+    std::size_t k = 2;
+    bool digits = false;
+    while (k < text.size() && ((text[k] >= '0' && text[k] <= '9') || text[k] == '.')) {
+        digits = digits || text[k] != '.';
+        ++k;
+    }
+    while (k < text.size() && (text[k] == '*' || text[k] == '/')) ++k;
+    return digits && k < text.size() && text[k] == '>' ? k + 1 : 0;
+}
+
+// A terminfo string capability; empty when the terminal has none. Padding is a delay for
+// terminals of the serial-line age, which today's emulators do not need: it is dropped, never
+// sent as text.
 std::string capability(const char* name) {
     char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    return value;
+    std::string_view text(value);
+    std::string out;
+    for (std::size_t k = 0; k < text.size();) {
+        const std::size_t padding = padding_length(text.substr(k));
+        if (padding > 0) {
+            k += padding;
+        } else {
+            out += text[k++];
+        }
+    }
+    return out;
 }
 
 }  // namespace
