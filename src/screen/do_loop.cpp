@@ -4,7 +4,6 @@
 
 #include "console/conio.h"
 #include "console/dos_keys.h"
-#include "edit/edit_commands.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "screen/menu_draw.h"
@@ -31,6 +30,10 @@ constexpr char kLeftOrRight = 3;
 constexpr char kMiddleButton = 4;
 
 constexpr int kGestureLabelColumn = 73;
+
+void start(void (*command)()) {
+    if (command) command();
+}
 
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
@@ -76,17 +79,17 @@ void right_button_gesture(int& c) {
             menu.mf = kEditorGesture;
             break;
         case 2:
-            edit_commands().edit_line();
+            start(edit_commands().edit_line);
             c = kScanUp;
             menu.loop = 1;
             menu.mf = kGestureDone;
             break;
         case 3:
-            edit_commands().del_item();
+            start(edit_commands().del_item);
             menu.mf = kGestureDone;
             break;
         case 4:
-            edit_commands().copy_item();
+            start(edit_commands().copy_item);
             menu.mf = kGestureDone;
             break;
         default:
@@ -134,10 +137,10 @@ int key_for_event(int c) {
         case kPointerRight:
             return kScanRight;
         case kRightClick:
-            edit_commands().add_item();
+            start(edit_commands().add_item);
             return kScanLeft;
         case kEditorGesture:
-            edit_commands().l_edit();
+            start(edit_commands().l_edit);
             return kScanLeft;
         default:
             return c;
@@ -211,6 +214,11 @@ int pointer_motion(std::int16_t dmx, std::int16_t dmy) {
     if (dmx > static_cast<std::int16_t>(3 * step_x)) return kPointerRight;
     if (dmx < step_x) return kPointerLeft;
     return kKeyEvent;
+}
+
+EditCommands& edit_commands() {
+    static EditCommands commands;
+    return commands;
 }
 
 int do_loop() {
