@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/headless.h"
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "input/mymouse.h"
 #include "support/fuzz_support.h"
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "machine/mouse_driver.h"
+
 struct Cell {
     std::uint8_t byte = ' ';
     std::uint8_t colour = 7;
@@ -54,3 +56,8 @@ void set_console_backend(ConsoleBackend* backend);
 // idle menu wakes up: 25 ms keeps a waiting menu near 0 % of a core.
 inline constexpr int kIdleWaitMs = 25;
 void console_wait_input(int milliseconds);
+
+// Where a backend hands what the pointer did: the mouse driver, when one is installed.
+void console_mouse_report(const MouseReport& report);
+// What the mouse driver needs of this console (its rows, its idle wait), for installing one.
+MouseDriverHost console_mouse_host();

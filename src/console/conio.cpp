@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "console/backend.h"
-#include "console/mouse_driver.h"
 
 namespace {
 
@@ -106,6 +105,14 @@ void set_console_backend(ConsoleBackend* backend) {
 void console_wait_input(int milliseconds) {
     active->present(screen);
     active->wait_input(milliseconds);
+}
+
+void console_mouse_report(const MouseReport& report) {
+    mouse_driver_report(report);
+}
+
+MouseDriverHost console_mouse_host() {
+    return {screen_rows, [] { console_wait_input(kIdleWaitMs); }};
 }
 
 void clrscr() {

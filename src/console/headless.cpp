@@ -53,7 +53,7 @@ HeadlessConsole& HeadlessConsole::pause(unsigned milliseconds) {
 }
 
 HeadlessConsole& HeadlessConsole::with_mouse() {
-    install_mouse_driver();
+    install_mouse_driver(console_mouse_host());
     return *this;
 }
 
@@ -80,7 +80,7 @@ void HeadlessConsole::take_step() {
     if (step.kind == Step::Kind::keys) {
         for (char b : step.bytes) keys_.push_back(static_cast<unsigned char>(b));
     } else if (step.kind == Step::Kind::mouse) {
-        mouse_driver_report(step.report);
+        console_mouse_report(step.report);
     }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/backend.h"
-#include "console/mouse_driver.h"
+#include "machine/mouse_driver.h"
 
 // Thrown when the system keeps waiting for input after the script has ended.
 struct ScriptRanDry : std::runtime_error {

@@ -5,6 +5,7 @@
 
 #include "charset/sjis_literal.h"
 #include "console/dos_file.h"
+#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"

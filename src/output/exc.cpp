@@ -1,11 +1,13 @@
 // The substitution choice dialog: the choices of one set from row 6, picked with vertical mouse
 // motion and the left button, or with Up, Down and Enter of either keyboard.
+#include "output/exc.h"
+
 #include <cstdint>
 
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
-#include "output/out_s.h"
+#include "menu/model.h"
 
 namespace {
 

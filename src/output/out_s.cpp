@@ -6,8 +6,10 @@
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
+#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "menu/read_data.h"
+#include "output/exc.h"
 
 namespace {
 

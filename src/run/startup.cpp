@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "charset/argument_charset.h"
 #include "charset/sjis_literal.h"
-#include "console/argument_charset.h"
 #include "console/conio.h"
+#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "input/fep.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
+#include "run/platform.h"
 
 namespace {
 
@@ -128,6 +130,7 @@ void start_up(int argc, char** argv) {
     std::strcat(menu.d_dir, dir);
     menu.r_title[0] = '\0';
     menu.add_com[0] = '\0';
+    start_machine();
     fep_init();
     for (int k = 2; k < argc; ++k) apply_option(argv[k]);
     if (read_data(menu.data_file) == -1) dos_exit(255);

@@ -77,17 +77,17 @@ void right_button_gesture(int& c) {
             menu.mf = kEditorGesture;
             break;
         case 2:
-            edit_line();
+            edit_commands().edit_line();
             c = kScanUp;
             menu.loop = 1;
             menu.mf = kGestureDone;
             break;
         case 3:
-            del_item();
+            edit_commands().del_item();
             menu.mf = kGestureDone;
             break;
         case 4:
-            copy_item();
+            edit_commands().copy_item();
             menu.mf = kGestureDone;
             break;
         default:
@@ -135,10 +135,10 @@ int key_for_event(int c) {
         case kPointerRight:
             return kScanRight;
         case kRightClick:
-            add_item();
+            edit_commands().add_item();
             return kScanLeft;
         case kEditorGesture:
-            l_edit();
+            edit_commands().l_edit();
             return kScanLeft;
         default:
             return c;

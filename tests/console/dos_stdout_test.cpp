@@ -1,4 +1,6 @@
 // The program's standard output: its own texts in the locale's charset, output lines as bytes.
+#include "console/dos_stdout.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,8 +9,8 @@
 
 #include "charset/sjis_literal.h"
 #include "console/dos_sys.h"
-#include "console/utf8_text.h"
 #include "support/test_support.h"
+#include "support/utf8_text.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
-#include "console/dos_machine.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
+#include "machine/boot.h"
+#include "machine/dos_machine.h"
 #include "simulated_input_method.h"
 #include "support/test_support.h"
 

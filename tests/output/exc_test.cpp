@@ -1,4 +1,6 @@
 // The substitution choice dialog, driven by keys of both keyboards and by the mouse.
+#include "output/exc.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
