@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
@@ -55,7 +56,7 @@ void put_pointer_home() {
 
 // The label names what releasing the right button will start.
 void show_gesture_label(int clicks) {
-    static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ", "編集 ", "削除 ", "ｺﾋﾟｰ "};
+    static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ"_sj, "編集 "_sj, "削除 "_sj, "ｺﾋﾟｰ "_sj};
     gotoxy(kGestureLabelColumn, menu.low_max + 4);
     cprintf("%s", clicks <= 4 ? kLabels[clicks - 1] : "      ");
 }
@@ -273,7 +274,7 @@ int input_no(int c) {
     c -= '0';
     gotoxy(1, 20);
     clreol();
-    cprintf(" 番号入力 :%d", c);
+    cprintf(" 番号入力 :%d"_sj, c);
     int d = 0;
     do {
         while (!kbhit()) {
