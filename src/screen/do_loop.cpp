@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
-#include "edit/edit_commands.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "screen/menu_draw.h"
@@ -32,6 +32,10 @@ constexpr char kMiddleButton = 4;
 
 constexpr int kGestureLabelColumn = 73;
 
+void start(void (*command)()) {
+    if (command) command();
+}
+
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
@@ -52,7 +56,7 @@ void put_pointer_home() {
 
 // The label names what releasing the right button will start.
 void show_gesture_label(int clicks) {
-    static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ", "編集 ", "削除 ", "ｺﾋﾟｰ "};
+    static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ"_sj, "編集 "_sj, "削除 "_sj, "ｺﾋﾟｰ "_sj};
     gotoxy(kGestureLabelColumn, menu.low_max + 4);
     cprintf("%s", clicks <= 4 ? kLabels[clicks - 1] : "      ");
 }
@@ -76,17 +80,17 @@ void right_button_gesture(int& c) {
             menu.mf = kEditorGesture;
             break;
         case 2:
-            edit_commands().edit_line();
+            start(edit_commands().edit_line);
             c = kScanUp;
             menu.loop = 1;
             menu.mf = kGestureDone;
             break;
         case 3:
-            edit_commands().del_item();
+            start(edit_commands().del_item);
             menu.mf = kGestureDone;
             break;
         case 4:
-            edit_commands().copy_item();
+            start(edit_commands().copy_item);
             menu.mf = kGestureDone;
             break;
         default:
@@ -134,10 +138,10 @@ int key_for_event(int c) {
         case kPointerRight:
             return kScanRight;
         case kRightClick:
-            edit_commands().add_item();
+            start(edit_commands().add_item);
             return kScanLeft;
         case kEditorGesture:
-            edit_commands().l_edit();
+            start(edit_commands().l_edit);
             return kScanLeft;
         default:
             return c;
@@ -213,6 +217,11 @@ int pointer_motion(std::int16_t dmx, std::int16_t dmy) {
     return kKeyEvent;
 }
 
+EditCommands& edit_commands() {
+    static EditCommands commands;
+    return commands;
+}
+
 int do_loop() {
     type_oya();
     menu.i = menu.pi = start_parent();
@@ -265,7 +274,7 @@ int input_no(int c) {
     c -= '0';
     gotoxy(1, 20);
     clreol();
-    cprintf(" 番号入力 :%d", c);
+    cprintf(" 番号入力 :%d"_sj, c);
     int d = 0;
     do {
         while (!kbhit()) {

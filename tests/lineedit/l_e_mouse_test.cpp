@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
@@ -72,7 +73,7 @@ TEST_F(MouseEdit, DoubleClicksOfEitherButtonDelete) {
     double_click(1);
     double_click(2);
     console.keys("\r");
-    EXPECT_EQ(edit("表abc\n"), "bc\n");
+    EXPECT_EQ(edit("表abc\n"_sj), "bc\n");
 }
 
 TEST_F(MouseEdit, ASecondPressAfterTheWindowIsAClickOfItsOwn) {

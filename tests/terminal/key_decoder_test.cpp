@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "support/utf8_text.h"
 
 namespace {
@@ -86,10 +87,10 @@ TEST(KeyDecoder, GivesTheKeysAsTheDosConsoleDoes) {
 
 TEST(KeyDecoder, GivesTypedTextAsShiftJisOneByteAtATime) {
     const KeyCase cases[] = {
-        {"kana", utf8(u8"ア"), "ア"},
+        {"kana", utf8(u8"ア"), "ア"_sj},
         {"kanji with a 5Ch trail byte", utf8(u8"表ソ"), "\x95\x5c\x83\x5c"},
         {"half-width katakana", utf8(u8"ｱﾞ"), "\xb1\xde"},
-        {"mixed", utf8(u8"a漢b"), "a漢b"},
+        {"mixed", utf8(u8"a漢b"), "a漢b"_sj},
         {"wave dash, JIS style", utf8(u8"\u301c"), "\x81\x60"},
         {"wave dash, CP932 style", utf8(u8"\uff5e"), "\x81\x60"},
         {"double vertical line", utf8(u8"\u2016"), "\x81\x61"},
@@ -143,9 +144,9 @@ TEST(KeyDecoder, TakesTypedTextInTheLocalesCharset) {
         {"EUC-JP",
          "a\xa5\xa2\xc9\xbd"
          "b",
-         "aア表b"},                        // ア, 表
-        {"EUC-JP", "\x8e\xb1", "\xb1"},    // half-width ｱ
-        {"EUC-JP", "\xa5\xa2\xa5", "ア"},  // cut at the end: dropped
+         "aア表b"_sj},                        // ア, 表
+        {"EUC-JP", "\x8e\xb1", "\xb1"},       // half-width ｱ
+        {"EUC-JP", "\xa5\xa2\xa5", "ア"_sj},  // cut at the end: dropped
         {"EUC-JP",
          "\xa5"
          "a\xff"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "support/utf8_text.h"
 
 namespace {
@@ -46,10 +47,10 @@ TEST(RowGlyphs, KeepsTheDosGridAndShowsNoControlByte) {
     };
     const Case cases[] = {
         {"ASCII", "ab 1:", "ab 1:"},
-        {"kanji and kana, two cells each", "表示ア", utf8(u8"表示ア")},
-        {"half-width katakana, one cell each", "ｱｲﾞ", utf8(u8"ｱｲﾞ")},
-        {"ambiguous on a narrow terminal: padded, then back on the grid", "★a", utf8(u8"★ |a")},
-        {"ambiguous on a wide terminal", "★a", utf8(u8"★|a"), AmbiguousWidth::wide},
+        {"kanji and kana, two cells each", "表示ア"_sj, utf8(u8"表示ア")},
+        {"half-width katakana, one cell each", "ｱｲﾞ"_sj, utf8(u8"ｱｲﾞ")},
+        {"ambiguous on a narrow terminal: padded, then back on the grid", "★a"_sj, utf8(u8"★ |a")},
+        {"ambiguous on a wide terminal", "★a"_sj, utf8(u8"★|a"), AmbiguousWidth::wide},
         {"C0 controls and DEL", std::string("a\x1b\x07\r\n\x7f") + "b", "a?????b"},
         {"bytes CP932 leaves undefined", "\x80\xa0\xfd\xfe\xff", "?????"},
         {"a lead byte with no trail byte", "\x81 a", "? a"},
@@ -124,23 +125,23 @@ TEST(ScreenRenderer, SendsOnlyWhatChanged) {
 TEST(ScreenRenderer, RedrawsWholeDoubleByteCharacters) {
     ScreenRenderer renderer(plain_codes());
     ScreenBuffer screen;
-    put(screen, 0, 0, "漢字");
+    put(screen, 0, 0, "漢字"_sj);
     put(screen, 2, 0, "ab");
-    put(screen, 3, 0, "a漢");
-    put(screen, 4, 0, "漢");
+    put(screen, 3, 0, "a漢"_sj);
+    put(screen, 4, 0, "漢"_sj);
     renderer.update(screen);
     // The second half of 漢 changes: the row is drawn from the character's first cell.
     put(screen, 0, 1, " ");
     EXPECT_EQ(renderer.update(screen), "<0,0>? ");
     // A pair over two single cells, and a pair moved by one cell.
-    put(screen, 2, 0, "字");
-    put(screen, 3, 0, "漢b");
+    put(screen, 2, 0, "字"_sj);
+    put(screen, 3, 0, "漢b"_sj);
     EXPECT_EQ(renderer.update(screen), "<2,0>" + utf8(u8"字") + "<3,0>" + utf8(u8"漢b"));
     // Its first half overwritten, the trail byte stands alone (BFh is a half-width katakana).
     put(screen, 4, 0, "x");
     EXPECT_EQ(renderer.update(screen), "<4,0>x" + utf8(u8"ｿ"));
     // After an ambiguous character the cursor is put back on the grid.
-    put(screen, 1, 0, "★b");
+    put(screen, 1, 0, "★b"_sj);
     EXPECT_EQ(renderer.update(screen), "<1,0>" + utf8(u8"★ ") + "<1,2>b");
 }
 
@@ -148,7 +149,7 @@ TEST(ScreenRenderer, ClipsToTheTerminal) {
     ScreenRenderer renderer(plain_codes());
     renderer.set_size(10, 3);
     ScreenBuffer screen;
-    put(screen, 0, 7, "ab漢x");  // 漢 would straddle the edge
+    put(screen, 0, 7, "ab漢x"_sj);  // 漢 would straddle the edge
     put(screen, 4, 0, "below");
     EXPECT_EQ(renderer.update(screen), "<0,7>{7}ab");
 

@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "support/test_support.h"
 #include "tmux/tmux_harness.h"
 
 namespace {
 
 // Plain literals here are Shift-JIS, as the data file holds them.
-const std::string kMenu = "#タイトル\r\nラベル echo a\r\n/子 echo b\r\nB echo c\r\n";
+const std::string kMenu = "#タイトル\r\nラベル echo a\r\n/子 echo b\r\nB echo c\r\n"_sj;
 
 class LineEditOnTerminal : public testing::TestWithParam<std::string> {
   protected:
@@ -83,7 +84,7 @@ TEST_P(LineEditOnTerminal, JapaneseTypedInBothModesIsStoredAsShiftJis) {
     ASSERT_TRUE(zel->wait_for(utf8(u8"タイトル")));  // the menu again
     EXPECT_EQ(zel->row(2), utf8(u8" 1:新しいラベ表"));
     EXPECT_EQ(read_file(zel->path("menu.dat")),
-              "#タイトル\r\n新しいラベ表 echoed a\r\n/子 echo b\r\nB echo c\r\n");
+              "#タイトル\r\n新しいラベ表 echoed a\r\n/子 echo b\r\nB echo c\r\n"_sj);
     quit(*zel);
 }
 
@@ -101,7 +102,7 @@ TEST_P(LineEditOnTerminal, AnotherKeyDeclinesAndTheFileStays) {
 }
 
 TEST_P(LineEditOnTerminal, FieldsAddedAndClearedByChordsAndALeftClickEnds) {
-    auto zel = start("ラベル\r\nコマンド\r\n");  // Shift-JIS, as the data file
+    auto zel = start("ラベル\r\nコマンド\r\n"_sj);  // Shift-JIS, as the data file
     ASSERT_TRUE(open_editor(*zel));
     ASSERT_TRUE(zel->wait_for(utf8(u8"           ラベル:ラベル")));
     EXPECT_EQ(zel->row(6), utf8(u8"         コマンド:echo"));
@@ -121,7 +122,7 @@ TEST_P(LineEditOnTerminal, FieldsAddedAndClearedByChordsAndALeftClickEnds) {
     ASSERT_TRUE(zel->wait_for(utf8(u8"タイトル")));
     EXPECT_EQ(zel->row(2), " 1:B");  // the line begins with a blank: no item any more
     EXPECT_EQ(read_file(zel->path("menu.dat")),
-              "#タイトル\r\n  echo -n a\r\n/子 echo b\r\nB echo c\r\n");
+              "#タイトル\r\n  echo -n a\r\n/子 echo b\r\nB echo c\r\n"_sj);
     quit(*zel);
 }
 

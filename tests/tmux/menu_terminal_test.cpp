@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "support/test_support.h"
 #include "tmux/tmux_harness.h"
 
@@ -65,11 +66,11 @@ TEST_P(MenuOnTerminal, ExampleMenuFirstScreen) {
 
 TEST_P(MenuOnTerminal, JapaneseLabelsStayOnTheDosGrid) {
     auto zel = start(
-        "#タイトル\r\n"
-        "ﾊﾝｶｸ echo a\r\n"
-        "/子供 echo b\r\n"
-        "/ｺﾄﾞﾓ echo c\r\n"
-        "漢字かな混じり文字列 echo d\r\n");
+        "#タイトル\r\n"_sj
+        "ﾊﾝｶｸ echo a\r\n"_sj
+        "/子供 echo b\r\n"_sj
+        "/ｺﾄﾞﾓ echo c\r\n"_sj
+        "漢字かな混じり文字列 echo d\r\n"_sj);
     ASSERT_TRUE(zel->wait_for(utf8(u8"ｺﾄﾞﾓ")));
     ASSERT_TRUE(zel->wait_quiet());
     const auto rows = zel->screen();

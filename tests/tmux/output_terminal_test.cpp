@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "support/test_support.h"
 #include "tmux/tmux_harness.h"
 
@@ -11,12 +12,12 @@ namespace {
 
 // Written in Shift-JIS: this file is compiled to CP932 like the data files it writes.
 const std::string kMenu =
-    "#出力のテスト\n"
+    "#出力のテスト\n"_sj
     "p1 echo one\n"
-    "/c1 echo 子供 <lbl> x\n"
+    "/c1 echo 子供 <lbl> x\n"_sj
     "p2 copy \\a to \\b\n"
     "p3 go ?sub.dat\n"
-    "p4 echo 表示\n"
+    "p4 echo 表示\n"_sj
     "p5 copy ?none.dat\n"
     "p6 go ?sub.dat k\n"
     "p7 go ?%sub.dat\n"
@@ -60,7 +61,7 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
         {"a parent",
          {"menu.dat"},
          [](TmuxSession& z) { z.send_text("04"); },
-         "0/4 p4 echo 表示  \n",
+         "0/4 p4 echo 表示  \n"_sj,
          4},
         {"a child with option w",
          {"menu.dat", "w"},
@@ -69,7 +70,7 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
              z.send_keys({"Right"});
              z.send_text("01");
          },
-         "1/1 p1 echo one c1 echo 子供  x  \n",
+         "1/1 p1 echo one c1 echo 子供  x  \n"_sj,
          31},
         {"child 16 of parent 8 in eight bits",
          {"menu.dat"},
@@ -154,7 +155,7 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
              ASSERT_TRUE(z.wait_for("p9"));
              z.send_text("04");
          },
-         "0/4 p4 echo 表示  \n",
+         "0/4 p4 echo 表示  \n"_sj,
          4},
         {"a name that matches nothing",
          {"menu.dat"},
@@ -180,7 +181,7 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
              z.send_keys({"Right"});
              z.send_text("01");
          },
-         "1/1 c1 echo 子供  x  \n",
+         "1/1 c1 echo 子供  x  \n"_sj,
          31},
         {"option k and a file without child lines",
          {"flat.dat", "k"},

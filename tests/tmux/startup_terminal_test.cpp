@@ -1,6 +1,7 @@
 // zel's start-up on a real terminal: the texts it writes before any menu, and their statuses.
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "support/test_support.h"
 #include "tmux/tmux_harness.h"
 
@@ -72,13 +73,13 @@ TEST_P(StartUp, TitleTextTypedInTheTerminalIsShownInTheTitle) {
     TmuxOptions options = TmuxOptions::with_term(GetParam());
     options.start = false;
     TmuxSession zel({"menu.dat", utf8(u8"t日本語")}, options);
-    write_file(zel.path("menu.dat"), "#[$]\n表 echo table\n");
+    write_file(zel.path("menu.dat"), "#[$]\n表 echo table\n"_sj);
     zel.start();
     ASSERT_TRUE(zel.wait_for(utf8(u8" 1:表")));
     EXPECT_EQ(zel.row(1), utf8(u8"[日本語]"));
     zel.send_text("01");
     ASSERT_TRUE(zel.wait_exit());
-    EXPECT_EQ(zel.standard_output(), "0/1 表 echo table  \n");  // data: Shift-JIS
+    EXPECT_EQ(zel.standard_output(), "0/1 表 echo table  \n"_sj);  // data: Shift-JIS
     EXPECT_EQ(zel.status(), 1);
 }
 
