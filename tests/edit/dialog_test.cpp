@@ -109,7 +109,7 @@ TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
     at(1, 2);
     EXPECT_THROW(del_item(), ScriptRanDry);
     expect_rows({" ---- 項目の削除 ----", "  a2", " --------------------", "   を削除します。",
-                 " ( 削除する <L> 削除しない<R>)"});
+                 " ( 削除する <L> Enter y   削除しない<R> Esc n)"});
     EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
     EXPECT_EQ(console.colour_at(3, 2), menu.c_hight);
     EXPECT_EQ(console.colour_at(2, 3), menu.c_low);
@@ -117,7 +117,7 @@ TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
 
     EXPECT_THROW(copy_item(), ScriptRanDry);
     expect_rows({" ---- 項目のコピー ----", "  a2", "   をコピーします。",
-                 " ( 直後にコピーする <L> 　最後にコピーする<R>)"});
+                 " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"});
     EXPECT_EQ(console.colour_at(2, 4), menu.c_hight);
     EXPECT_EQ(file(), kMenu);
 }
@@ -192,7 +192,7 @@ TEST_F(Dialog, KeysTypedDuringTheButtonWaitStayWaiting) {
         console.keys("x").click(2);
         int status = in_child([&] {
             command();
-            return console.key_waiting() && getch() == 'x' ? 0 : 1;
+            return kbhit() && getch() == 'x' ? 0 : 1;
         });
         EXPECT_EQ(status, 0);
     }
@@ -208,7 +208,7 @@ TEST_F(Dialog, DeleteTheLastChildLeavesTheCursorPastTheEnd) {
     EXPECT_EQ(menu.i, 2);
 }
 
-TEST_F(Dialog, DeleteAndCopyOnAnEmptyListOrWithoutAMouseDoNothing) {
+TEST_F(Dialog, DeleteAndCopyOnAnEmptyListDoNothing) {
     for (void (*command)() : {del_item, copy_item}) {
         load("#title\r\n");
         mouse();
@@ -217,14 +217,50 @@ TEST_F(Dialog, DeleteAndCopyOnAnEmptyListOrWithoutAMouseDoNothing) {
         EXPECT_EQ(file(), "#title\r\n");
         EXPECT_EQ(console.row_text(1), "title");
     }
-    for (void (*command)() : {del_item, copy_item}) {
-        load(kMenu);
-        reg = REGPACK{};
-        remove_mouse_driver();
-        init_Mouse();
-        at(1, 1);
-        command();
-        EXPECT_EQ(file(), kMenu);
+}
+
+// The questions answered from the keyboard, with a mouse and without one. Keys that answer
+// nothing (x, the letter of the End key's scan code, an arrow) stay waiting for the menu.
+TEST_F(Dialog, KeysAnswerTheQuestions) {
+    const std::string a1_deleted = "#title\r\nA a\r\n/a2 y\r\nB b\r\n/b1 z\r\n";
+    const std::string a1_after = "#title\r\nA a\r\n/a1 x\r\n/a1 x\r\n/a2 y\r\nB b\r\n/b1 z\r\n";
+    const std::string a1_at_end = "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\n/a1 x\r\nB b\r\n/b1 z\r\n";
+    const std::string arrow{'\0', 0x50};
+    struct Case {
+        const char* name;
+        void (*command)();
+        std::string keys;
+        std::string after;
+        std::string left_waiting;
+    };
+    const Case cases[] = {
+        {"delete enter", del_item, "\r", a1_deleted, ""},
+        {"delete y", del_item, "y", a1_deleted, ""},
+        {"delete Y after other keys", del_item, "xO" + arrow + "Y", a1_deleted, "xO" + arrow},
+        {"delete esc keeps", del_item, "\x1b", kMenu, ""},
+        {"delete n keeps", del_item, "n", kMenu, ""},
+        {"copy enter after", copy_item, "\r", a1_after, ""},
+        {"copy end to the end", copy_item, std::string{'\0', 0x4F}, a1_at_end, ""},
+        {"copy letter O is no End", copy_item, "O\x1b", kMenu, "O"},
+        {"copy esc copies nothing", copy_item, "x\x1b", kMenu, "x"},
+        {"copy y is no answer", copy_item, "yn\r", a1_after, "yn"},
+    };
+    for (bool with_mouse : {true, false}) {
+        for (const Case& c : cases) {
+            HeadlessConsole fresh;
+            reg = REGPACK{};
+            if (with_mouse) fresh.with_mouse();
+            init_Mouse();
+            load(kMenu);
+            at(1, 1);
+            fresh.keys(c.keys + "z");
+            c.command();
+            EXPECT_EQ(file(), c.after) << c.name << (with_mouse ? "" : " without a mouse");
+            std::string waiting;
+            while (kbhit()) waiting += static_cast<char>(getch());
+            EXPECT_EQ(waiting, c.left_waiting + "z") << c.name;
+            EXPECT_EQ(fresh.row_text(2).rfind(" 1:A", 0), 0u) << c.name;  // the menu is back
+        }
     }
 }
 

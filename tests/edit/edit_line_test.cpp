@@ -45,7 +45,7 @@ TEST_F(EditLine, ShowsTheBannerTheLineAndTheResultRows) {
     EXPECT_EQ(console.row_text(3),
               " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>");
     EXPECT_EQ(console.row_text(4),
-              " ------------------------------------------------------------------");
+              " ---- キー: 中止 Esc  編集 終了 RET -------------------------------");
     EXPECT_EQ(console.row_text(5), "         ﾌｨｰﾙﾄﾞ 1:XA");
     EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:cmd");
     EXPECT_EQ(console.row_text(10), "ﾃﾞｰﾀ：XA cmd a");

@@ -42,7 +42,7 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
          },
          1},
         {"other keys do nothing",
-         [](HeadlessConsole& c) { c.keys("x ").scan(kScanLeft).key(27).key(kKeyEnter); }, 1, false},
+         [](HeadlessConsole& c) { c.keys("x ").scan(kScanLeft).key(kKeyEnter); }, 1, false},
     };
     for (const Case& c : cases) {
         HeadlessConsole keys;

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"LeftOnParentLevelIsSilent", "\x08K", 0, 1, 0},
                     KeyCase{"RightInsideIsSilent", "\x0c\x0cM", 1, 1, 1},
                     KeyCase{"RightOnChildlessParentOnlyBeeps", "\x0b\x0c", 0, 3, 1},
-                    KeyCase{"OtherKeysDoNothing", "x\x1b ", 0, 1, 0}),
+                    KeyCase{"OtherKeysDoNothing", "x\x01 ", 0, 1, 0}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST_F(SelectionLoop, EnterChoosesTheHighlightedItemOnEitherLevel) {
