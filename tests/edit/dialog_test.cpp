@@ -56,10 +56,12 @@ struct AddCase {
     const char* name;
     int lev;
     int i;
-    const char* typed;
+    std::string typed;
     std::string after;
     int i_after;
 };
+
+const std::string kLeft{'\0', 0x4B}, kHome{'\0', 0x47}, kUp{'\0', 0x48};
 
 const AddCase kAdds[] = {
     {"parent_in_front_of_parent", 0, 2, "N n\r",
@@ -73,6 +75,18 @@ const AddCase kAdds[] = {
      "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\nB b\r\n//n\r\n/b1 z\r\n", 1},
     {"empty_text_on_parent_level", 0, 1, "\r", kMenu, 1},
     {"empty_text_inside_child_list", 1, 1, "\r", kMenu, 1},
+    // A line input: cursor and function keys are no letters, control bytes never reach the
+    // file, Backspace takes a double-byte character back whole, Esc cancels.
+    {"cursor_keys_are_no_letters", 0, 2, "abc echo 1" + kLeft + kLeft + "X" + kHome + kUp + "\r",
+     "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\nabc echo 1X\r\nB b\r\n/b1 z\r\n", 2},
+    {"control_bytes_are_dropped", 1, 1, "n\t\x01\x1a\x7f\n m\r",
+     "#title\r\nA a\r\n/n m\r\n/a1 x\r\n/a2 y\r\nB b\r\n/b1 z\r\n", 1},
+    {"backspace_takes_a_double_byte_character_whole", 1, 1, "n\x95\x5c\bm\r",
+     "#title\r\nA a\r\n/nm\r\n/a1 x\r\n/a2 y\r\nB b\r\n/b1 z\r\n", 1},
+    {"a_lead_byte_without_its_trail_is_dropped", 1, 1, "n\x95\rm\r",
+     "#title\r\nA a\r\n/n\r\n/a1 x\r\n/a2 y\r\nB b\r\n/b1 z\r\n", 1},
+    {"esc_cancels_on_the_parent_level", 0, 1, "N n\x1b", kMenu, 1},
+    {"esc_cancels_inside_a_child_list", 1, 2, "n" + kLeft + "\x1b", kMenu, 2},
 };
 
 class AddFlow : public Dialog, public ::testing::WithParamInterface<AddCase> {};
@@ -93,6 +107,15 @@ TEST_P(AddFlow, StoresTheLineWhereTheCursorSays) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AddFlow, ::testing::ValuesIn(kAdds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Dialog, AddPromptEchoesOnlyWhatItTakes) {
+    load(kMenu);
+    at(0, 1);
+    console.keys("ab" + kLeft + "\x01" "c\x95\x5c\bd" + kUp);
+    EXPECT_THROW(add_item(), ScriptRanDry);
+    EXPECT_EQ(console.row_text(4), "入力:abcd");
+    EXPECT_EQ(console.colour_at(7, 4), menu.c_hight);
+}
 
 TEST_F(Dialog, AddToAMenuWithoutParentsAppends) {
     load("#title\r\n$end");

@@ -99,6 +99,21 @@ TEST_F(EditLine, AnIbmKeyDeclinesOnItsFirstCodeAndLeavesTheSecond) {
     EXPECT_EQ(getch(), 'H');
 }
 
+// Esc in the field editor abandons the edit: no question, the file as it was, the menu back
+// with the child list open; the keys after it reach the menu.
+TEST_F(EditLine, EscAbandonsTheEdit) {
+    load(kMenu);
+    at(1, 1);
+    console.keys("XY\0\x50Z\x1b"
+                 "k"s);
+    edit_line();
+    EXPECT_EQ(file(), kMenu);
+    EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);
+    EXPECT_NE(console.row_text(2).find("1:a1"), std::string::npos);
+    EXPECT_EQ(console.cursor_type(), 0);
+    EXPECT_EQ(getch(), 'k');
+}
+
 TEST_F(EditLine, AChildsLineIsEditedAndItsParentKeepsIt) {
     load(kMenu);
     at(1, 1);

@@ -21,6 +21,18 @@ class DialogTest : public testing::Test {
     HeadlessConsole console;
 };
 
+// Esc leaves zel from the dialog as Ctrl-C does: no choice, the interrupt's status.
+TEST_F(DialogTest, EscEndsTheRun) {
+    console.scan(kScanDown).key(27).key(kKeyEnter);
+    try {
+        exc(0);
+        ADD_FAILURE() << "the dialog returned";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 130);
+    }
+    EXPECT_EQ(console.row_text(4), " ( 選ぶ <L> or RET   終了 Esc)");
+}
+
 TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
     struct Case {
         const char* name;
