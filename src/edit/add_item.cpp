@@ -30,7 +30,7 @@ void add_item() {
     dd[0] = static_cast<char>(kTyped);
     gotoxy(1, 1);
     textcolor(menu.c_normal);
-    cprintf(" ---- 項目の追加 ----\r\n");
+    cprintf(" ---- 項目の追加 ----   ( 決定 RET   中止 Esc)\r\n");
     if (menu.lev == 0) {
         cprintf("親項目として追加\r\n");
         textcolor(menu.c_low);

@@ -249,7 +249,9 @@ TEST(KeyDecoder, LetsGoOfHeldButtonsWhenReportsStopped) {
 // Ctrl-C is no key byte: it ends the run whatever came with it. Ctrl-@ gives 03h as a scan code,
 // which must not read as Ctrl-C.
 TEST(KeyDecoder, TellsCtrlCApartFromTheKeys) {
-    EXPECT_TRUE(decode_all("a\x03" "b").interrupt);
+    EXPECT_TRUE(decode_all("a\x03"
+                           "b")
+                    .interrupt);
     const TerminalInput at = decode_all(std::string(1, '\0') + "x");
     EXPECT_FALSE(at.interrupt);
     EXPECT_EQ(at.keys, scan(0x03) + "x");

@@ -33,7 +33,7 @@ TEST_F(Dialog, AddOnTheParentLevelShowsItsPromptAndEchoes) {
     at(0, 1);
     console.keys("ab");
     EXPECT_THROW(add_item(), ScriptRanDry);
-    expect_rows({" ---- 項目の追加 ----", "親項目として追加",
+    expect_rows({" ---- 項目の追加 ----   ( 決定 RET   中止 Esc)", "親項目として追加",
                  "( \"/\"で書き出せば子項目になります。)", "入力:ab"});
     EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
     EXPECT_EQ(console.colour_at(1, 2), menu.c_normal);
@@ -111,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddFlow, ::testing::ValuesIn(kAdds),
 TEST_F(Dialog, AddPromptEchoesOnlyWhatItTakes) {
     load(kMenu);
     at(0, 1);
-    console.keys("ab" + kLeft + "\x01" "c\x95\x5c\bd" + kUp);
+    console.keys("ab" + kLeft +
+                 "\x01"
+                 "c\x95\x5c\bd" +
+                 kUp);
     EXPECT_THROW(add_item(), ScriptRanDry);
     EXPECT_EQ(console.row_text(4), "入力:abcd");
     EXPECT_EQ(console.colour_at(7, 4), menu.c_hight);

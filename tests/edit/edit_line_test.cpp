@@ -104,8 +104,9 @@ TEST_F(EditLine, AnIbmKeyDeclinesOnItsFirstCodeAndLeavesTheSecond) {
 TEST_F(EditLine, EscAbandonsTheEdit) {
     load(kMenu);
     at(1, 1);
-    console.keys("XY\0\x50Z\x1b"
-                 "k"s);
+    console.keys(
+        "XY\0\x50Z\x1b"
+        "k"s);
     edit_line();
     EXPECT_EQ(file(), kMenu);
     EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);

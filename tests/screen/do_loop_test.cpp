@@ -129,18 +129,17 @@ TEST_P(CommandKeys, StartTheirCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, CommandKeys,
-    testing::Values(CommandKeyCase{"InsAdds", ibm(0x52), "add_item", 0, 1},
-                    CommandKeyCase{"InsInsideAListGoesUpAsTheGesture", "\x0c\x0a" + ibm(0x52),
-                                   "add_item", 0, 1},
-                    CommandKeyCase{"F2EditsAndTheBarStays", ibm('M') + ibm('P') + ibm(0x3C),
-                                   "edit_line", 1, 2},
-                    CommandKeyCase{"DelDeletes", "\x0a" + ibm(0x53), "del_item", 0, 2},
-                    CommandKeyCase{"F8Deletes", ibm('P') + ibm(0x42), "del_item", 0, 2},
-                    CommandKeyCase{"F5Copies", "\x0c\x0a" + ibm(0x3F), "copy_item", 1, 2},
-                    CommandKeyCase{"F4OpensTheEditor", ibm(0x3E), "l_edit", 0, 1},
-                    CommandKeyCase{"LettersOfTheirScanCodesDoNothing", "RS<B?>", nullptr, 0, 1},
-                    CommandKeyCase{"OtherFunctionKeysDoNothing", ibm(0x3B) + ibm(0x44), nullptr,
-                                   0, 1}),
+    testing::Values(
+        CommandKeyCase{"InsAdds", ibm(0x52), "add_item", 0, 1},
+        CommandKeyCase{"InsInsideAListGoesUpAsTheGesture", "\x0c\x0a" + ibm(0x52), "add_item", 0,
+                       1},
+        CommandKeyCase{"F2EditsAndTheBarStays", ibm('M') + ibm('P') + ibm(0x3C), "edit_line", 1, 2},
+        CommandKeyCase{"DelDeletes", "\x0a" + ibm(0x53), "del_item", 0, 2},
+        CommandKeyCase{"F8Deletes", ibm('P') + ibm(0x42), "del_item", 0, 2},
+        CommandKeyCase{"F5Copies", "\x0c\x0a" + ibm(0x3F), "copy_item", 1, 2},
+        CommandKeyCase{"F4OpensTheEditor", ibm(0x3E), "l_edit", 0, 1},
+        CommandKeyCase{"LettersOfTheirScanCodesDoNothing", "RS<B?>", nullptr, 0, 1},
+        CommandKeyCase{"OtherFunctionKeysDoNothing", ibm(0x3B) + ibm(0x44), nullptr, 0, 1}),
     [](const testing::TestParamInfo<CommandKeyCase>& info) { return info.param.name; });
 
 // Esc leaves as Ctrl-C does, from either level.
@@ -255,8 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
 
 TEST_F(NumberEntry, EscInsideAChildListKeepsItOpen) {
-    console.keys("5\r\x0c\x0a"
-                 "2\x1b");
+    console.keys(
+        "5\r\x0c\x0a"
+        "2\x1b");
     run_loop();
     EXPECT_EQ(console.colour_at(1, 5), 6);  // the open parent's mark
     EXPECT_EQ(console.colour_at(21, 3), 7);
