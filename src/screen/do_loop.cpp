@@ -95,28 +95,14 @@ void right_button_gesture(int& c) {
             show_gesture_label(re_data);
         }
     }
-    switch (re_data) {
-        case 0:
-            menu.mf = kRightClick;
-            break;
-        case 1:
-            menu.mf = kEditorGesture;
-            break;
-        case 2:
-            c = run_command(Command::edit);
-            menu.mf = kGestureDone;
-            break;
-        case 3:
-            c = run_command(Command::remove);
-            menu.mf = kGestureDone;
-            break;
-        case 4:
-            c = run_command(Command::copy);
-            menu.mf = kGestureDone;
-            break;
-        default:
-            menu.mf = kGestureDone;
-            break;
+    static constexpr Command kByClicks[] = {Command::edit, Command::remove, Command::copy};
+    if (re_data == 0) {
+        menu.mf = kRightClick;
+    } else if (re_data == 1) {
+        menu.mf = kEditorGesture;
+    } else {
+        if (re_data <= 4) c = run_command(kByClicks[re_data - 2]);
+        menu.mf = kGestureDone;
     }
 }
 
