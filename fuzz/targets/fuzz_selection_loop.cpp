@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/headless.h"
+#include "edit/edit_commands.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     menu.c_pos = start_parent;
     std::strcpy(menu.editer, "editor");
 
+    install_edit_commands();
     HeadlessConsole console;
     console.with_mouse();
     init_Mouse();

@@ -9,7 +9,6 @@
 
 #include "console/backend.h"
 #include "console/dos_keys.h"
-#include "console/mouse_driver.h"
 
 namespace {
 
@@ -18,7 +17,9 @@ class DetachedBackend : public ConsoleBackend {
   public:
     int rows() override { return 25; }
     void present(const ScreenBuffer&) override {}
-    void wait_input(int milliseconds) override { sleep(static_cast<unsigned>(milliseconds)); }
+    void wait_input(int milliseconds) override {
+        sleep(static_cast<unsigned>(milliseconds == kUntilInput ? kIdleWaitMs : milliseconds));
+    }
     bool key_waiting() override { return false; }
     int read_key() override { return 0; }
     void beep() override {}
@@ -108,9 +109,17 @@ void set_console_backend(ConsoleBackend* backend) {
     if (screen.rows > kMaxScreenRows) screen.rows = kMaxScreenRows;
 }
 
-void console_wait_input(int milliseconds) {
+void console_wait_for_input() {
     active->present(screen);
-    active->wait_input(milliseconds);
+    active->wait_input(mouse_driver_being_read() ? kIdleWaitMs : kUntilInput);
+}
+
+void console_mouse_report(const MouseReport& report) {
+    mouse_driver_report(report);
+}
+
+MouseDriverHost console_mouse_host() {
+    return {screen_rows, console_wait_for_input};
 }
 
 void clrscr() {
@@ -176,13 +185,13 @@ void _setcursortype(int type) {
 
 int kbhit() {
     if (kept > 0 || active->key_waiting()) return 1;
-    console_wait_input(kIdleWaitMs);
+    console_wait_for_input();
     return active->key_waiting() ? 1 : 0;
 }
 
 int getch() {
     if (kept > 0) return kept_keys[--kept];
-    while (!active->key_waiting()) console_wait_input(50);
+    while (!active->key_waiting()) console_wait_for_input();
     return active->read_key();
 }
 

@@ -20,8 +20,8 @@ int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // 0 hidden, 1 full block, 3 lower part of the cell.
 void _setcursortype(int type);
 
-// Non-zero while a key is waiting; when none is, it waits briefly (kIdleWaitMs) for one, so that
-// the polling loops idle without burning a core.
+// Non-zero while a key is waiting; when none is, it first waits for input (a key or the mouse),
+// so that the polling loops sleep while nothing happens.
 int kbhit();
 // The next key byte, without echo; blocks until there is one.
 int getch();

@@ -1,4 +1,5 @@
 // Deleting and copying the item under the cursor, each confirmed with a mouse button or a key.
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "edit/edit_commands.h"
@@ -97,28 +98,28 @@ bool ask_about_item(const char* heading) {
 }  // namespace
 
 void del_item() {
-    if (!ask_about_item(" ---- 項目の削除 ----\r\n")) return;
+    if (!ask_about_item(" ---- 項目の削除 ----\r\n"_sj)) return;
     textcolor(menu.c_low);
     cprintf(" --------------------\r\n");
-    cprintf("   を削除します。\r\n");
-    cprintf(" ( 削除する <L> Enter y   削除しない<R> Esc n)");
+    cprintf("%s", "   を削除します。\r\n"_sj);
+    cprintf("%s", " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj);
     if (wait_for_answer(delete_key) != Choice::left) {
         redraw_menu();
         return;
     }
     rewrite_data(Rewrite::remove, nullptr,
-                 {"TEMP FILE が開けません。削除に失敗しました。\n", kUseEditCommand});
+                 {"TEMP FILE が開けません。削除に失敗しました。\n"_sj, kUseEditCommand});
 }
 
 void copy_item() {
-    if (!ask_about_item(" ---- 項目のコピー ----\r\n")) return;
-    cprintf("   をコピーします。\r\n");
-    cprintf(" ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)");
+    if (!ask_about_item(" ---- 項目のコピー ----\r\n"_sj)) return;
+    cprintf("%s", "   をコピーします。\r\n"_sj);
+    cprintf("%s", " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"_sj);
     Choice choice = wait_for_answer(copy_key);
     if (choice == Choice::cancel) {
         redraw_menu();
         return;
     }
     rewrite_data(choice == Choice::left ? Rewrite::copy_after : Rewrite::copy_to_end, nullptr,
-                 {"TEMP FILE が開けません。コピーに失敗しました。\n", kUseEditCommand});
+                 {"TEMP FILE が開けません。コピーに失敗しました。\n"_sj, kUseEditCommand});
 }

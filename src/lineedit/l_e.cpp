@@ -9,6 +9,7 @@
 #include "input/mymouse.h"
 #include "lineedit/field_names.h"
 #include "lineedit/fields.h"
+#include "lineedit/jgetch.h"
 #include "menu/model.h"
 
 namespace {

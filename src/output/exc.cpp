@@ -1,13 +1,16 @@
 // The substitution choice dialog: the choices of one set from row 6, picked with vertical mouse
 // motion and the left button, or with Up, Down and Enter of either keyboard; Esc ends the run
 // without a choice.
+#include "output/exc.h"
+
 #include <cstdint>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "console/dos_sys.h"
 #include "input/mymouse.h"
-#include "output/out_s.h"
+#include "menu/model.h"
 
 namespace {
 
@@ -60,7 +63,7 @@ Key read_key() {
 int exc(int no) {
     textcolor(menu.c_low);
     gotoxy(1, 4);
-    cprintf(" ( 選ぶ <L> or RET   終了 Esc)");
+    cprintf("%s", " ( 選ぶ <L> or RET   終了 Esc)"_sj);
     for (int j = 1; j <= menu.exc_cc[no]; ++j) draw_choice(no, j, menu.c_low);
     _setcursortype(0);
     int k = 1;

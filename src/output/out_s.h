@@ -1,4 +1,4 @@
-// The output line of the chosen entry and the substitution choice dialog.
+// The output line of the chosen entry.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,3 @@ void read_line_at(TextFile& file, std::int32_t position, char* buf, int size);
 // 0, or -1 when the data file fn cannot be opened (the loader's message is written instead) or
 // the line cannot be written.
 int out_s(const char* fn, int a, int b, char* ret_s);
-
-// Lets the user pick a choice of set `no`, by mouse or keys; its number, 1 to exc_cc[no].
-int exc(int no);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "console/dos_sys.h"
-#include "edit/edit_commands.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "screen/menu_draw.h"
@@ -33,6 +33,10 @@ constexpr char kMiddleButton = 4;
 
 constexpr int kGestureLabelColumn = 73;
 
+void start(void (*command)()) {
+    if (command) command();
+}
+
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
@@ -53,7 +57,7 @@ void put_pointer_home() {
 
 // The label names what releasing the right button will start.
 void show_gesture_label(int clicks) {
-    static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ", "編集 ", "削除 ", "ｺﾋﾟｰ "};
+    static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ"_sj, "編集 "_sj, "削除 "_sj, "ｺﾋﾟｰ "_sj};
     gotoxy(kGestureLabelColumn, menu.low_max + 4);
     cprintf("%s", clicks <= 4 ? kLabels[clicks - 1] : "      ");
 }
@@ -63,22 +67,23 @@ enum class Command { add, editor, edit, remove, copy };
 // Runs an editing command; returns the key code the pass then acts on. The item editor's own
 // confirmation loop may leave menu.loop at 0.
 int run_command(Command command) {
+    const EditCommands& commands = edit_commands();
     switch (command) {
         case Command::add:
-            add_item();
+            start(commands.add_item);
             return kScanLeft;
         case Command::editor:
-            l_edit();
+            start(commands.l_edit);
             return kScanLeft;
         case Command::edit:
-            edit_line();
+            start(commands.edit_line);
             menu.loop = 1;
             return kScanUp;
         case Command::remove:
-            del_item();
+            start(commands.del_item);
             return kNoKey;
         case Command::copy:
-            copy_item();
+            start(commands.copy_item);
             return kNoKey;
     }
     return kNoKey;
@@ -270,6 +275,11 @@ int pointer_motion(std::int16_t dmx, std::int16_t dmy) {
     return kKeyEvent;
 }
 
+EditCommands& edit_commands() {
+    static EditCommands commands;
+    return commands;
+}
+
 int do_loop() {
     type_oya();
     menu.i = menu.pi = start_parent();
@@ -319,7 +329,7 @@ int input_no(int c) {
     c -= '0';
     gotoxy(1, 20);
     clreol();
-    cprintf(" 番号入力 :%d", c);
+    cprintf(" 番号入力 :%d"_sj, c);
     int d = 0;
     do {
         while (!kbhit()) {

@@ -3,6 +3,18 @@
 
 #include <cstdint>
 
+// The editing commands the loop starts (add, edit, delete, copy, external editor). They draw
+// on the menu's screen themselves, so they are put in place from above: the program's own by
+// install_edit_commands(), a test's by the test. Until then a gesture or key starts nothing.
+struct EditCommands {
+    void (*add_item)() = nullptr;
+    void (*edit_line)() = nullptr;
+    void (*del_item)() = nullptr;
+    void (*copy_item)() = nullptr;
+    void (*l_edit)() = nullptr;
+};
+EditCommands& edit_commands();
+
 // Runs the menu until a choice; returns the chosen entry, its list left in menu.lev. Esc ends
 // the run without a choice.
 int do_loop();

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "edit/edit_commands.h"
 #include "edit_fixture.h"
@@ -33,8 +34,8 @@ TEST_F(Dialog, AddOnTheParentLevelShowsItsPromptAndEchoes) {
     at(0, 1);
     console.keys("ab");
     EXPECT_THROW(add_item(), ScriptRanDry);
-    expect_rows({" ---- 項目の追加 ----   ( 決定 RET   中止 Esc)", "親項目として追加",
-                 "( \"/\"で書き出せば子項目になります。)", "入力:ab"});
+    expect_rows({" ---- 項目の追加 ----   ( 決定 RET   中止 Esc)"_sj, "親項目として追加"_sj,
+                 "( \"/\"で書き出せば子項目になります。)"_sj, "入力:ab"_sj});
     EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
     EXPECT_EQ(console.colour_at(1, 2), menu.c_normal);
     EXPECT_EQ(console.colour_at(1, 3), menu.c_low);
@@ -47,9 +48,9 @@ TEST_F(Dialog, AddInsideAChildListNamesTheParent) {
     at(1, 1);
     console.keys("ab");
     EXPECT_THROW(add_item(), ScriptRanDry);
-    EXPECT_EQ(console.row_text(2), "-          A - の子として追加");
+    EXPECT_EQ(console.row_text(2), "-          A - の子として追加"_sj);
     EXPECT_EQ(console.colour_at(1, 2), menu.c_low);
-    EXPECT_EQ(console.row_text(3), "入力:ab");
+    EXPECT_EQ(console.row_text(3), "入力:ab"_sj);
 }
 
 struct AddCase {
@@ -116,7 +117,7 @@ TEST_F(Dialog, AddPromptEchoesOnlyWhatItTakes) {
                  "c\x95\x5c\bd" +
                  kUp);
     EXPECT_THROW(add_item(), ScriptRanDry);
-    EXPECT_EQ(console.row_text(4), "入力:abcd");
+    EXPECT_EQ(console.row_text(4), "入力:abcd"_sj);
     EXPECT_EQ(console.colour_at(7, 4), menu.c_hight);
 }
 
@@ -134,16 +135,16 @@ TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
     mouse();
     at(1, 2);
     EXPECT_THROW(del_item(), ScriptRanDry);
-    expect_rows({" ---- 項目の削除 ----", "  a2", " --------------------", "   を削除します。",
-                 " ( 削除する <L> Enter y   削除しない<R> Esc n)"});
+    expect_rows({" ---- 項目の削除 ----"_sj, "  a2", " --------------------",
+                 "   を削除します。"_sj, " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj});
     EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
     EXPECT_EQ(console.colour_at(3, 2), menu.c_hight);
     EXPECT_EQ(console.colour_at(2, 3), menu.c_low);
     EXPECT_EQ(console.colour_at(2, 5), menu.c_low);
 
     EXPECT_THROW(copy_item(), ScriptRanDry);
-    expect_rows({" ---- 項目のコピー ----", "  a2", "   をコピーします。",
-                 " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"});
+    expect_rows({" ---- 項目のコピー ----"_sj, "  a2", "   をコピーします。"_sj,
+                 " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"_sj});
     EXPECT_EQ(console.colour_at(2, 4), menu.c_hight);
     EXPECT_EQ(file(), kMenu);
 }
@@ -299,9 +300,9 @@ TEST_F(Dialog, FailureLinesNameTheCommand) {
     };
     const Case cases[] = {
         {add_item, [](HeadlessConsole& c) { c.keys("N\r"); },
-         "TEMP FILE が開けません。追加に失敗しました。"},
-        {del_item, left, "TEMP FILE が開けません。削除に失敗しました。"},
-        {copy_item, left, "TEMP FILE が開けません。コピーに失敗しました。"},
+         "TEMP FILE が開けません。追加に失敗しました。"_sj},
+        {del_item, left, "TEMP FILE が開けません。削除に失敗しました。"_sj},
+        {copy_item, left, "TEMP FILE が開けません。コピーに失敗しました。"_sj},
     };
     std::filesystem::create_directory(dir.path("main.$$$"));
     for (const Case& c : cases) {
@@ -313,7 +314,7 @@ TEST_F(Dialog, FailureLinesNameTheCommand) {
         c.input(fresh);
         EXPECT_THROW(c.command(), ScriptRanDry);
         EXPECT_EQ(fresh.row_text(1), c.first);
-        EXPECT_EQ(fresh.row_text(2), "EDIT コマンドを使ってください。_(._.)_");
+        EXPECT_EQ(fresh.row_text(2), "EDIT コマンドを使ってください。_(._.)_"_sj);
         EXPECT_EQ(file(), kMenu);
     }
 }

@@ -1,8 +1,11 @@
 // The substitution choice dialog, driven by keys of both keyboards and by the mouse.
+#include "output/exc.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "charset/sjis_literal.h"
 #include "console/dos_keys.h"
 #include "output/out_s.h"
 #include "output/output_fixture.h"
@@ -30,7 +33,7 @@ TEST_F(DialogTest, EscEndsTheRun) {
     } catch (const ProgramExit& exit) {
         EXPECT_EQ(exit.status, 130);
     }
-    EXPECT_EQ(console.row_text(4), " ( 選ぶ <L> or RET   終了 Esc)");
+    EXPECT_EQ(console.row_text(4), " ( 選ぶ <L> or RET   終了 Esc)"_sj);
 }
 
 TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset/sjis_literal.h"
 #include "input/mymouse.h"
 #include "screen/fake_edit_commands.h"
 #include "screen/menu_fixture.h"
@@ -172,7 +173,7 @@ TEST_F(SelectionLoop, DownMovesTheBarAndTheChildColumnFollows) {
     run_loop();
     EXPECT_EQ(console.colour_at(1, 1), 3);
     EXPECT_EQ(console.colour_at(1, 2), 7);
-    EXPECT_EQ(child_text(console, 1), "★ B ★");
+    EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(child_text(console, 5), "End");
     EXPECT_EQ(console.cursor_type(), 0);
 }
@@ -222,27 +223,28 @@ TEST_P(NumberEntry, ChoosesMovesOrKeepsTheCursor) {
 INSTANTIATE_TEST_SUITE_P(
     Numbers, NumberEntry,
     testing::Values(
-        NumberCase{"TwoDigitsChoose", "12", 12, 0, 12, " 番号入力 :1"},
-        NumberCase{"OneDigitAndEnter", "3\r", 3, 0, 3, " 番号入力 :3"},
+        NumberCase{"TwoDigitsChoose", "12", 12, 0, 12, " 番号入力 :1"_sj},
+        NumberCase{"OneDigitAndEnter", "3\r", 3, 0, 3, " 番号入力 :3"_sj},
         NumberCase{"OtherKeysAreDropped",
                    "1x\x0a"
                    "2",
-                   12, 0, 12, " 番号入力 :1"},
-        NumberCase{"ParentWithChildrenTakesTheCursor", "5\r", std::nullopt, 0, 5, " 番号入力 :5"},
+                   12, 0, 12, " 番号入力 :1"_sj},
+        NumberCase{"ParentWithChildrenTakesTheCursor", "5\r", std::nullopt, 0, 5,
+                   " 番号入力 :5"_sj},
         NumberCase{"ZeroKeepsTheCursor",
                    "\x0a"
                    "0\r",
-                   std::nullopt, 0, 2, " 番号入力 :0"},
-        NumberCase{"PastTheListKeepsTheCursor", "13", std::nullopt, 0, 1, " 番号入力 :1"},
-        NumberCase{"WaitsForTheSecondDigit", "1", std::nullopt, 0, 1, " 番号入力 :1"},
+                   std::nullopt, 0, 2, " 番号入力 :0"_sj},
+        NumberCase{"PastTheListKeepsTheCursor", "13", std::nullopt, 0, 1, " 番号入力 :1"_sj},
+        NumberCase{"WaitsForTheSecondDigit", "1", std::nullopt, 0, 1, " 番号入力 :1"_sj},
         NumberCase{"ChildChosenInsideItsList",
                    "5\r\x0c"
                    "2\r",
-                   2, 5, 2, " 番号入力 :2"},
+                   2, 5, 2, " 番号入力 :2"_sj},
         NumberCase{"PastTheChildList",
                    "5\r\x0c"
                    "3\r",
-                   std::nullopt, 5, 1, " 番号入力 :3"},
+                   std::nullopt, 5, 1, " 番号入力 :3"_sj},
         NumberCase{"EscCancelsAndTakesThePromptAway",
                    "\x0a"
                    "1\x1b",
@@ -260,13 +262,13 @@ TEST_F(NumberEntry, EscInsideAChildListKeepsItOpen) {
     run_loop();
     EXPECT_EQ(console.colour_at(1, 5), 6);  // the open parent's mark
     EXPECT_EQ(console.colour_at(21, 3), 7);
-    EXPECT_EQ(child_text(console, 1), "★ P5 ★");
+    EXPECT_EQ(child_text(console, 1), "★ P5 ★"_sj);
 }
 
 TEST_F(NumberEntry, AParentWithChildrenShowsThemWithoutOpening) {
     console.keys("5\r");
     run_loop();
-    EXPECT_EQ(child_text(console, 1), "★ P5 ★");
+    EXPECT_EQ(child_text(console, 1), "★ P5 ★"_sj);
     EXPECT_EQ(console.colour_at(1, 5), 7);
     EXPECT_EQ(console.colour_at(1, 1), 3);
 }
@@ -284,7 +286,7 @@ TEST_P(StartParent, LightsTheStartParentAndShowsItsChildren) {
     const int i = GetParam().i;
     EXPECT_EQ(menu.i, i);
     EXPECT_EQ(console.colour_at(1, i), 7);
-    EXPECT_EQ(child_text(console, 1), i == 3 ? "" : i == 1 ? "★ A ★" : "★ B ★");
+    EXPECT_EQ(child_text(console, 1), i == 3 ? "" : i == 1 ? "★ A ★"_sj : "★ B ★"_sj);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, StartParent,
@@ -399,10 +401,10 @@ TEST_P(RightGesture, StartsTheCommandItsLabelNames) {
 
 INSTANTIATE_TEST_SUITE_P(Gestures, RightGesture,
                          testing::Values(GestureCase{"Add", 0, "add_item", "      "},
-                                         GestureCase{"Editor", 1, "l_edit", "ｴﾃﾞｨﾀ "},
-                                         GestureCase{"Edit", 2, "edit_line", "編集  "},
-                                         GestureCase{"Delete", 3, "del_item", "削除  "},
-                                         GestureCase{"Copy", 4, "copy_item", "ｺﾋﾟｰ  "},
+                                         GestureCase{"Editor", 1, "l_edit", "ｴﾃﾞｨﾀ "_sj},
+                                         GestureCase{"Edit", 2, "edit_line", "編集  "_sj},
+                                         GestureCase{"Delete", 3, "del_item", "削除  "_sj},
+                                         GestureCase{"Copy", 4, "copy_item", "ｺﾋﾟｰ  "_sj},
                                          GestureCase{"FiveCancel", 5, nullptr, "      "},
                                          GestureCase{"SixCancel", 6, nullptr, "      "}),
                          [](const testing::TestParamInfo<GestureCase>& info) {
@@ -412,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Gestures, RightGesture,
 TEST_F(MouseSelection, TheLabelIsHeldWhileTheRightButtonIs) {
     console.press(2).click(1).click(1);
     run_loop();
-    EXPECT_EQ(console.text(73, 25, 5), "編集 ");
+    EXPECT_EQ(console.text(73, 25, 5), "編集 "_sj);
     EXPECT_TRUE(edit_calls.empty());
 }
 
@@ -425,7 +427,7 @@ TEST(GestureLabel, WithTheLongerListsItIsWrittenLower) {
     tall.with_mouse();
     tall.move_to(40, 12).press(2).click(1);
     run_loop();
-    EXPECT_EQ(tall.text(73, 34, 5), "ｴﾃﾞｨﾀ");
+    EXPECT_EQ(tall.text(73, 34, 5), "ｴﾃﾞｨﾀ"_sj);
 }
 
 // The right button going down before a left click has ended, or the middle button, starts
