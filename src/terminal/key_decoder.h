@@ -1,6 +1,8 @@
 // Turns the bytes a terminal sends into what a DOS console gives: key bytes (IBM 0 + scan code,
-// the PC-98 control codes, Shift-JIS one byte at a time), mouse reports and cursor reports.
-// Pure: no terminal, no clock; the caller says when an unfinished sequence has waited too long.
+// the PC-98 control codes, Shift-JIS one byte at a time), Ctrl-C, mouse, focus and cursor
+// reports; and keeps the click that focuses the window from the mouse.
+// Pure: no terminal, no clock; the caller says when an unfinished sequence has waited too long
+// and what time it is.
 #pragma once
 
 #include <cstdint>
