@@ -137,12 +137,18 @@ class Session:
         return (int(fields[11]) + int(fields[12])) / ticks
 
     def wakeups(self):
-        """Times the process was switched out and back: every wake-up from a wait counts once."""
+        """Times the process's threads were switched out and back: every wake-up from a wait
+        counts once."""
         total = 0
-        with open(f"/proc/{self.pid}/status") as f:
-            for line in f:
-                if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
-                    total += int(line.split()[1])
+        for task in os.listdir(f"/proc/{self.pid}/task"):
+            try:
+                with open(f"/proc/{self.pid}/task/{task}/status") as f:
+                    for line in f:
+                        if line.startswith(("voluntary_ctxt_switches:",
+                                            "nonvoluntary_ctxt_switches:")):
+                            total += int(line.split()[1])
+            except FileNotFoundError:  # a thread that ended meanwhile
+                pass
         return total
 
     def peak_kib(self):

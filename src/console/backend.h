@@ -21,6 +21,7 @@ struct ScreenBuffer {
     int cursor_y = 1;
     int colour = 7;
     int cursor_type = 1;
+    int bar_colour = -1;  // the colour of the bar, -1 none (set_bar_colour)
 };
 
 ScreenBuffer& console_screen();

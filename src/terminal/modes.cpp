@@ -159,9 +159,11 @@ bool take(int fd) {
     tty_fd = fd;
     menu_settings = taken_settings;
     // Keys one by one, unseen; Enter stays 13 apart from Ctrl-J; Ctrl-S and Ctrl-Q are keys.
-    // Ctrl-C, Ctrl-Z and Ctrl-\ keep their signals.
+    // Ctrl-C is a key too, so that it ends zel alone and not the caller's shell or script with
+    // it; Ctrl-Z and Ctrl-\ keep their signals.
     menu_settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     menu_settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    menu_settings.c_cc[VINTR] = _POSIX_VDISABLE;
     menu_settings.c_cc[VMIN] = 1;
     menu_settings.c_cc[VTIME] = 0;
     static bool handlers = false;

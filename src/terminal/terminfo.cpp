@@ -41,9 +41,7 @@ std::string capability(const char* name) {
     return out;
 }
 
-}  // namespace
-
-Capabilities load_capabilities(int fd) {
+Capabilities terminfo_capabilities(int fd) {
     Capabilities caps;
     const char* term = std::getenv("TERM");
     const std::string name = term ? term : "";
@@ -69,11 +67,21 @@ Capabilities load_capabilities(int fd) {
     // Without these the screen cannot be drawn at all: the ANSI forms stay.
     for (auto [field, cap] :
          {std::pair{&caps.clear, "clear"}, std::pair{&caps.reset_attributes, "sgr0"},
-          std::pair{&caps.move, "cup"}, std::pair{&caps.ring_bell, "bel"}}) {
+          std::pair{&caps.move, "cup"}, std::pair{&caps.ring_bell, "bel"},
+          std::pair{&caps.reverse, "rev"}}) {
         if (std::string value = capability(cap); !value.empty()) *field = value;
     }
     if (!capability("kmous").empty()) caps.reports_mouse = true;
     caps.last_cell_scrolls = tigetflag("am") == 1 && tigetflag("xenl") != 1;
+    return caps;
+}
+
+}  // namespace
+
+Capabilities load_capabilities(int fd) {
+    Capabilities caps = terminfo_capabilities(fd);
+    // The user asks for no colours at all (no-color.org).
+    if (const char* no_colour = std::getenv("NO_COLOR"); no_colour && *no_colour) caps.colours = 0;
     return caps;
 }
 
