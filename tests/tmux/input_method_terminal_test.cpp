@@ -131,6 +131,32 @@ TEST_F(InputMethodOnTerminal, TheFieldEditorSwitchesIbusBetweenTheTwoEngines) {
     EXPECT_EQ(engine(), "mozc-jp\n");
 }
 
+// Ctrl-C and Esc leave the menu through the normal end of the run: the input method is given
+// back as at a choice.
+TEST_F(InputMethodOnTerminal, IsGivenBackAfterCtrlCAndEsc) {
+    struct Row {
+        const char* key;
+        bool fcitx;
+    } rows[] = {{"C-c", false}, {"Escape", false}, {"C-c", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + (row.fcitx ? " fcitx5" : " ibus"));
+        unlink(dir_.path("calls").c_str());
+        unlink(dir_.path("fcitx5-remote").c_str());
+        if (row.fcitx) controller("fcitx5-remote", kControllerStandIn);
+        write_file(dir_.path("state"), "2\n");
+        ibus("mozc-jp");
+        auto zel = start({"DISPLAY=:99"});
+        ASSERT_TRUE(zel->wait_for("Input methods"));
+        EXPECT_EQ(row.fcitx ? state() : engine(), row.fcitx ? "1\n" : "xkb:jp::jpn\n");
+        zel->send_keys({row.key});
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(zel->status(), 130);
+        EXPECT_EQ(zel->standard_output(), "");
+        EXPECT_EQ(state(), "2\n");
+        EXPECT_EQ(engine(), "mozc-jp\n");
+    }
+}
+
 TEST_F(InputMethodOnTerminal, Fcitx5ComesBeforeIbus) {
     controller("fcitx5-remote", kControllerStandIn);
     write_file(dir_.path("state"), "2\n");
