@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "charset/text_encoding.h"
 #include "console/headless.h"
-#include "console/text_encoding.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "output/out_s.h"

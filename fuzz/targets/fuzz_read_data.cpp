@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "charset/text_encoding.h"
 #include "console/dos_file.h"
-#include "console/text_encoding.h"
 #include "menu/file_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/text_encoding.h"
+#include "charset/text_encoding.h"
 
 namespace {
 

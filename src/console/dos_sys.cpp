@@ -9,7 +9,8 @@
 #include <string>
 
 #include "console/backend.h"
-#include "console/mouse_driver.h"
+#include "console/dos_stdout.h"
+#include "machine/mouse_driver.h"
 
 namespace {
 

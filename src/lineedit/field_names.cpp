@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "charset/sjis_literal.h"
 #include "console/dos_file.h"
 #include "console/file_stem.h"
 #include "menu/file_text.h"
@@ -37,5 +38,6 @@ void read_field_names(const char* data_file, FieldNames& f_t) {
         }
         file.close();
     }
-    for (; rows < kFields; ++rows) std::snprintf(f_t[rows], kFieldNameSize, "ﾌｨｰﾙﾄﾞ%2d", rows + 1);
+    for (; rows < kFields; ++rows)
+        std::snprintf(f_t[rows], kFieldNameSize, "ﾌｨｰﾙﾄﾞ%2d"_sj, rows + 1);
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/text_encoding.h"
+#include "charset/text_encoding.h"
 
 class TextFile;
 

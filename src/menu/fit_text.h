@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "console/text_encoding.h"
+#include "charset/text_encoding.h"
 
 // The first of `length` bytes of `text` whose Shift-JIS form fits `room` bytes, never part of
 // a character.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/text_encoding.h"
+#include "charset/text_encoding.h"
 
 inline constexpr int kLists = 30;      // rows of the 30 x 30 tables: list 0 and parents 1-29
 inline constexpr int kLabelSize = 42;  // a label of at most 41 bytes

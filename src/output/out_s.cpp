@@ -5,11 +5,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
+#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "menu/file_text.h"
 #include "menu/read_data.h"
+#include "output/exc.h"
 
 namespace {
 
@@ -60,12 +63,12 @@ void draw_heading(std::string_view before, std::string_view after) {
     clrscr();
     gotoxy(1, 1);
     textcolor(menu.c_normal);
-    cprintf("**\\文字の変換**\n");
+    cprintf("%s", "**\\文字の変換**\n"_sj);
     gotoxy(2, 2);
     textcolor(menu.c_low);
     cprintf(" --%s ", shown(before).c_str());
     textcolor(menu.c_hight);
-    cprintf("＊ ");
+    cprintf("%s", "＊ "_sj);
     textcolor(menu.c_low);
     cprintf("%s --", shown(after).c_str());
 }

@@ -1,4 +1,4 @@
-// The output line of the chosen entry and the substitution choice dialog.
+// The output line of the chosen entry.
 #pragma once
 
 #include <string>
@@ -18,6 +18,3 @@ const char* find_mark(const char* text, const char* mark, TextEncoding encoding)
 // and nothing of a command is ever cut. 0, or -1 when the data file fn cannot be opened (the
 // loader's message is written instead) or the line cannot be written.
 int out_s(const char* fn, int a, int b, std::string& ret_s);
-
-// Lets the user pick a choice of set `no`, by mouse or keys; its number, 1 to exc_cc[no].
-int exc(int no);

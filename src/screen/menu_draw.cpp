@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "menu/model.h"
 
@@ -68,7 +69,7 @@ void ko_print(int l) {
     }
     gotoxy(kChildColumn, 1);
     textcolor(menu.c_normal);
-    cprintf("★ %s ★", menu.item[0][l]);
+    cprintf("★ %s ★"_sj, menu.item[0][l]);
     clreol();
     textcolor(menu.c_low);
     for (int j = 1; j <= lm; ++j) {

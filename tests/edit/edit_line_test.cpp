@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
-#include "console/utf8_text.h"
 #include "edit/edit_commands.h"
 #include "edit_fixture.h"
 #include "input/mymouse.h"
 #include "support/two_encodings.h"
+#include "support/utf8_text.h"
 
 namespace {
 
@@ -39,21 +40,21 @@ TEST_F(EditLine, ShowsTheBannerTheLineAndTheResultRows) {
     console.keys("X\r");
     EXPECT_THROW(edit_line(), ScriptRanDry);  // waiting for the answer
     EXPECT_EQ(console.row_text(1),
-              " ---- 項目の編集:MENU---------------------------------------------");
+              " ---- 項目の編集:MENU---------------------------------------------"_sj);
     EXPECT_EQ(console.colour_at(18, 1), menu.c_hight);
     EXPECT_EQ(console.colour_at(22, 1), menu.c_normal);
     EXPECT_EQ(console.row_text(2),
-              " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L>");
+              " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L>"_sj);
     EXPECT_EQ(console.row_text(3),
-              " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>");
+              " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>"_sj);
     EXPECT_EQ(console.row_text(4),
-              " ------------------------------------------------------------------");
-    EXPECT_EQ(console.row_text(5), "         ﾌｨｰﾙﾄﾞ 1:XA");
-    EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:cmd");
-    EXPECT_EQ(console.row_text(10), "ﾃﾞｰﾀ：XA cmd a");
+              " ---- キー: 中止 Esc  編集 終了 RET -------------------------------"_sj);
+    EXPECT_EQ(console.row_text(5), "         ﾌｨｰﾙﾄﾞ 1:XA"_sj);
+    EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:cmd"_sj);
+    EXPECT_EQ(console.row_text(10), "ﾃﾞｰﾀ：XA cmd a"_sj);
     EXPECT_EQ(console.colour_at(1, 10), menu.c_hight);
-    EXPECT_EQ(console.row_text(11), " 編集結果を登録します。");
-    EXPECT_EQ(console.row_text(12), " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)");
+    EXPECT_EQ(console.row_text(11), " 編集結果を登録します。"_sj);
+    EXPECT_EQ(console.row_text(12), " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
     EXPECT_EQ(console.colour_at(2, 12), menu.c_low);
     EXPECT_EQ(console.cursor_type(), 0);
     EXPECT_EQ(file(), kMenu);
@@ -88,7 +89,7 @@ TEST_F(EditLine, EnterOrTheLeftButtonStoresAnyOtherKeyOrTheRightButtonDeclines) 
         EXPECT_EQ(file(), a.stored ? "#title\r\nXA cmd a\r\n/a1 x\r\nB  b\r\n" : kMenu);
         EXPECT_STREQ(menu.item[0][1], a.stored ? "XA" : "A");
         EXPECT_EQ(menu.loop, a.loop);
-        EXPECT_EQ(console.row_text(5).find("ﾌｨｰﾙﾄﾞ"), std::string::npos);  // the menu again
+        EXPECT_EQ(console.row_text(5).find("ﾌｨｰﾙﾄﾞ"_sj), std::string::npos);  // the menu again
     }
 }
 
@@ -99,6 +100,22 @@ TEST_F(EditLine, AnIbmKeyDeclinesOnItsFirstCodeAndLeavesTheSecond) {
     edit_line();
     EXPECT_EQ(file(), kMenu);
     EXPECT_EQ(getch(), 'H');
+}
+
+// Esc in the field editor abandons the edit: no question, the file as it was, the menu back
+// with the child list open; the keys after it reach the menu.
+TEST_F(EditLine, EscAbandonsTheEdit) {
+    load(kMenu);
+    at(1, 1);
+    console.keys(
+        "XY\0\x50Z\x1b"
+        "k"s);
+    edit_line();
+    EXPECT_EQ(file(), kMenu);
+    EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);
+    EXPECT_NE(console.row_text(2).find("1:a1"), std::string::npos);
+    EXPECT_EQ(console.cursor_type(), 0);
+    EXPECT_EQ(getch(), 'k');
 }
 
 TEST_F(EditLine, AChildsLineIsEditedAndItsParentKeepsIt) {
@@ -158,8 +175,8 @@ TEST_F(EditLine, ALineTheEditorCannotHoldIsNotEditedAndTheFileStays) {
     at(0, 1);
     EXPECT_THROW(edit_line(), ScriptRanDry);  // the message waits for a key
     EXPECT_EQ(console.row_text(6),
-              " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。");
-    EXPECT_EQ(console.row_text(7), " EDIT コマンドを使ってください。_(._.)_");
+              " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。"_sj);
+    EXPECT_EQ(console.row_text(7), " EDIT コマンドを使ってください。_(._.)_"_sj);
     EXPECT_EQ(console.row_text(8), "   ****   Hit Any Key *****");
 }
 
@@ -173,16 +190,16 @@ TEST_F(EditLine, TheSameEditsInBothEncodings) {
         std::string keys;
         std::string after;
     };
-    const std::string kanji_line = "表 " + std::string(40, 'x') + " " + [] {
+    const std::string kanji_line = "表 "_sj + std::string(40, 'x') + " " + [] {
         std::string text;
-        for (int k = 0; k < 25; ++k) text += " 表表表表表表表表表表";  // 20 bytes a word
+        for (int k = 0; k < 25; ++k) text += " 表表表表表表表表表表"_sj;  // 20 bytes a word
         return text;
     }() + "\r\n";
     const Case cases[] = {
-        {"a child, typed kana at its end", "表 一\r\n/子 x\r\n", 1, 1, "\0\x50\0\x4Fソ\r\r"s,
-         "表 一\r\n/子 xソ\r\n"},
-        {"the first line and a last line without line end", "表 一\r\nB", 0, 1, "Y\r\r",
-         "Y表 一\r\nB"},
+        {"a child, typed kana at its end", "表 一\r\n/子 x\r\n"_sj, 1, 1,
+         "\0\x50\0\x4F"s + "ソ\r\r"_sj, "表 一\r\n/子 xソ\r\n"_sj},
+        {"the first line and a last line without line end", "表 一\r\nB"_sj, 0, 1, "Y\r\r",
+         "Y表 一\r\nB"_sj},
         {"a line too long in Shift-JIS is too long in UTF-8", "#t\r\n" + kanji_line, 0, 1, "k",
          "#t\r\n" + kanji_line},
     };
@@ -209,7 +226,8 @@ TEST_F(EditLine, AUtf8LineWithACharacterShiftJisLacksIsNotEditedAndStaysAsItIs) 
         load(before);
         at(0, 1);
         EXPECT_THROW(edit_line(), ScriptRanDry);
-        EXPECT_EQ(console.row_text(6), " この行には Shift-JIS にない文字があり、編集できません。");
+        EXPECT_EQ(console.row_text(6),
+                  " この行には Shift-JIS にない文字があり、編集できません。"_sj);
         EXPECT_EQ(console.row_text(8), "   ****   Hit Any Key *****");
         console.keys("k");
         edit_line();
@@ -223,7 +241,7 @@ TEST_F(EditLine, ALineWithANulByteIsNotEditedAndNothingOfItIsLost) {
     load(menu_with_nul);
     at(0, 2);
     EXPECT_THROW(edit_line(), ScriptRanDry);
-    EXPECT_EQ(console.row_text(6), " この行には NUL 文字 (00h) があり、編集できません。");
+    EXPECT_EQ(console.row_text(6), " この行には NUL 文字 (00h) があり、編集できません。"_sj);
     console.keys("\r");
     edit_line();
     EXPECT_EQ(file(), menu_with_nul);
@@ -245,7 +263,7 @@ TEST_F(EditLine, AnUnreadableDataFileIsReportedAndNotTouched) {
     at(0, 1);
     std::filesystem::remove(data);
     EXPECT_THROW(edit_line(), ScriptRanDry);
-    EXPECT_EQ(console.row_text(6), " データーファイルが読めません。編集できませんでした。");
+    EXPECT_EQ(console.row_text(6), " データーファイルが読めません。編集できませんでした。"_sj);
     console.keys("k");
     edit_line();
     EXPECT_FALSE(std::filesystem::exists(data));
@@ -267,8 +285,8 @@ TEST_F(EditLine, ARewriteThatFailsShowsTheEditMessages) {
     std::filesystem::create_directory(dir.path("main.$$$"));
     console.keys("X\r\r");
     EXPECT_THROW(edit_line(), ScriptRanDry);  // at the failure message
-    EXPECT_EQ(console.row_text(1), " TEMP FILE が開けません。編集に失敗しました。");
-    EXPECT_EQ(console.row_text(2), " EDIT コマンドを使ってください。_(._.)_");
+    EXPECT_EQ(console.row_text(1), " TEMP FILE が開けません。編集に失敗しました。"_sj);
+    EXPECT_EQ(console.row_text(2), " EDIT コマンドを使ってください。_(._.)_"_sj);
     EXPECT_EQ(file(), kMenu);
 }
 

@@ -8,14 +8,15 @@
 #include <filesystem>
 #include <functional>
 
+#include "charset/sjis_literal.h"
 #include "edit/replace_file.h"
 #include "edit_fixture.h"
 #include "support/two_encodings.h"
 
 namespace {
 
-const RewriteMessages kDelete{"TEMP FILE が開けません。削除に失敗しました。\n",
-                              "EDIT コマンドを使ってください。_(._.)_\n"};
+const RewriteMessages kDelete{"TEMP FILE が開けません。削除に失敗しました。\n"_sj,
+                              "EDIT コマンドを使ってください。_(._.)_\n"_sj};
 
 struct RewriteCase {
     const char* name;
@@ -80,13 +81,14 @@ const RewriteCase kCases[] = {
      "S s\r\nE\r\n"},
     {"add_in_front_of_long_line", kLong + "\r\n", 0, 1, Rewrite::add, "N\n",
      "N\r\n" + kLong + "\r\n"},
-    {"japanese_add_in_front_of_first_line", "表 一\r\n", 0, 1, Rewrite::add, "新 ｶﾅ\n",
-     "新 ｶﾅ\r\n表 一\r\n"},
-    {"japanese_edit_child", "表\r\n/子 一\r\n/ソ\r\n", 1, 2, Rewrite::edit, "/ソ 二\n",
-     "表\r\n/子 一\r\n/ソ 二\r\n"},
-    {"japanese_remove_first_line", "表 一\r\n/子\r\n", 0, 1, Rewrite::remove, nullptr, "/子\r\n"},
-    {"japanese_copy_parent_to_end", "表 一\r\n/子\r\n親\r\n", 0, 1, Rewrite::copy_to_end, nullptr,
-     "表 一\r\n/子\r\n親\r\n表 一\r\n"},
+    {"japanese_add_in_front_of_first_line", "表 一\r\n"_sj, 0, 1, Rewrite::add, "新 ｶﾅ\n"_sj,
+     "新 ｶﾅ\r\n表 一\r\n"_sj},
+    {"japanese_edit_child", "表\r\n/子 一\r\n/ソ\r\n"_sj, 1, 2, Rewrite::edit, "/ソ 二\n"_sj,
+     "表\r\n/子 一\r\n/ソ 二\r\n"_sj},
+    {"japanese_remove_first_line", "表 一\r\n/子\r\n"_sj, 0, 1, Rewrite::remove, nullptr,
+     "/子\r\n"_sj},
+    {"japanese_copy_parent_to_end", "表 一\r\n/子\r\n親\r\n"_sj, 0, 1, Rewrite::copy_to_end,
+     nullptr, "表 一\r\n/子\r\n親\r\n表 一\r\n"_sj},
 };
 
 // Long fixtures would flood the log: show where the bytes part.
@@ -141,9 +143,9 @@ TEST_F(EditTest, ChangesNeedingAnEntryDoNothingWithoutOne) {
 
 TEST(TemporaryName, CutAtTheFirstDotOfTheFileName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"main.dat", "main.$$$"}, {"main", "main.$$$"},       {"a.b.c", "a.$$$"},
-        {".menu", ".menu.$$$"},   {".menu.dat", ".menu.$$$"}, {"x.$$$", "x.$$$.$$$"},
-        {"表.dat", "表.$$$"},
+        {"main.dat", "main.$$$"},   {"main", "main.$$$"},       {"a.b.c", "a.$$$"},
+        {".menu", ".menu.$$$"},     {".menu.dat", ".menu.$$$"}, {"x.$$$", "x.$$$.$$$"},
+        {"表.dat"_sj, "表.$$$"_sj},
     };
     for (const auto& [name, temporary] : cases) EXPECT_EQ(temporary_name(name), temporary) << name;
 }
@@ -221,8 +223,8 @@ class RewriteFailure : public EditTest {
         // No key yet: the failure screen waits, and the script running dry shows it.
         EXPECT_THROW(rewrite_data(Rewrite::remove, nullptr, kDelete), ScriptRanDry);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(console.row_text(1), "TEMP FILE が開けません。削除に失敗しました。");
-        EXPECT_EQ(console.row_text(2), "EDIT コマンドを使ってください。_(._.)_");
+        EXPECT_EQ(console.row_text(1), "TEMP FILE が開けません。削除に失敗しました。"_sj);
+        EXPECT_EQ(console.row_text(2), "EDIT コマンドを使ってください。_(._.)_"_sj);
         EXPECT_EQ(console.row_text(3), "   ****   Hit Any Key *****");
         EXPECT_EQ(file(), before);
         left.push_back("main.dat");

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/utf8_text.h"
+#include "charset/sjis_literal.h"
 #include "support/test_support.h"
 #include "support/two_encodings.h"
 
@@ -37,29 +37,29 @@ TEST(ReadFieldNames, FileRowsFirstThenDefaultNames) {
     for (FileForm form : kFileForms) {
         SCOPED_TRACE(form_name(form));
         ScratchDir dir;
-        write_file(dir.path("menu.fld"), in_form("名前\r\ncommand\n" + std::string(35, 'n') + "\n" +
-                                                     std::string(27, 'k') + "表示\n",
+        write_file(dir.path("menu.fld"), in_form("名前\r\ncommand\n"_sj + std::string(35, 'n') +
+                                                     "\n" + std::string(27, 'k') + "表示\n"_sj,
                                                  form));
         FieldNames f_t;
         read_field_names(dir.path("menu.dat").c_str(), f_t);
-        EXPECT_STREQ(f_t[0], "名前");
+        EXPECT_STREQ(f_t[0], "名前"_sj);
         EXPECT_STREQ(f_t[1], "command");
         // A line longer than 29 bytes goes on as the next row's name.
         EXPECT_EQ(std::string(f_t[2]), std::string(29, 'n'));
         EXPECT_EQ(std::string(f_t[3]), std::string(6, 'n'));
-        EXPECT_EQ(std::string(f_t[4]), std::string(27, 'k') + "表");
-        EXPECT_STREQ(f_t[5], "示");
-        EXPECT_STREQ(f_t[6], "ﾌｨｰﾙﾄﾞ 7");
-        EXPECT_STREQ(f_t[19], "ﾌｨｰﾙﾄﾞ20");
+        EXPECT_EQ(std::string(f_t[4]), std::string(27, 'k') + "表"_sj);
+        EXPECT_STREQ(f_t[5], "示"_sj);
+        EXPECT_STREQ(f_t[6], "ﾌｨｰﾙﾄﾞ 7"_sj);
+        EXPECT_STREQ(f_t[19], "ﾌｨｰﾙﾄﾞ20"_sj);
     }
 }
 
 TEST(ReadFieldNames, AUtf8NamesFileShowsMarksForWhatShiftJisLacks) {
     ScratchDir dir;
-    write_file(dir.path("menu.fld"), utf8(u8"名前😀\ncafé\u202E\n"));
+    write_file(dir.path("menu.fld"), "名前😀\ncafé\u202E\n");
     FieldNames f_t;
     read_field_names(dir.path("menu.dat").c_str(), f_t);
-    EXPECT_STREQ(f_t[0], "名前〓");
+    EXPECT_STREQ(f_t[0], "名前〓"_sj);
     EXPECT_STREQ(f_t[1], "caf??");
 }
 
@@ -67,9 +67,9 @@ TEST(ReadFieldNames, WithoutAFileEveryRowHasItsDefaultName) {
     ScratchDir dir;
     FieldNames f_t;
     read_field_names(dir.path("menu.dat").c_str(), f_t);
-    EXPECT_STREQ(f_t[0], "ﾌｨｰﾙﾄﾞ 1");
-    EXPECT_STREQ(f_t[8], "ﾌｨｰﾙﾄﾞ 9");
-    EXPECT_STREQ(f_t[9], "ﾌｨｰﾙﾄﾞ10");
+    EXPECT_STREQ(f_t[0], "ﾌｨｰﾙﾄﾞ 1"_sj);
+    EXPECT_STREQ(f_t[8], "ﾌｨｰﾙﾄﾞ 9"_sj);
+    EXPECT_STREQ(f_t[9], "ﾌｨｰﾙﾄﾞ10"_sj);
 }
 
 TEST(ReadFieldNames, LinesAfterTheTwentiethAreNotRead) {

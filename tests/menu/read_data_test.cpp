@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "console/dos_file.h"
-#include "console/utf8_text.h"
 #include "menu/model.h"
 #include "run/program_texts.h"
 #include "support/test_support.h"
@@ -153,21 +153,21 @@ INSTANTIATE_TEST_SUITE_P(
         // 41 bytes of label, title text with its line end; a double-byte character is kept
         // whole or not at all.
         LoadCase{"LongTextsAreCutAtCharacterBoundaries",
-                 "#" + std::string(39, 't') + "表示\n$" + std::string(38, 'e') + "表\n" +
-                     std::string(40, 'p') + "表 x\n/" + std::string(39, 'c') + "表 x\n",
+                 "#" + std::string(39, 't') + "表示\n$"_sj + std::string(38, 'e') + "表\n"_sj +
+                     std::string(40, 'p') + "表 x\n/"_sj + std::string(39, 'c') + "表 x\n"_sj,
                  "r=2 k=1\n#" + std::string(39, 't') + "\\n\n$" + std::string(38, 'e') +
-                     "表\\n\n1 " + std::string(40, 'p') + "@87: " + std::string(39, 'c') +
-                     "表@132\n"},
+                     "表\\n\n1 "_sj + std::string(40, 'p') + "@87: " + std::string(39, 'c') +
+                     "表@132\n"_sj},
         // A line of 1023 bytes or more comes in pieces; each piece is a line of its own.
         LoadCase{"LongLinesComeInPieces", "#" + std::string(1022, 'x') + "next piece\n",
                  "r=2 k=0\n#" + std::string(41, 'x') + "\n1 next@1023:\n"},
         // Pieces measured in Shift-JIS form: 1023 bytes of it, whatever the encoding.
-        LoadCase{"PiecesOfJapaneseText", "#" + std::string(1020, 'x') + "表next 表\n",
+        LoadCase{"PiecesOfJapaneseText", "#" + std::string(1020, 'x') + "表next 表\n"_sj,
                  "r=2 k=0\n#" + std::string(41, 'x') + "\n1 next@1023:\n"},
         LoadCase{"JapaneseLabelsTitlesAndSets",
-                 "#メニュー$\n$終わり\n\\x 選択 ｶﾅ\n!末尾 表\n<ファイル> ls\n/子 x\n",
-                 "r=2 k=1\n#メニューR\\n\n$終わり\\n\n1 <ファイル>@39: 子@53\n"
-                 "set \\x|選択|ｶﾅ\n!末尾 表\\n\n",
+                 "#メニュー$\n$終わり\n\\x 選択 ｶﾅ\n!末尾 表\n<ファイル> ls\n/子 x\n"_sj,
+                 "r=2 k=1\n#メニューR\\n\n$終わり\\n\n1 <ファイル>@39: 子@53\n"_sj
+                 "set \\x|選択|ｶﾅ\n!末尾 表\\n\n"_sj,
                  "R"}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
@@ -183,10 +183,10 @@ TEST(LoaderUtf8, TheBomBelongsToNoLineAndPiecesKeepCharactersWhole) {
         {"a title right behind it", bom + "#top\nls\n", "r=2 k=0\n#top\\n\n1 ls@8:\n"},
         {"a parent right behind it", bom + "ls -l\n/c\n", "r=2 k=1\n1 ls@3: c@9\n"},
         {"a comment right behind it", bom + " x\nls\n", "r=2 k=0\n1 ls@6:\n"},
-        {"a piece never ends inside a character", "#" + std::string(1021, 'x') + utf8(u8"表next\n"),
-         "r=2 k=0\n#" + std::string(41, 'x') + "\n1 表next@1022:\n"},
-        {"a BOM inside the file is a character", "ls\n" + bom + "x\n" + utf8(u8"表\n"),
-         "r=4 k=0\n1 ls@0:\n2 ?x@3:\n3 表@8:\n"},
+        {"a piece never ends inside a character", "#" + std::string(1021, 'x') + "表next\n",
+         "r=2 k=0\n#" + std::string(41, 'x') + "\n1 表next@1022:\n"_sj},
+        {"a BOM inside the file is a character", "ls\n" + bom + "x\n" + "表\n",
+         "r=4 k=0\n1 ls@0:\n2 ?x@3:\n3 表@8:\n"_sj},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,30 +200,29 @@ TEST(LoaderUtf8, CharactersShiftJisLacksAreMarksThatCountTheirWidth) {
     // 18 emoji are 36 bytes of form: the 41-byte label has room for "表é表" behind them, and
     // the "é" and the "表" after them stay out.
     std::string emoji;
-    for (int k = 0; k < 18; ++k) emoji += utf8(u8"😀");
-    load(utf8(u8"#é\u202Eabc😀\n") + emoji + utf8(u8"表é表é表 x\n\\x 😀 é\n"));
-    EXPECT_STREQ(menu.title[0], "??abc〓\n");
+    for (int k = 0; k < 18; ++k) emoji += "😀";
+    load("#é\u202Eabc😀\n" + emoji + "表é表é表 x\n\\x 😀 é\n");
+    EXPECT_STREQ(menu.title[0], "??abc〓\n"_sj);
     std::string marks;
-    for (int k = 0; k < 18; ++k) marks += "〓";
-    EXPECT_EQ(std::string(menu.item[0][1]), marks + "表?表");
-    EXPECT_STREQ(menu.exc_i[0][1], "〓");
+    for (int k = 0; k < 18; ++k) marks += "〓"_sj;
+    EXPECT_EQ(std::string(menu.item[0][1]), marks + "表?表"_sj);
+    EXPECT_STREQ(menu.exc_i[0][1], "〓"_sj);
     EXPECT_STREQ(menu.exc_i[0][2], "?");
-    // The output inserts what the file holds (outside the macros: their texts are CP932).
-    const std::string inserted[] = {utf8(u8"😀"), utf8(u8"é")};
-    EXPECT_EQ(menu.exc_bytes[0][1], inserted[0]);
-    EXPECT_EQ(menu.exc_bytes[0][2], inserted[1]);
+    // The output inserts what the file holds.
+    EXPECT_STREQ(menu.exc_bytes[0][1], "😀");
+    EXPECT_STREQ(menu.exc_bytes[0][2], "é");
 }
 
 TEST(LoaderUtf8, EachLoadDecidesAnew) {
-    load(utf8(u8"表 x\n"));
+    load("表 x\n");
     EXPECT_EQ(menu.encoding, TextEncoding::utf8);
     ScratchDir dir;
     std::string other = dir.path("sjis.dat");
-    write_file(other, "表 x\n");
+    write_file(other, "表 x\n"_sj);
     clear_for_reload();
     read_data(other.c_str());
     EXPECT_EQ(menu.encoding, TextEncoding::shift_jis);
-    EXPECT_STREQ(menu.item[0][1], "表");
+    EXPECT_STREQ(menu.item[0][1], "表"_sj);
 }
 
 TEST(LoaderLimits, TwentyParentsAtMostAndNothingReadAfterTheTwentieth) {
@@ -287,7 +286,7 @@ TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(read_data(path), -1);
         std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), path + printed(" がないよ？\n"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), path + printed(" がないよ？\n"_sj));
         EXPECT_EQ(menu.exc_c, 0);
         EXPECT_STREQ(menu.exc_i[0][0], "");
         EXPECT_EQ(menu.exc_cc[0], 0);
@@ -311,15 +310,15 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
         menu = Menu{};
         EXPECT_EQ(read_data(example), 7);
         EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
-                  "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"
-                  "$  Enter で決定、Ctrl-C でやめる\\n\n");
-        const char* parents[] = {"<ファイル>", "<移動>",     "git",
-                                 "<プロセス>", "<システム>", "<ネットワーク>"};
+                  "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
+                  "$  Enter で決定、Ctrl-C でやめる\\n\n"_sj);
+        const char* parents[] = {"<ファイル>"_sj, "<移動>"_sj,     "git",
+                                 "<プロセス>"_sj, "<システム>"_sj, "<ネットワーク>"_sj};
         for (int p = 1; p <= 6; ++p) EXPECT_STREQ(menu.item[0][p], parents[p - 1]);
         // The copy line gives the system menu the process views first.
         ASSERT_EQ(menu.l_max[5], 6);
         EXPECT_EQ(menu.i_fp[5][1], menu.i_fp[4][1]);
-        EXPECT_STREQ(menu.item[5][4], "<メモリ>");
+        EXPECT_STREQ(menu.item[5][4], "<メモリ>"_sj);
         ASSERT_EQ(menu.exc_c, 1);
         EXPECT_STREQ(menu.exc_i[0][0], "\\N");
         EXPECT_EQ(menu.exc_cc[0], 4);

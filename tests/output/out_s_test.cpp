@@ -9,12 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
-#include "console/utf8_text.h"
 #include "menu/read_data.h"
 #include "output/output_fixture.h"
 #include "support/two_encodings.h"
+#include "support/utf8_text.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
     console.scan(kScanDown);  // then the script runs dry inside the dialog
     EXPECT_THROW(out_s(file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
 
-    EXPECT_EQ(console.row_text(1), "**\\文字の変換**");
-    EXPECT_EQ(console.row_text(2), "  --0/1 p1 copy  ＊  x   --");
+    EXPECT_EQ(console.row_text(1), "**\\文字の変換**"_sj);
+    EXPECT_EQ(console.row_text(2), "  --0/1 p1 copy  ＊  x   --"_sj);
     EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);
     EXPECT_EQ(console.colour_at(2, 2), menu.c_low);
     EXPECT_EQ(console.colour_at(18, 2), menu.c_hight);  // the "＊"
@@ -113,7 +114,7 @@ TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
     // The second dialog shows the first choice already in place.
     console.key(kKeyEnter);
     EXPECT_THROW(out_s(file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
-    EXPECT_EQ(console.row_text(2), "  --0/1 p1 x-\\b- ＊    --");
+    EXPECT_EQ(console.row_text(2), "  --0/1 p1 x-\\b- ＊    --"_sj);
 
     console.key(kKeyEnter).scan(kScanDown).key(kKeyEnter).scan(kScanDown).key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 x-n-y  \n");
@@ -122,10 +123,10 @@ TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
 
 TEST_F(OutputTest, MarkersStandOnlyWhereACharacterBegins) {
     // 表 and ソ end in the byte 5Ch: "表a" holds no marker.
-    LinesFile file(dir, {"p1 表a ソa \\a\n"});
+    LinesFile file(dir, {"p1 表a ソa \\a\n"_sj});
     add_set("\\a", {"Z"});
     console.key(kKeyEnter);
-    EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 表a ソa Z  \n");
+    EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 表a ソa Z  \n"_sj);
 }
 
 TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
@@ -156,7 +157,7 @@ TEST_F(OutputTest, SetsWithoutMarkerOrChoicesAreLeftAlone) {
 }
 
 TEST_F(OutputTest, AMarkerOfOneByteTakesWholeCharactersAndStopsAtTheEnd) {
-    LinesFile file(dir, {"p1 \\表x\n"});
+    LinesFile file(dir, {"p1 \\表x\n"_sj});
     add_set("\\", {"R"});
     std::strcpy(menu.add_com, "end\\");
     console.key(kKeyEnter).key(kKeyEnter);
@@ -185,9 +186,9 @@ TEST_F(OutputTest, TheLongestLineIsNeverCut) {
 // choices and the suffix are the file's own bytes.
 TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
     const std::string file =
-        "!| 表示 \\n\n\\n 一 二 ｶﾅ\n\\表 ソ 表\n<ファイル> ls \\n -la 表a\n/子 echo <子> \\表\\n\n"
-        "親 cat " +
-        std::string(1014, 'x') + "表表\n";
+        "!| 表示 \\n\n\\n 一 二 ｶﾅ\n\\表 ソ 表\n<ファイル> ls \\n -la 表a\n/子 echo <子> \\表\\n\n"_sj
+        "親 cat "_sj +
+        std::string(1014, 'x') + "表表\n"_sj;
     struct Case {
         const char* name;
         int w_f, a, b;
@@ -197,11 +198,11 @@ TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
     const std::string down("\0\x50", 2);
     const Case cases[] = {
         {"brackets go, a marker's choice from the dialog", 0, 0, 1, "\r" + down + "\r",
-         "0/1  ls 一 -la 表a | 表示 二\n\n"},
+         "0/1  ls 一 -la 表a | 表示 二\n\n"_sj},
         {"option w, a child, a kanji marker", 1, 1, 1, "\r\r\r\r",
-         "1/1  ls 一 -la 表a 子 echo <子> ソ一 | 表示 一\n\n"},
+         "1/1  ls 一 -la 表a 子 echo <子> ソ一 | 表示 一\n\n"_sj},
         {"a line in pieces of 1023 bytes", 0, 0, 2, "\r",
-         "0/2 親 cat " + std::string(1014, 'x') + "表 | 表示 一\n\n"},
+         "0/2 親 cat "_sj + std::string(1014, 'x') + "表 | 表示 一\n\n"_sj},
     };
     for (FileForm form : kFileForms) {
         SCOPED_TRACE(form_name(form));
@@ -223,16 +224,16 @@ TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
 // What only UTF-8 has: characters that Shift-JIS lacks go out as the file holds them; the
 // dialog shows their marks.
 TEST_F(OutputTest, AUtf8LineKeepsWhatShiftJisLacks) {
-    const std::string file = utf8(u8"\\e 😀 é\ncafé \\e\u202E x\n");
+    const std::string file = "\\e 😀 é\ncafé \\e\u202E x\n";
     write_file(dir.path("menu.dat"), file);
     std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
     read_data(menu.data_file);
     EXPECT_THROW(output(menu.data_file, 0, 1), ScriptRanDry);
-    EXPECT_EQ(console.row_text(2), "  --0/1 caf?  ＊ ? x   --");
-    EXPECT_EQ(console.row_text(6), " : 〓");
+    EXPECT_EQ(console.row_text(2), "  --0/1 caf?  ＊ ? x   --"_sj);
+    EXPECT_EQ(console.row_text(6), " : 〓"_sj);
     EXPECT_EQ(console.row_text(7), " : ?");
     console.scan(kScanDown).key(kKeyEnter);
-    const std::string expected = utf8(u8"0/1 café é\u202E x  \n");
+    const std::string expected = "0/1 café é\u202E x  \n";
     EXPECT_EQ(output(menu.data_file, 0, 1), expected);
 }
 

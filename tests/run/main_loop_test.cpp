@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
 #include "menu/read_data.h"
@@ -31,7 +32,7 @@ TEST(ChainedFile, NamesTheFileAfterTheFirstQuestionMark) {
         {"sub ?sub.dat k\n", "/data/sub.dat", 1},
         {"sub ?sub.dat -keep\n", "/data/sub.dat", 1},  // any k after the name
         {"kk ?sub.dat\n", "/data/sub.dat", 0},         // not one before it
-        {"sub ?sub.dat ヌ\n", "/data/sub.dat", 0},     // 83h 6Bh: the k of a kanji is none
+        {"sub ?sub.dat ヌ\n"_sj, "/data/sub.dat", 0},  // 83h 6Bh: the k of a kanji is none
         {"abs ?%/other/x.dat go\n", "/other/x.dat", 0},
         {"abs ?%/other/x.dat k\n", "/other/x.dat", 1},
         {"back ?? k\n", "/home/u/menu.dat", 0},  // always clears

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
-#include "console/utf8_text.h"
 #include "menu/read_data.h"
 #include "screen/menu_fixture.h"
 #include "support/test_support.h"
@@ -52,7 +52,7 @@ TEST(KoPrint, DrawsHeadingChildrenAndEndTitlesNumberedInTwoColumns) {
     load_shape(ten_three_none());
     type_oya();
     ko_print(1);
-    EXPECT_EQ(child_text(console, 1), "★ A ★");
+    EXPECT_EQ(child_text(console, 1), "★ A ★"_sj);
     EXPECT_EQ(console.colour_at(21, 1), 6);
     EXPECT_EQ(child_text(console, 2), " 1:a1");
     EXPECT_EQ(child_text(console, 10), " 9:a9");
@@ -70,7 +70,7 @@ TEST(KoPrint, AShorterListClearsWhatTheLongerOneLeftDownToItsRange) {
     ko_print(1);
     mark_child_rows(13, 14);
     ko_print(2);
-    EXPECT_EQ(child_text(console, 1), "★ B ★");
+    EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(child_text(console, 4), " 3:b3");
     EXPECT_EQ(child_text(console, 5), "End");
     for (int row = 6; row <= 13; ++row) EXPECT_EQ(child_text(console, row), "") << row;
@@ -124,7 +124,7 @@ TEST(TypeOya, ATitleOnTheLastRowAndRowsBelowTheScreenLeaveTheScreenInPlace) {
         load_shape(ten_three_none());
         type_oya();
         ko_print(1);
-        EXPECT_EQ(console.row_text(1), "Title               ★ A ★");
+        EXPECT_EQ(console.row_text(1), "Title               ★ A ★"_sj);
         EXPECT_EQ(console.row_text(4).substr(0, 4), " 3:C");
         EXPECT_EQ(console.row_text(5), rows == 5 ? "End                  4:a4" : "");
     }
@@ -173,7 +173,7 @@ TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
     EXPECT_EQ(console.colour_at(1, 2), 2);
     EXPECT_EQ(console.row_text(3).substr(0, 4), " 2:B");
     EXPECT_EQ(console.colour_at(1, 3), 14);
-    EXPECT_EQ(child_text(console, 1), "★ B ★");
+    EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(console.colour_at(21, 1), 5);
     menu.pi = 2;
     menu.i = 3;
@@ -196,8 +196,8 @@ std::vector<std::string> screen_rows(const HeadlessConsole& console) {
 // A menu shows identically from either encoding: the same cells, labels cut alike.
 TEST(MenuScreen, TheSameInBothEncodings) {
     const std::string file =
-        "#  メニュー$\r\n<ファイル一覧を見る長いラベルです表示されますか> ls\r\n"
-        "/子 echo\r\n/ｶﾀｶﾅ x\r\n親２ x\r\n//\r\n$終わり ★\r\n";
+        "#  メニュー$\r\n<ファイル一覧を見る長いラベルです表示されますか> ls\r\n"_sj
+        "/子 echo\r\n/ｶﾀｶﾅ x\r\n親２ x\r\n//\r\n$終わり ★\r\n"_sj;
     std::vector<std::string> shift_jis;
     for (FileForm form : kFileForms) {
         SCOPED_TRACE(form_name(form));
@@ -212,7 +212,7 @@ TEST(MenuScreen, TheSameInBothEncodings) {
         ko_print(2);
         if (form == FileForm::shift_jis) {
             shift_jis = screen_rows(console);
-            EXPECT_EQ(console.row_text(1), "  メニューR         ★ 親２ ★");
+            EXPECT_EQ(console.row_text(1), "  メニューR         ★ 親２ ★"_sj);
         } else {
             EXPECT_EQ(screen_rows(console), shift_jis);
         }
@@ -223,14 +223,14 @@ TEST(MenuScreen, TheSameInBothEncodings) {
 TEST(MenuScreen, MarksOfAUtf8MenuKeepTheGrid) {
     HeadlessConsole console;
     ScratchDir dir;
-    write_file(dir.path("menu.dat"), utf8(u8"#😀é\u202Eab\n<表😀é> x\n/c\u200Bd x\n$\u0085end\n"));
+    write_file(dir.path("menu.dat"), "#😀é\u202Eab\n<表😀é> x\n/c\u200Bd x\n$\u0085end\n");
     menu = Menu{};
     std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
     read_data(menu.data_file);
     type_oya();
     ko_print(1);
-    EXPECT_EQ(console.row_text(1), "〓??ab              ★ <表〓?> ★");
-    EXPECT_EQ(console.row_text(2), " 1:<表〓?>           1:c?d");
+    EXPECT_EQ(console.row_text(1), "〓??ab              ★ <表〓?> ★"_sj);
+    EXPECT_EQ(console.row_text(2), " 1:<表〓?>           1:c?d"_sj);
     EXPECT_EQ(console.row_text(3), "?end                ?end");
 }
 

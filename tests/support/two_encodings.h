@@ -1,13 +1,13 @@
-// One table of cases, two encodings: a Shift-JIS data file (as the tests write it, their
-// literals being CP932) and the same text in UTF-8, with and without a BOM.
+// One table of cases, two encodings: a Shift-JIS data file (as the tests write it, with "..."_sj
+// literals) and the same text in UTF-8, with and without a BOM.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 
+#include "charset/text_encoding.h"
 #include "console/conio.h"
-#include "console/text_encoding.h"
 
 enum class FileForm { shift_jis, utf8, utf8_bom };
 

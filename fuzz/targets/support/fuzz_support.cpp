@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "console/text_encoding.h"
+#include "charset/text_encoding.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 

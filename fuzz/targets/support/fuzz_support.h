@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_encoding.h"
+#include "charset/text_encoding.h"
 
 // A file of this process's own in a scratch directory that lives as long as the process.
 const std::string& scratch_path(const char* name);

@@ -1,0 +1,477 @@
+#include "charset/text_encoding.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "charset/charset.h"
+#include "charset/cp932_table.h"
+
+namespace {
+
+// Characters East Asian terminals draw in two cells (Unicode's East Asian Width W and F), for
+// the mark of one that CP932 lacks. Sorted.
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+constexpr Range kWide[] = {
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
+    {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
+    {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
+    {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},
+    {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
+    {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},
+    {0x2728, 0x2728},   {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},
+    {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},   {0x27BF, 0x27BF},
+    {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
+    {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+    {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
+    {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
+    {0x17000, 0x18CFF}, {0x1B000, 0x1B2FF}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
+    {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F202}, {0x1F210, 0x1F23B},
+    {0x1F240, 0x1F248}, {0x1F250, 0x1F251}, {0x1F260, 0x1F265}, {0x1F300, 0x1F320},
+    {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C}, {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA},
+    {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0}, {0x1F3F4, 0x1F3F4}, {0x1F3F8, 0x1F43E},
+    {0x1F440, 0x1F440}, {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D}, {0x1F54B, 0x1F54E},
+    {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A}, {0x1F595, 0x1F596}, {0x1F5A4, 0x1F5A4},
+    {0x1F5FB, 0x1F64F}, {0x1F680, 0x1F6C5}, {0x1F6CC, 0x1F6CC}, {0x1F6D0, 0x1F6D2},
+    {0x1F6D5, 0x1F6D7}, {0x1F6DC, 0x1F6DF}, {0x1F6EB, 0x1F6EC}, {0x1F6F4, 0x1F6FC},
+    {0x1F7E0, 0x1F7EB}, {0x1F7F0, 0x1F7F0}, {0x1F90C, 0x1F93A}, {0x1F93C, 0x1F945},
+    {0x1F947, 0x1F9FF}, {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+};
+
+bool is_wide(char32_t c) {
+    auto it = std::upper_bound(std::begin(kWide), std::end(kWide), c,
+                               [](char32_t value, const Range& r) { return value < r.first; });
+    return it != std::begin(kWide) && c <= std::prev(it)->last;
+}
+
+// From a BMP code point to its CP932 code (a single byte below 100h), 0 for none: the codes
+// CP932 writes, as a table built once, so that a 100 MB file converts without a call into
+// iconv. ASCII stands for itself only: the yen sign and the overline that iconv writes as 5Ch
+// and 7Eh would turn into a backslash and a tilde, and could change the kind of a line.
+class ReverseTable {
+  public:
+    ReverseTable() {
+        for (int c = 0; c < 0x80; ++c) codes_[c] = static_cast<std::uint16_t>(c);
+        for (const cp932::Mapping& mapping : cp932::kMappings)
+            if (mapping.code >= 0x80) codes_[mapping.unicode] = mapping.code;
+    }
+    std::uint16_t operator[](char32_t c) const { return c < 0x10000 ? codes_[c] : 0; }
+
+  private:
+    std::array<std::uint16_t, 0x10000> codes_{};
+};
+
+const ReverseTable& reverse_table() {
+    static const ReverseTable table;
+    return table;
+}
+
+// The valid UTF-8 character at `p`: its length, 0 when none begins there.
+int decode_utf8(const unsigned char* p, std::size_t left, char32_t& c) {
+    const unsigned char b = p[0];
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+        c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        c = b & 0x0F;
+        if (b == 0xE0) low = 0xA0;   // overlong
+        if (b == 0xED) high = 0x9F;  // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        c = b & 0x07;
+        if (b == 0xF0) low = 0x90;   // overlong
+        if (b == 0xF4) high = 0x8F;  // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (left < static_cast<std::size_t>(length)) return 0;
+    for (int k = 1; k < length; ++k) {
+        if (p[k] < low || p[k] > high) return 0;
+        low = 0x80;
+        high = 0xBF;
+        c = c << 6 | (p[k] & 0x3F);
+    }
+    return length;
+}
+
+// What may never reach the terminal although it is a character: C1 controls, the bidirectional
+// embeddings, overrides and isolates, and the zero-width and other format characters.
+bool is_hidden_control(char32_t c) {
+    return (c >= 0x80 && c <= 0x9F) || c == 0xAD || c == 0x061C || c == 0x180E ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// The Shift-JIS form of one code point: its bytes into `out`, their count.
+int form_of(char32_t c, char* out) {
+    const std::uint16_t code = is_hidden_control(c) ? 0 : reverse_table()[c];
+    if (code == 0) {
+        if (is_wide(c)) {
+            std::memcpy(out, kWideMark, 2);
+            return 2;
+        }
+        out[0] = kNarrowMark;
+        return 1;
+    }
+    if (code < 0x100) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    out[0] = static_cast<char>(code >> 8);
+    out[1] = static_cast<char>(code & 0xFF);
+    return 2;
+}
+
+bool is_ascii_word(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
+#if defined(__x86_64__)
+
+// The check of simdjson's and simdutf's UTF-8 validation (Keiser and Lemire, "Validating UTF-8
+// in less than one instruction per byte"): three table look-ups by nibble flag every error a
+// pair of bytes can show, and the bytes two and three behind a lead say where continuation
+// bytes must stand.
+namespace {
+
+constexpr unsigned char kTooShort = 1 << 0;  // a lead without its continuation bytes
+constexpr unsigned char kTooLong = 1 << 1;   // ASCII, then a continuation byte
+constexpr unsigned char kOverlong3 = 1 << 2;
+constexpr unsigned char kTooLarge = 1 << 3;
+constexpr unsigned char kSurrogate = 1 << 4;
+constexpr unsigned char kOverlong2 = 1 << 5;
+constexpr unsigned char kTooLarge1000 = 1 << 6;
+constexpr unsigned char kOverlong4 = 1 << 6;
+constexpr unsigned char kTwoContinuations = 1 << 7;
+constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoContinuations;
+
+constexpr unsigned char kByte1High[16] = {kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTooLong,
+                                          kTwoContinuations,
+                                          kTwoContinuations,
+                                          kTwoContinuations,
+                                          kTwoContinuations,
+                                          kTooShort | kOverlong2,
+                                          kTooShort,
+                                          kTooShort | kOverlong3 | kSurrogate,
+                                          kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+constexpr unsigned char kByte1Low[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                                         kCarry | kOverlong2,
+                                         kCarry,
+                                         kCarry,
+                                         kCarry | kTooLarge,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+                                         kCarry | kTooLarge | kTooLarge1000,
+                                         kCarry | kTooLarge | kTooLarge1000};
+constexpr unsigned char kByte2High[16] = {
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 | kOverlong4,
+    kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge,
+    kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort};
+// A lead in the last three bytes of a block: the next block must continue it.
+constexpr unsigned char kLastLeads[32] = {
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,      255,      255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+
+__attribute__((target("avx2"))) __m256i look_up(__m256i nibbles, const unsigned char* table) {
+    const __m256i entries =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+    return _mm256_shuffle_epi8(entries, nibbles);
+}
+
+__attribute__((target("avx2"))) __m256i high_nibbles(__m256i bytes) {
+    return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
+}
+
+// The bytes of `input` moved on by N, the last ones of `previous` in front.
+template <int N>
+__attribute__((target("avx2"))) __m256i behind(__m256i input, __m256i previous) {
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
+}
+
+__attribute__((target("avx2"))) void check_blocks(const unsigned char* bytes, std::size_t blocks,
+                                                  EncodingDetector::Vector& state) {
+    __m256i previous = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.previous));
+    __m256i error = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.error));
+    __m256i incomplete = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.incomplete));
+    const __m256i last_leads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastLeads));
+    for (std::size_t k = 0; k < blocks; ++k, bytes += 32) {
+        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+        if (_mm256_movemask_epi8(input) == 0) {
+            error = _mm256_or_si256(error, incomplete);
+        } else {
+            state.non_ascii = true;
+            const __m256i previous1 = behind<1>(input, previous);
+            const __m256i special = _mm256_and_si256(
+                _mm256_and_si256(
+                    look_up(high_nibbles(previous1), kByte1High),
+                    look_up(_mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)), kByte1Low)),
+                look_up(high_nibbles(input), kByte2High));
+            const __m256i third = _mm256_subs_epu8(
+                behind<2>(input, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+            const __m256i fourth = _mm256_subs_epu8(
+                behind<3>(input, previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+            const __m256i continuation = _mm256_and_si256(
+                _mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+            error = _mm256_or_si256(error, _mm256_xor_si256(continuation, special));
+            incomplete = _mm256_subs_epu8(input, last_leads);
+        }
+        previous = input;
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(state.previous), previous);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(state.error), error);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(state.incomplete), incomplete);
+}
+
+bool has_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+}  // namespace
+
+#else
+
+namespace {
+
+void check_blocks(const unsigned char*, std::size_t, EncodingDetector::Vector&) {}
+bool has_avx2() {
+    return false;
+}
+
+}  // namespace
+
+#endif
+
+namespace {
+
+bool any_set(const unsigned char (&bytes)[32]) {
+    return std::any_of(std::begin(bytes), std::end(bytes), [](unsigned char b) { return b != 0; });
+}
+
+// The last block, short of 32 bytes, filled up with NUL bytes (ASCII): a character cut at the
+// end of the text then shows as one left without its continuation bytes.
+void check_last_block(const unsigned char* pending, std::size_t length,
+                      EncodingDetector::Vector& state) {
+    unsigned char block[32] = {};
+    std::memcpy(block, pending, length);
+    check_blocks(block, 1, state);
+}
+
+}  // namespace
+
+EncodingDetector::EncodingDetector(bool vector) : vector_(vector && has_avx2()) {}
+
+bool EncodingDetector::feed(std::string_view bytes) {
+    if (bom_ || invalid_) return false;
+    // The bytes of a BOM are valid UTF-8 too: they are checked as such until the BOM is whole.
+    for (std::size_t k = 0; bom_possible_ && bom_matched_ < kUtf8Bom.size() && k < bytes.size();
+         ++k) {
+        if (bytes[k] != kUtf8Bom[bom_matched_]) {
+            bom_possible_ = false;
+        } else if (++bom_matched_ == kUtf8Bom.size()) {
+            bom_ = true;
+            return false;
+        }
+    }
+    if (!vector_) {
+        feed_bytes(bytes);
+        return !invalid_;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t left = bytes.size();
+    if (pending_length_ > 0) {
+        const std::size_t taken = std::min(left, sizeof pending_ - pending_length_);
+        std::memcpy(pending_ + pending_length_, p, taken);
+        pending_length_ += taken;
+        p += taken;
+        left -= taken;
+        if (pending_length_ < sizeof pending_) return true;
+        check_blocks(pending_, 1, state_);
+        pending_length_ = 0;
+    }
+    check_blocks(p, left / 32, state_);
+    pending_length_ = left % 32;
+    std::memcpy(pending_, p + left - pending_length_, pending_length_);
+    invalid_ = any_set(state_.error);
+    return !invalid_;
+}
+
+void EncodingDetector::feed_bytes(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        if (needed_ == 0) {
+            while (end - p >= 8 && is_ascii_word(p)) p += 8;
+            if (p == end) break;
+            const unsigned char b = *p++;
+            if (b < 0x80) continue;
+            non_ascii_ = true;
+            if (b >= 0xC2 && b <= 0xDF) {
+                needed_ = 1;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                needed_ = 2;
+                if (b == 0xE0) low_ = 0xA0;
+                if (b == 0xED) high_ = 0x9F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                needed_ = 3;
+                if (b == 0xF0) low_ = 0x90;
+                if (b == 0xF4) high_ = 0x8F;
+            } else {
+                invalid_ = true;
+                return;
+            }
+            continue;
+        }
+        const unsigned char b = *p++;
+        if (b < low_ || b > high_) {
+            invalid_ = true;
+            return;
+        }
+        low_ = 0x80;
+        high_ = 0xBF;
+        --needed_;
+    }
+}
+
+bool EncodingDetector::valid() const {
+    if (!vector_) return !invalid_ && needed_ == 0;
+    Vector state = state_;
+    if (pending_length_ > 0) check_last_block(pending_, pending_length_, state);
+    return !any_set(state.error) && !any_set(state.incomplete);
+}
+
+TextEncoding EncodingDetector::result() const {
+    if (bom_) return TextEncoding::utf8;
+    const bool non_ascii =
+        vector_ ? state_.non_ascii || std::any_of(pending_, pending_ + pending_length_,
+                                                  [](unsigned char b) { return b >= 0x80; })
+                : non_ascii_;
+    return non_ascii && valid() ? TextEncoding::utf8 : TextEncoding::shift_jis;
+}
+
+int shift_jis_form(std::string_view text, char* out, int room, int& used) {
+    const auto* start = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* p = start;
+    const auto* end = p + text.size();
+    int written = 0;
+    while (p < end && written < room) {
+        if (*p < 0x80) {
+            if (out) out[written] = static_cast<char>(*p);
+            ++written;
+            ++p;
+            continue;
+        }
+        char32_t c = 0;
+        int length = decode_utf8(p, static_cast<std::size_t>(end - p), c);
+        char form[2] = {kNarrowMark, 0};
+        const int form_length = length > 0 ? form_of(c, form) : 1;
+        if (written + form_length > room) break;
+        if (out) std::memcpy(out + written, form, form_length);
+        written += form_length;
+        p += length > 0 ? length : 1;
+    }
+    used = static_cast<int>(p - start);
+    return written;
+}
+
+bool shift_jis_to_utf8(std::string_view text, std::string& out) {
+    bool whole = true;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto b = static_cast<unsigned char>(text[k]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            continue;
+        }
+        if (b >= 0xA1 && b <= 0xDF) {
+            append_utf8(out, 0xFF61 + (b - 0xA1));
+            continue;
+        }
+        const int row = cp932::lead_index(b);
+        const int column =
+            k + 1 < text.size() ? cp932::trail_index(static_cast<unsigned char>(text[k + 1])) : -1;
+        const char16_t c = row >= 0 && column >= 0 ? cp932::kToUnicode[row][column] : 0;
+        if (c != 0) {
+            append_utf8(out, c);
+            ++k;
+        } else {
+            out += kNarrowMark;
+            whole = false;
+        }
+    }
+    return whole;
+}
+
+bool holds_only_shift_jis(std::string_view text) {
+    std::string form(text.size(), '\0');
+    int used = 0;
+    form.resize(static_cast<std::size_t>(
+        shift_jis_form(text, form.data(), static_cast<int>(form.size()), used)));
+    std::string back;
+    return shift_jis_to_utf8(form, back) && back == text;
+}
+
+char32_t cp932_equivalent(char32_t code_point) {
+    switch (code_point) {
+        case 0x301C:
+            return 0xFF5E;  // wave dash
+        case 0x2016:
+            return 0x2225;  // double vertical line
+        case 0x2212:
+            return 0xFF0D;  // minus sign
+        case 0x00A2:
+            return 0xFFE0;  // cent sign
+        case 0x00A3:
+            return 0xFFE1;  // pound sign
+        case 0x00AC:
+            return 0xFFE2;  // not sign
+        default:
+            return code_point;
+    }
+}
