@@ -2,8 +2,9 @@
 """zel on large data files: load (start to first full screen), output (Enter to exit, the
 chosen line being the file's last item) and peak memory, on generated files of 1, 10 and
 100 MB made mostly of comment lines with the 20 items spread through them; `cp` of the same
-file for scale. Then the same menu in Japanese, once in Shift-JIS and once in UTF-8 (the same
-lines; the UTF-8 file is larger), loaded by turns, best of RUNS each, with the ratio.
+file for scale. Then the same menu with Japanese titles and labels, its comment lines as they
+are or in Japanese too, once in Shift-JIS and once in UTF-8 (the same lines; the UTF-8 file is
+larger), loaded by turns, best of RUNS each, with the ratio.
 
 Usage: data_bench.py ZEL_BINARY WORKDIR [--sizes 1,10,100] [--runs 5]
 """
@@ -32,11 +33,14 @@ def generate(path, megabytes):
     return os.path.getsize(path)
 
 
-def generate_japanese(path, megabytes, encoding):
-    """The menu of generate() in Japanese: as many lines for either encoding as 100 MB of
-    Shift-JIS takes."""
+def generate_japanese(path, megabytes, encoding, japanese_comments):
+    """The menu of generate() with Japanese titles and labels, its comment lines as they are
+    or in Japanese too: as many lines for either encoding as the size in Shift-JIS takes."""
     size = megabytes * 1000 * 1000
-    comment = " これはコメントの行です、読み飛ばされます。" + "x" * 36 + "\r\n"
+    if japanese_comments:
+        comment = " これはコメントの行です、読み飛ばされます。" + "x" * 36 + "\r\n"
+    else:
+        comment = " " + "x" * 77 + "\r\n"
     per_item = size // 20
     count = per_item // len(comment.encode("cp932"))
     comment = comment.encode(encoding)
@@ -106,12 +110,14 @@ def main():
         os.remove(path)
 
     print()
-    print("| file | Shift-JIS bytes | UTF-8 bytes | load Shift-JIS (ms) | load UTF-8 (ms) "
-          "| UTF-8 / Shift-JIS | peak Shift-JIS (KiB) | peak UTF-8 (KiB) |")
-    print("|---|---|---|---|---|---|---|---|")
-    for mb in (int(x) for x in args.sizes.split(",")):
+    print("| file | comments | Shift-JIS bytes | UTF-8 bytes | load Shift-JIS (ms) "
+          "| load UTF-8 (ms) | UTF-8 / Shift-JIS | peak Shift-JIS (KiB) | peak UTF-8 (KiB) |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    sizes_and_comments = [(int(x), japanese) for x in args.sizes.split(",")
+                          for japanese in (False, True)]
+    for mb, japanese in sizes_and_comments:
         paths = {e: os.path.join(args.workdir, f"japanese{mb}.{e}.dat") for e in ("cp932", "utf-8")}
-        sizes = {e: generate_japanese(p, mb, e) for e, p in paths.items()}
+        sizes = {e: generate_japanese(p, mb, e, japanese) for e, p in paths.items()}
         best = {e: None for e in paths}
         peak = {e: 0 for e in paths}
         # By turns, so that both see the same load of the machine.
@@ -122,7 +128,8 @@ def main():
                     best[e] = z["load_ms"]
                 peak[e] = max(peak[e], z["peak_kib"] or 0)
         ratio = best["utf-8"] / best["cp932"] if best["utf-8"] and best["cp932"] else None
-        cells = [f"{mb} MB", str(sizes["cp932"]), str(sizes["utf-8"]),
+        cells = [f"{mb} MB", "Japanese" if japanese else "ASCII",
+                 str(sizes["cp932"]), str(sizes["utf-8"]),
                  f"{best['cp932']:.1f}", f"{best['utf-8']:.1f}",
                  "n/a" if ratio is None else f"{ratio:.2f}", str(peak["cp932"]), str(peak["utf-8"])]
         print("| " + " | ".join(cells) + " |")

@@ -34,13 +34,7 @@ std::string where(int l, int j) {
 
 // The Shift-JIS form of a text of the file loaded.
 std::string form(std::string_view text) {
-    if (menu.encoding != TextEncoding::utf8) return std::string(text);
-    std::string out(text.size(), '\0');
-    int used = 0;
-    out.resize(static_cast<std::size_t>(
-        shift_jis_form(text, out.data(), static_cast<int>(out.size()), used)));
-    FUZZ_CHECK(used == static_cast<int>(text.size()), escaped(text));
-    return out;
+    return shift_jis_text(text, menu.encoding);
 }
 
 // The line at `position`, read as the output step and the editor read it back, in its

@@ -75,40 +75,6 @@ const ReverseTable& reverse_table() {
     return table;
 }
 
-// The valid UTF-8 character at `p`: its length, 0 when none begins there.
-int decode_utf8(const unsigned char* p, std::size_t left, char32_t& c) {
-    const unsigned char b = p[0];
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (b < 0x80) {
-        c = b;
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-        c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        c = b & 0x0F;
-        if (b == 0xE0) low = 0xA0;   // overlong
-        if (b == 0xED) high = 0x9F;  // surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        c = b & 0x07;
-        if (b == 0xF0) low = 0x90;   // overlong
-        if (b == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (left < static_cast<std::size_t>(length)) return 0;
-    for (int k = 1; k < length; ++k) {
-        if (p[k] < low || p[k] > high) return 0;
-        low = 0x80;
-        high = 0xBF;
-        c = c << 6 | (p[k] & 0x3F);
-    }
-    return length;
-}
-
 // What may never reach the terminal although it is a character: C1 controls, the bidirectional
 // embeddings, overrides and isolates, and the zero-width and other format characters.
 bool is_hidden_control(char32_t c) {
@@ -396,6 +362,40 @@ TextEncoding EncodingDetector::result() const {
     return non_ascii && valid() ? TextEncoding::utf8 : TextEncoding::shift_jis;
 }
 
+int utf8_character(std::string_view in, char32_t& code_point) {
+    const auto lead = static_cast<unsigned char>(in[0]);
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead < 0x80) {
+        code_point = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code_point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code_point = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;   // overlong
+        if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code_point = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;   // overlong
+        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+    } else {
+        return -1;
+    }
+    for (int k = 1; k < length; ++k) {
+        if (static_cast<std::size_t>(k) == in.size()) return 0;
+        const auto b = static_cast<unsigned char>(in[k]);
+        if (b < low || b > high) return -k;
+        low = 0x80;
+        high = 0xBF;
+        code_point = code_point << 6 | (b & 0x3F);
+    }
+    return length;
+}
+
 int shift_jis_form(std::string_view text, char* out, int room, int& used) {
     const auto* start = reinterpret_cast<const unsigned char*>(text.data());
     const auto* p = start;
@@ -409,7 +409,9 @@ int shift_jis_form(std::string_view text, char* out, int room, int& used) {
             continue;
         }
         char32_t c = 0;
-        int length = decode_utf8(p, static_cast<std::size_t>(end - p), c);
+        int length = utf8_character(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)),
+            c);
         char form[2] = {kNarrowMark, 0};
         const int form_length = length > 0 ? form_of(c, form) : 1;
         if (written + form_length > room) break;
@@ -448,13 +450,18 @@ bool shift_jis_to_utf8(std::string_view text, std::string& out) {
     return whole;
 }
 
-bool holds_only_shift_jis(std::string_view text) {
+std::string shift_jis_form(std::string_view text) {
+    // A form is never longer than its UTF-8 text.
     std::string form(text.size(), '\0');
     int used = 0;
     form.resize(static_cast<std::size_t>(
         shift_jis_form(text, form.data(), static_cast<int>(form.size()), used)));
+    return form;
+}
+
+bool holds_only_shift_jis(std::string_view text) {
     std::string back;
-    return shift_jis_to_utf8(form, back) && back == text;
+    return shift_jis_to_utf8(shift_jis_form(text), back) && back == text;
 }
 
 char32_t cp932_equivalent(char32_t code_point) {

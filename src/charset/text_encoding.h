@@ -70,10 +70,18 @@ class EncodingDetector {
     std::size_t pending_length_ = 0;
 };
 
+// The UTF-8 character at the start of `in`: its length, with its code point in `code_point`;
+// 0 when `in` ends inside a character that is valid so far; -k when the first k bytes are no
+// character (a byte that begins none, or a lead byte whose k-th byte does not continue it).
+int utf8_character(std::string_view in, char32_t& code_point);
+
 // The Shift-JIS form of the UTF-8 `text`, as much of it as fits `room` bytes without cutting
 // a character, into `out` (no NUL added; nullptr only measures); its length. `used` gets the bytes
 // of `text` it stands for. A byte that begins no valid character is one narrow mark.
 int shift_jis_form(std::string_view text, char* out, int room, int& used);
+
+// The Shift-JIS form of all of the UTF-8 `text`.
+std::string shift_jis_form(std::string_view text);
 
 // Shift-JIS text in UTF-8, appended to `out`; false (a "?" for each) when a byte or pair is
 // no CP932 character.

@@ -25,12 +25,7 @@ LineRead read_item_line(char (&damy)[kLineSize]) {
         return LineRead::unreadable;
     const std::size_t length = static_cast<std::size_t>(file.gets_length());
     const std::string_view text(line, length);
-    int used = 0;
-    const int form_length = menu.encoding == TextEncoding::utf8
-                                ? shift_jis_form(text, damy, kLineSize - 1, used)
-                                : static_cast<int>(length);
-    if (menu.encoding != TextEncoding::utf8) std::memcpy(damy, line, length);
-    damy[form_length] = '\0';
+    const int form_length = shift_jis_text(text, menu.encoding, damy, kLineSize - 1);
     // A piece without the line end is the start of a longer line, or a last line that could
     // not be given back with its "\n": either way the editor cannot hold it whole.
     char probe[2];

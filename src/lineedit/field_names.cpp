@@ -28,12 +28,8 @@ void read_field_names(const char* data_file, FieldNames& f_t) {
         const TextEncoding encoding = detect_encoding(file);
         char name[file_text_size(kFieldNameSize)];
         while (rows < kFields && read_piece(file, encoding, name, kFieldNameSize)) {
-            std::string_view text(name, std::strcspn(name, "\n"));
-            int used = 0;
-            const int length = encoding == TextEncoding::utf8
-                                   ? shift_jis_form(text, f_t[rows], kFieldNameSize - 1, used)
-                                   : static_cast<int>(text.copy(f_t[rows], kFieldNameSize - 1));
-            f_t[rows][length] = '\0';
+            shift_jis_text(std::string_view(name, std::strcspn(name, "\n")), encoding, f_t[rows],
+                           kFieldNameSize - 1);
             ++rows;
         }
         file.close();

@@ -35,6 +35,19 @@ char* read_piece(TextFile& file, TextEncoding encoding, char* buf, int size) {
     return buf;
 }
 
+std::string shift_jis_text(std::string_view text, TextEncoding encoding) {
+    return encoding == TextEncoding::utf8 ? shift_jis_form(text) : std::string(text);
+}
+
+int shift_jis_text(std::string_view text, TextEncoding encoding, char* out, int room) {
+    int used = 0;
+    const int length = encoding == TextEncoding::utf8
+                           ? shift_jis_form(text, out, room, used)
+                           : static_cast<int>(text.copy(out, static_cast<std::size_t>(room)));
+    out[length] = '\0';
+    return length;
+}
+
 void read_line_at(TextFile& file, std::int32_t position, TextEncoding encoding, char* buf,
                   int size) {
     buf[0] = '\0';

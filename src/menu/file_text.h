@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "charset/text_encoding.h"
 
@@ -20,6 +22,11 @@ TextEncoding detect_encoding(TextFile& file);
 // bytes whose Shift-JIS form fgets would give so, never part of a character. `buf` holds
 // file_text_size(size) bytes. nullptr at the end of the file.
 char* read_piece(TextFile& file, TextEncoding encoding, char* buf, int size);
+
+// The Shift-JIS form of a text of a file in `encoding`: the text itself for a Shift-JIS file.
+std::string shift_jis_text(std::string_view text, TextEncoding encoding);
+// The same into `out`, at most `room` bytes of it and a NUL; its length.
+int shift_jis_text(std::string_view text, TextEncoding encoding, char* out, int room);
 
 // The piece that begins at `position`; empty when the position cannot be reached.
 void read_line_at(TextFile& file, std::int32_t position, TextEncoding encoding, char* buf,

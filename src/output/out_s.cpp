@@ -48,16 +48,6 @@ void cut_at_line_end(std::string& line) {
     line.resize(std::min(line.find('\n'), line.size()));
 }
 
-// What the screen shows of a part of the line: its Shift-JIS form.
-std::string shown(std::string_view text) {
-    if (menu.encoding != TextEncoding::utf8) return std::string(text);
-    std::string form(text.size(), '\0');
-    int used = 0;
-    form.resize(static_cast<std::size_t>(
-        shift_jis_form(text, form.data(), static_cast<int>(form.size()), used)));
-    return form;
-}
-
 // Rows 1 and 2: the line with the marker's place shown as "＊".
 void draw_heading(std::string_view before, std::string_view after) {
     clrscr();
@@ -66,11 +56,11 @@ void draw_heading(std::string_view before, std::string_view after) {
     cprintf("%s", "**\\文字の変換**\n"_sj);
     gotoxy(2, 2);
     textcolor(menu.c_low);
-    cprintf(" --%s ", shown(before).c_str());
+    cprintf(" --%s ", shift_jis_text(before, menu.encoding).c_str());
     textcolor(menu.c_hight);
     cprintf("%s", "＊ "_sj);
     textcolor(menu.c_low);
-    cprintf("%s --", shown(after).c_str());
+    cprintf("%s --", shift_jis_text(after, menu.encoding).c_str());
 }
 
 // Asks for every place of the set's marker, left to right. The search goes on behind each

@@ -1,6 +1,7 @@
 #include "terminal/key_decoder.h"
 
 #include "charset/charset.h"
+#include "charset/text_encoding.h"
 #include "console/dos_keys.h"
 
 namespace {
@@ -277,35 +278,13 @@ void InputDecoder::release_buttons(TerminalInput& out) {
 }
 
 std::size_t InputDecoder::decode_utf8(std::string_view in, TerminalInput& out) {
-    const auto lead = static_cast<unsigned char>(in[0]);
-    std::size_t length;
-    char32_t code_point;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code_point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code_point = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code_point = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-    } else {
-        return 1;  // not a lead byte: dropped
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (k == in.size()) return 0;
-        const auto b = static_cast<unsigned char>(in[k]);
-        const bool fits = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
-        if (!fits) return k;  // a broken character is dropped; the byte that broke it is read anew
-        code_point = (code_point << 6) | (b & 0x3F);
-    }
+    char32_t code_point = 0;
+    const int length = utf8_character(in, code_point);
+    if (length == 0) return 0;
+    // A broken character is dropped; the byte that broke it is read anew.
+    if (length < 0) return static_cast<std::size_t>(-length);
     typed_character(code_point, out);
-    return length;
+    return static_cast<std::size_t>(length);
 }
 
 std::size_t InputDecoder::decode_other_charset(std::string_view in, TerminalInput& out) {

@@ -9,6 +9,7 @@
 
 #include "charset/sjis_literal.h"
 #include "console/dos_file.h"
+#include "menu/file_text.h"
 #include "menu/model.h"
 #include "run/program_texts.h"
 #include "support/test_support.h"
@@ -33,12 +34,7 @@ std::string position(std::int32_t at) {
 
 // A text of the file loaded, in its Shift-JIS form.
 std::string in_form_of_loaded(const std::string& text) {
-    if (menu.encoding != TextEncoding::utf8) return text;
-    std::string form(text.size(), '\0');
-    int used = 0;
-    form.resize(static_cast<std::size_t>(
-        shift_jis_form(text, form.data(), static_cast<int>(form.size()), used)));
-    return form;
+    return shift_jis_text(text, menu.encoding);
 }
 
 // The suffix, kept as the file holds it.

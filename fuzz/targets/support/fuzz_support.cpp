@@ -138,9 +138,5 @@ bool same_text_in_utf8(std::string_view bytes, std::string& utf8) {
         start = end + 1;
     }
     if (!shift_jis_to_utf8(bytes, utf8)) return false;
-    std::string back(utf8.size(), '\0');
-    int used = 0;
-    back.resize(static_cast<std::size_t>(
-        shift_jis_form(utf8, back.data(), static_cast<int>(back.size()), used)));
-    return back == bytes && expected_encoding(utf8) == TextEncoding::utf8;
+    return shift_jis_form(utf8) == bytes && expected_encoding(utf8) == TextEncoding::utf8;
 }
