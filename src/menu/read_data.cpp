@@ -51,8 +51,7 @@ void store_form(char* dest, int size, const Form& form) {
 }
 
 void store_parent(int p, const char* line, std::int32_t position) {
-    Form label(line, label_length(line));
-    store_form(menu.item[0][p], kLabelSize, label);
+    store_form(menu.item[0][p], kLabelSize, Form(line, label_length(line)));
     menu.i_fp[0][p] = position;
     menu.l_max[0] = p;
     menu.l_max[p] = 0;
