@@ -2,6 +2,8 @@
 // the end of the run and the program's standard output.
 #pragma once
 
+#include <string>
+
 inline constexpr int kMaxDrive = 3;
 inline constexpr int kMaxDir = 256;
 inline constexpr int kMaxFile = 256;
@@ -20,6 +22,20 @@ int _dos_findfirst(const char* path, int attributes, find_t* found);
 void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
 // Ends the run: the terminal is given back first; the caller sees the low eight bits.
 [[noreturn]] void dos_exit(int status);
+
+// While one lives, the signals that would end the run (interrupt, hang-up, termination ...)
+// wait: a change of a file under way is finished or undone before the run ends. Not nested.
+class EndingSignalsDeferred {
+  public:
+    EndingSignalsDeferred();
+    ~EndingSignalsDeferred();
+    EndingSignalsDeferred(const EndingSignalsDeferred&) = delete;
+    EndingSignalsDeferred& operator=(const EndingSignalsDeferred&) = delete;
+};
+
+// The C library's text for an error number, in the locale's language where it has one, as
+// Shift-JIS for the screen.
+std::string system_error_text(int error);
 
 // The program's own texts on standard output: Shift-JIS converted to the locale's charset
 // when it can hold them, else written as they are.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/content_hash.h"
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
 #include "menu/fit_text.h"
@@ -19,19 +20,27 @@ int text_length(const char* text) {
     return static_cast<int>(std::strlen(text));
 }
 
+// What a read by position compares the line it finds with.
+std::uint64_t line_sum(const char* line) {
+    return content_hash(line, std::strlen(line));
+}
+
 void store_parent(int p, const char* line, std::int32_t position) {
     fit_text(menu.item[0][p], line, label_length(line));
     menu.i_fp[0][p] = position;
+    menu.i_sum[0][p] = line_sum(line);
     menu.l_max[0] = p;
     menu.l_max[p] = 0;
 }
 
 // A child beyond the numbering limit is skipped; reading goes on.
-void store_child(int p, const char* label, std::int32_t position, int limit) {
+void store_child(int p, const char* line, std::int32_t position, int limit) {
     int j = menu.l_max[p] + 1;
     if (j >= limit) return;
+    const char* label = line + 1;
     fit_text(menu.item[p][j], label, label_length(label));
     menu.i_fp[p][j] = position;
+    menu.i_sum[p][j] = line_sum(line);
     menu.l_max[p] = j;
     menu.max_i = std::max(menu.max_i, j);
 }
@@ -45,6 +54,7 @@ void copy_children(int p) {
     for (int j = 1; j <= menu.l_max[p]; ++j) {
         std::memcpy(menu.item[p][j], menu.item[p - 1][j], kLabelSize);
         menu.i_fp[p][j] = menu.i_fp[p - 1][j];
+        menu.i_sum[p][j] = menu.i_sum[p - 1][j];
     }
 }
 
@@ -99,6 +109,7 @@ int read_data(const char* fn) {
     menu.exc_c = 0;
     std::strcpy(menu.add_com, " ");
 
+    menu.loaded = LoadedContent{};
     TextFile in;
     if (!in.open(fn, "rt")) {
         report_missing_data_file(fn);
@@ -135,7 +146,7 @@ int read_data(const char* fn) {
                 if (buf[1] == '/' && menu.l_max[oya - 1] == 0) {
                     copy_children(oya - 1);
                 } else {
-                    store_child(oya - 1, buf + 1, p_fp, limit);
+                    store_child(oya - 1, buf, p_fp, limit);
                 }
                 break;
             default:
@@ -144,7 +155,32 @@ int read_data(const char* fn) {
         }
         p_fp = in.getpos();
     }
+    // The rest of the file, behind the last entry or the 1Ah byte, counts for the check too.
+    LoadedContent& loaded = menu.loaded;
+    loaded.identity = in.opened_identity();
+    loaded.present = in.read_to_end() && in.content_hash(loaded.hash, loaded.length);
     in.close();
     if (!c_oya) menu.oya_f = 0;
     return oya;
+}
+
+bool open_loaded_data(TextFile& file) {
+    if (!menu.loaded.present || !file.open(menu.data_file, "rt")) return false;
+    if (file.opened_identity() == menu.loaded.identity) return true;
+    file.close();
+    return false;
+}
+
+// The identity was checked at the open; a change in place since then that it does not show
+// changes the line read.
+bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kLoaderLineSize]) {
+    buf[0] = '\0';
+    return file.setpos(menu.i_fp[lev][i]) && file.gets(buf, sizeof buf) &&
+           line_sum(buf) == menu.i_sum[lev][i];
+}
+
+void reload_changed_data() {
+    clear_for_reload();
+    read_data(menu.data_file);
+    menu.reloaded_note = true;
 }
