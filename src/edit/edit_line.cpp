@@ -10,24 +10,27 @@
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
 #include "menu/model.h"
+#include "menu/read_data.h"
 
 namespace {
 
-enum class LineRead { ok, unreadable, too_long, holds_nul };
+enum class LineRead { ok, changed, too_long, holds_nul };
 
+// The item's line as the loader read it: a longer line than the editor holds (a full buffer
+// without the line end, or a last line that could not be given back with its "\n") or one with
+// a NUL byte in it, which would end the edited line there, is not edited.
 LineRead read_item_line(char (&damy)[kLineSize]) {
     TextFile file;
-    if (!file.open(menu.data_file, "rt") || !file.setpos(menu.i_fp[menu.lev][menu.i]) ||
-        !file.gets(damy, sizeof damy))
-        return LineRead::unreadable;
-    // A full buffer without the line end is the start of a longer line, or a last line that
-    // could not be given back with its "\n": either way the editor cannot hold it whole.
-    std::size_t length = std::strlen(damy);
-    if (length == sizeof damy - 1 && damy[length - 1] != '\n') return LineRead::too_long;
-    // The buffer starts empty: text behind the first NUL is a NUL byte inside the line, and
-    // the edited line would end there.
-    if (std::any_of(damy + length, std::end(damy), [](char b) { return b != '\0'; }))
+    char line[kLoaderLineSize] = {};
+    if (!open_loaded_data(menu.data_file, file) || !read_loaded_line(file, menu.lev, menu.i, line))
+        return LineRead::changed;
+    const std::size_t length = std::strlen(line);
+    if (length > sizeof damy - 1 || (length == sizeof damy - 1 && line[length - 1] != '\n'))
+        return LineRead::too_long;
+    // The buffer starts empty: text behind the first NUL came from the file.
+    if (std::any_of(line + length, std::end(line), [](char b) { return b != '\0'; }))
         return LineRead::holds_nul;
+    std::memcpy(damy, line, length + 1);
     return LineRead::ok;
 }
 
@@ -65,7 +68,7 @@ void refuse_edit(const char* reason) {
     cprintf(" EDIT コマンドを使ってください。_(._.)_\r\n");
     textcolor(menu.c_low);
     cprintf("   ****   Hit Any Key *****");
-    ask_store();
+    wait_for_any_key();
     redraw_menu();
 }
 
@@ -89,8 +92,10 @@ void edit_line() {
     cprintf("%s", menu.r_title);
 
     LineRead read = read_item_line(damy);
-    if (read == LineRead::unreadable)
-        return refuse_edit(" データーファイルが読めません。編集できませんでした。\r\n");
+    if (read == LineRead::changed) {
+        reload_changed_data();
+        return redraw_menu();
+    }
     if (read == LineRead::holds_nul)
         return refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n");
     _setcursortype(3);

@@ -164,8 +164,8 @@ int read_data(const char* fn) {
     return oya;
 }
 
-bool open_loaded_data(TextFile& file) {
-    if (!menu.loaded.present || !file.open(menu.data_file, "rt")) return false;
+bool open_loaded_data(const char* fn, TextFile& file) {
+    if (!menu.loaded.present || !file.open(fn, "rt")) return false;
     if (file.opened_identity() == menu.loaded.identity) return true;
     file.close();
     return false;

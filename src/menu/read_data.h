@@ -12,9 +12,9 @@ int read_data(const char* fn);
 // The message for a data file that cannot be opened: "<fn> がないよ？" on standard output.
 void report_missing_data_file(const char* fn);
 
-// Opens the data file for reads by position; false when the file no longer holds the content
-// the model was loaded from (changed in place, replaced, truncated or removed).
-bool open_loaded_data(TextFile& file);
+// Opens the data file `fn` for reads by position; false when it no longer holds the content the
+// model was loaded from (changed in place, replaced, truncated or removed).
+bool open_loaded_data(const char* fn, TextFile& file);
 // The line of entry (lev, i) as the loader read it, into `buf`; false when the file now holds
 // another line there.
 bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kLoaderLineSize]);

@@ -79,25 +79,17 @@ const char* find_mark(const char* text, const char* mark) {
     return nullptr;
 }
 
-void read_line_at(TextFile& file, std::int32_t position, char* buf, int size) {
-    buf[0] = '\0';
-    if (file.setpos(position) && file.gets(buf, size) == nullptr) buf[0] = '\0';
-}
-
 int out_s(const char* fn, int a, int b, char* ret_s) {
     TextFile file;
-    if (!file.open(fn, "rt")) {
-        report_missing_data_file(fn);
-        return -1;
-    }
     char buf[kLoaderLineSize];
+    if (!open_loaded_data(fn, file)) return kDataFileChanged;
     if (menu.w_f == 1 && a != 0) {
-        read_line_at(file, menu.i_fp[0][a], buf, sizeof buf);
+        if (!read_loaded_line(file, 0, a, buf)) return kDataFileChanged;
         cut_at_line_end(buf);
         std::strcat(ret_s, buf);
         std::strcat(ret_s, " ");
     }
-    read_line_at(file, menu.i_fp[a][b], buf, sizeof buf);
+    if (!read_loaded_line(file, a, b, buf)) return kDataFileChanged;
     file.close();
     // A child's line without its "/". Parent 1's copied child is parent 1's own line, which
     // keeps its first byte.

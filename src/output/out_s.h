@@ -5,8 +5,6 @@
 
 #include "menu/model.h"
 
-class TextFile;
-
 // The prefix "lev/rc " at its longest, two ints in decimal, NUL included.
 inline constexpr int kPrefixSize = 2 * 11 + 2 + 1;
 
@@ -28,14 +26,13 @@ inline constexpr std::int32_t kOutLineSize = output_line_bound();
 // that is the trail byte of a kanji (表 is 95h 5Ch) is never a mark.
 const char* find_mark(const char* text, const char* mark);
 
-// The line that begins at `position`, as fgets gives it into `size` bytes; empty when the
-// position cannot be reached.
-void read_line_at(TextFile& file, std::int32_t position, char* buf, int size);
+// What out_s returns when the data file no longer holds the content the menu was loaded from.
+inline constexpr int kDataFileChanged = 1;
 
 // Builds the output line of entry b of list a in ret_s (kOutLineSize bytes, holding the prefix
 // on entry), asks for every substitution marker and writes the line to standard output.
-// 0, or -1 when the data file fn cannot be opened (the loader's message is written instead) or
-// the line cannot be written.
+// 0; -1 when the line cannot be written; kDataFileChanged, before anything is shown or written,
+// when the data file fn no longer holds the lines the menu shows.
 int out_s(const char* fn, int a, int b, char* ret_s);
 
 // Lets the user pick a choice of set `no`, by mouse or keys; its number, 1 to exc_cc[no].
