@@ -109,7 +109,7 @@ void dos_exit(int status) {
 }
 
 int dos_write(const char* bytes) {
-    return std::fputs(bytes, stdout);
+    return std::fputs(bytes, stdout) == EOF || std::fflush(stdout) != 0 ? EOF : 0;
 }
 
 // The signals the terminal backend ends the run with; the faults a program causes itself are
