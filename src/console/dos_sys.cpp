@@ -112,19 +112,34 @@ int dos_write(const char* bytes) {
     return std::fputs(bytes, stdout) == EOF || std::fflush(stdout) != 0 ? EOF : 0;
 }
 
+namespace {
+
 // The signals the terminal backend ends the run with; the faults a program causes itself are
 // not held back.
-EndingSignalsDeferred::EndingSignalsDeferred() {
+sigset_t ending_signals() {
     sigset_t ending;
     sigemptyset(&ending);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
                               SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ})
         sigaddset(&ending, signal_number);
+    return ending;
+}
+
+}  // namespace
+
+EndingSignalsDeferred::EndingSignalsDeferred() {
+    const sigset_t ending = ending_signals();
     sigprocmask(SIG_BLOCK, &ending, &signals_before_deferral);
 }
 
 EndingSignalsDeferred::~EndingSignalsDeferred() {
     sigprocmask(SIG_SETMASK, &signals_before_deferral, nullptr);
+}
+
+void EndingSignalsDeferred::let_through() {
+    const sigset_t ending = ending_signals();
+    sigprocmask(SIG_SETMASK, &signals_before_deferral, nullptr);
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
 }
 
 std::string system_error_text(int error) {

@@ -29,6 +29,9 @@ class EndingSignalsDeferred {
   public:
     EndingSignalsDeferred();
     ~EndingSignalsDeferred();
+    // Lets a signal that waits through for a moment, while nothing is under way (waiting for
+    // another run), and holds them back again.
+    void let_through();
     EndingSignalsDeferred(const EndingSignalsDeferred&) = delete;
     EndingSignalsDeferred& operator=(const EndingSignalsDeferred&) = delete;
 };

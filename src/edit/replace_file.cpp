@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "console/dos_file.h"
+#include "console/dos_sys.h"
 #include "console/file_stem.h"
 
 namespace fs = std::filesystem;
@@ -103,7 +104,8 @@ bool names(const std::string& path, const TextFile& file) {
 
 }  // namespace
 
-bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms) {
+bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms,
+                     EndingSignalsDeferred& deferred) {
     const long long deadline = monotonic_ms() + wait_ms;
     const char* path = target.temporary.c_str();
     for (;;) {
@@ -129,6 +131,7 @@ bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms) {
                 return false;
             }
             if (found == Found::in_use) {
+                deferred.let_through();
                 const timespec pause{0, 2000000};
                 ::nanosleep(&pause, nullptr);
             }

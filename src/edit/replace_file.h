@@ -4,6 +4,7 @@
 
 #include <string>
 
+class EndingSignalsDeferred;
 class TextFile;
 
 struct RewriteTarget {
@@ -25,8 +26,10 @@ bool find_rewrite_target(const char* data_file, RewriteTarget& target);
 // run tells it from one that a killed run left behind: such a regular file is removed (a
 // symbolic link is never followed). Waits up to `wait_ms` while another running zel writes one
 // of the same name. False, errno set, when something else stands there (EEXIST), the wait ran
-// out (EBUSY) or the file cannot be created.
-bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms);
+// out (EBUSY) or the file cannot be created. Signals held back by `deferred` get through while
+// it waits.
+bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms,
+                     EndingSignalsDeferred& deferred);
 
 // Gives the new temporary file the data file's owner and group where this user may (root
 // editing another's file would otherwise take it over), keeping its permission bits.

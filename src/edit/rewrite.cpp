@@ -269,7 +269,7 @@ Outcome rewrite_file(const Change& change) {
     // From the temporary file's creation to the replacement, a signal waits for the end.
     EndingSignalsDeferred deferred;
     TextFile out;
-    if (!claim_temporary(target, out, kLockWaitMs)) return failed(errno);
+    if (!claim_temporary(target, out, kLockWaitMs, deferred)) return failed(errno);
     keep_owner(target);
     ChangedCopy lines(in, out);
     const bool placed = copy_with_change(lines, change);
