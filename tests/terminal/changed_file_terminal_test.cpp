@@ -34,28 +34,14 @@ class ChangedOnTerminal : public testing::TestWithParam<std::string> {
         if (dir.empty()) write_file(zel->path("menu.dat"), kMenu);
         zel->start();
         EXPECT_TRUE(zel->wait_for("1:"));
-        report(*zel, "\x1b[<35;10;10M");  // the first report only places the pointer
+        mouse_report(*zel, "\x1b[<35;10;10M");  // the first report only places the pointer
         EXPECT_TRUE(zel->wait_quiet());
         return zel;
     }
-    static void report(TmuxSession& zel, const std::string& report) {
-        zel.send_bytes(report);
-        ::usleep(80 * 1000);
-    }
-    static void click(TmuxSession& zel, int button) {
-        report(zel, "\x1b[<" + std::to_string(button) + ";10;10M");
-        report(zel, "\x1b[<" + std::to_string(button) + ";10;10m");
-    }
-    // The right button held while the left one is clicked `clicks` times: 3 deletes.
-    static void right_hold(TmuxSession& zel, int clicks) {
-        report(zel, "\x1b[<2;10;10M");
-        for (int k = 0; k < clicks; ++k) click(zel, 0);
-        report(zel, "\x1b[<2;10;10m");
-    }
     static void delete_under_cursor(TmuxSession& zel) {
-        right_hold(zel, 3);
+        mouse_right_hold(zel, 3);
         ASSERT_TRUE(zel.wait_for(utf8(u8"を削除します。")));
-        click(zel, 0);
+        mouse_click(zel, 0);
     }
     static void save_from_outside(const TmuxSession& zel, const std::string& bytes) {
         write_file(zel.path("menu.tmp"), bytes);
@@ -108,7 +94,7 @@ TEST_P(ChangedOnTerminal, TwoZelsOnOneFile) {
     second->send_keys({"Down"});
     ASSERT_TRUE(second->wait_quiet());
 
-    click(*first, 2);
+    mouse_click(*first, 2);
     ASSERT_TRUE(first->wait_for(utf8(u8"入力:")));
     first->send_text("Top echo top");
     first->send_keys({"Enter"});
@@ -144,7 +130,7 @@ TEST_P(ChangedOnTerminal, AnEditorThatDeletesTheFileThenCtrlCKeepsTheMessage) {
         write_file(dir.path("remove.sh"), "#!/bin/sh\nrm -f \"$1\"\n");
         std::filesystem::permissions(dir.path("remove.sh"), std::filesystem::perms::owner_all);
         auto zel = start(dir.dir(), {"e./remove.sh"}, output);
-        click(*zel, 1);  // the middle button starts the editor
+        mouse_click(*zel, 1);  // the middle button starts the editor
         ASSERT_TRUE(zel->wait_quiet(400));
         EXPECT_FALSE(std::filesystem::exists(dir.path("menu.dat")));
         zel->send_keys({"C-c"});
