@@ -19,8 +19,11 @@ std::uint64_t word_at(const unsigned char* bytes) {
     return word;
 }
 
-std::uint64_t round(std::uint64_t lane, std::uint64_t word) {
-    return rotate(lane + word * kPrime2, 31) * kPrime1;
+// Sixteen bytes into a lane with one wide multiplication, its two halves folded together.
+std::uint64_t round(std::uint64_t lane, std::uint64_t low, std::uint64_t high) {
+    const unsigned __int128 product =
+        static_cast<unsigned __int128>(lane ^ low ^ kPrime1) * (high ^ kPrime2);
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
 std::uint64_t mix(std::uint64_t value) {
@@ -35,7 +38,8 @@ std::uint64_t mix(std::uint64_t value) {
 
 void ContentHash::add_block(const unsigned char* block) {
     for (int lane = 0; lane < 4; ++lane)
-        lanes_[lane] = round(lanes_[lane], word_at(block + 8 * lane));
+        lanes_[lane] =
+            round(lanes_[lane], word_at(block + 16 * lane), word_at(block + 16 * lane + 8));
 }
 
 void ContentHash::add(const char* bytes, std::size_t length) {

@@ -12,7 +12,7 @@ class ContentHash {
     std::uint64_t digest() const;
 
   private:
-    static constexpr std::size_t kBlock = 32;  // four lanes of eight bytes
+    static constexpr std::size_t kBlock = 64;  // four lanes of sixteen bytes
     void add_block(const unsigned char* block);
 
     std::uint64_t lanes_[4] = {0x9E3779B185EBCA87u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
