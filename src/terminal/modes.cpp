@@ -9,7 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "terminal/address_sanitizer.h"
+
+#if defined(ZEL_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -121,7 +123,7 @@ void install_handlers() {
     set_handler(SIGCONT, on_continue);
     set_handler(SIGWINCH, on_resize);
     std::atexit(leave_at_exit);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZEL_ADDRESS_SANITIZER)
     __sanitizer_set_death_callback(leave_at_exit);
 #endif
 }
