@@ -112,6 +112,19 @@ TEST_P(ShellFiles, ZRunsTheChosenLineInTheShellAndKeepsItInTheHistory) {
     EXPECT_TRUE(shell->wait_for("status 130"));
 }
 
+// With option w the parent's line comes first and the child's "<label>" stays; the example's
+// parent lines end in "#", so the shell reads no redirection into it.
+TEST_P(ShellFiles, TheExampleMenuIsSafeWithOptionW) {
+    auto shell = start(std::string(ZEL_SOURCE_DIR) + "/examples/menu.dat");
+    shell->send_text("z w; echo \"ended $?\"\r");
+    ASSERT_TRUE(shell->wait_for(" 2:<"));
+    shell->send_keys({"Down", "Right"});  // the children of the second parent, a cd
+    ASSERT_TRUE(shell->wait_quiet());
+    shell->send_keys({"Enter"});
+    EXPECT_TRUE(shell->wait_for("ended 0"));
+    EXPECT_EQ(shell->screen_text().find("No such file"), std::string::npos);
+}
+
 TEST_P(ShellFiles, AMissingMenuIsNamedWithHowToStartOneFromTheExample) {
     auto shell = start("missing/menu.dat");
     shell->send_text("z\r");
