@@ -33,7 +33,7 @@ inline const std::vector<std::string> kTerminalTypes = {"tmux-256color", "xterm-
 // INSTANTIATE_TEST_SUITE_P(Terminals, Suite, testing::ValuesIn(kTerminalTypes), terminal_name).
 std::string terminal_name(const testing::TestParamInfo<std::string>& info);
 
-// The bytes of a UTF-8 literal (plain literals in tests are Shift-JIS).
+// A u8 literal's bytes as a std::string (plain literals are UTF-8 too; "..."_sj is Shift-JIS).
 inline std::string utf8(const char8_t* text) {
     return reinterpret_cast<const char*>(text);
 }
