@@ -20,3 +20,6 @@ int _dos_findfirst(const char* path, int attributes, find_t* found);
 void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
 // Ends the run: the terminal is given back first; the caller sees the low eight bits.
 [[noreturn]] void dos_exit(int status);
+// The status of a run ended by the user without a choice (Ctrl-C, Esc): the one a shell gives
+// an interrupted command.
+inline constexpr int kInterruptStatus = 130;

@@ -31,7 +31,7 @@ void add_item() {
     dd[0] = static_cast<char>(kTyped);
     gotoxy(1, 1);
     textcolor(menu.c_normal);
-    cprintf("%s", " ---- 項目の追加 ----\r\n"_sj);
+    cprintf("%s", " ---- 項目の追加 ----   ( 決定 RET   中止 Esc)\r\n"_sj);
     if (menu.lev == 0) {
         cprintf("%s", "親項目として追加\r\n"_sj);
         textcolor(menu.c_low);

@@ -1,6 +1,7 @@
 #include "edit/edit_commands.h"
 
-EditCommands& edit_commands() {
-    static EditCommands commands{add_item, edit_line, del_item, copy_item, l_edit};
-    return commands;
+#include "screen/do_loop.h"
+
+void install_edit_commands() {
+    edit_commands() = {add_item, edit_line, del_item, copy_item, l_edit};
 }

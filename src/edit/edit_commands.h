@@ -7,13 +7,5 @@ void del_item();
 void copy_item();
 void l_edit();
 
-// The commands as the selection loop reaches them: the ones above, unless a test has put its
-// own in their place.
-struct EditCommands {
-    void (*add_item)();
-    void (*edit_line)();
-    void (*del_item)();
-    void (*copy_item)();
-    void (*l_edit)();
-};
-EditCommands& edit_commands();
+// Puts these in the selection loop's hands.
+void install_edit_commands();

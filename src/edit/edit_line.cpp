@@ -84,7 +84,7 @@ void edit_line() {
     cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
     cprintf("%s", " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L> \r\n"_sj);
     cprintf("%s", " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>\r\n"_sj);
-    cprintf(" ------------------------------------------------------------------\r\n");
+    cprintf("%s", " ---- キー: 中止 Esc  編集 終了 RET -------------------------------\r\n"_sj);
     textcolor(menu.c_hight);
     gotoxy(18, 1);
     cprintf("%s", menu.r_title);
@@ -100,6 +100,7 @@ void edit_line() {
             " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。\r\n"_sj);
     fep_force_off();
     _setcursortype(0);
+    if (damy[0] == '\0') return redraw_menu();  // Esc: nothing to store
 
     gotoxy(1, 10);
     clreol();

@@ -57,6 +57,7 @@ struct MouseState {
     int reads_since_change = kDwellReads;
     bool paused_since_change = true;
     int idle_reads = 0;
+    bool read_since_asked = false;
     MouseDriverHost host;
 };
 
@@ -158,6 +159,7 @@ void forget_pending_motion() {
 // Function 3 waits when it is read over and over with no new report, a key waiting or not: a
 // loop that waits for a release must still take input in.
 void read_news() {
+    mouse.read_since_asked = true;
     ++mouse.reads_since_change;
     if (take_pending()) {
         mouse.idle_reads = 0;
@@ -328,8 +330,10 @@ void mouse_driver_paused() {
     mouse.paused_since_change = true;
 }
 
-bool mouse_driver_has_pending() {
-    return mouse.installed && !mouse.pending.empty();
+bool mouse_driver_being_read() {
+    const bool read = mouse.read_since_asked;
+    mouse.read_since_asked = false;
+    return read && mouse.installed && !mouse.pending.empty();
 }
 
 void mouse_driver_report(const MouseReport& report) {

@@ -23,5 +23,6 @@ void mouse_driver_report(const MouseReport& report);
 // The program paused (a delay, a command run): a button change that came meanwhile may be
 // taken in at the next read, though the last one was read only briefly.
 void mouse_driver_paused();
-// Reports a read has not taken in yet: a wait must not block while there are any.
-bool mouse_driver_has_pending();
+// Whether reports wait that the program is reading in (it has read the driver since the last
+// time this was asked): then a wait for input must end soon, so that the reads take them.
+bool mouse_driver_being_read();

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr char kEsc = 0x1B;
+constexpr char kCtrlC = 0x03;
 // Longer than any key or mouse sequence a terminal sends; what grows past it is noise.
 constexpr std::size_t kLongestSequence = 64;
 
@@ -152,6 +153,8 @@ void InputDecoder::decode(std::string_view bytes, bool timed_out, TerminalInput&
             used = decode_escape(rest, out);
         } else if (byte >= 0x80) {
             used = text_charset_ ? decode_other_charset(rest, out) : decode_utf8(rest, out);
+        } else if (byte == kCtrlC) {
+            out.interrupt = true;
         } else {
             plain_key(out, byte);
         }
@@ -211,7 +214,9 @@ std::size_t InputDecoder::decode_csi(std::string_view in, TerminalInput& out) {
         return used;
     }
     if (!body.empty() && (body[0] < '0' || body[0] > ';')) return used;  // private replies
-    if (final == '~') {
+    if (body.empty() && (final == 'I' || final == 'O')) {
+        out.focus.push_back({final == 'I', out.mouse.size()});
+    } else if (final == '~') {
         if (unsigned char scan = tilde_scan(numbers[0])) scan_key(out, scan);
     } else if (final == 'Z') {
         scan_key(out, kShiftTab);
@@ -310,4 +315,30 @@ std::size_t InputDecoder::decode_other_charset(std::string_view in, TerminalInpu
     if (used == 0) return in.size() >= 8 ? 1 : 0;
     typed_character(code_point, out);
     return static_cast<std::size_t>(used);
+}
+
+void FocusGate::focus(bool in, std::uint64_t now_ms) {
+    // A focus-in is taken as the window getting the focus even without a focus-out before it:
+    // a terminal may have lost the one, or report the focus as the mode is switched on.
+    if (in) {
+        regained_ = true;
+        regained_at_ = now_ms;
+    }
+    focused_ = in;
+}
+
+bool FocusGate::passes(const MouseReport& report, std::uint64_t now_ms) {
+    const int buttons = report.button & 7;
+    switch (report.kind) {
+        case MouseReport::Kind::press:
+            if (focused_ && !(regained_ && now_ms - regained_at_ < kFocusClickMs)) return true;
+            held_back_ |= buttons;
+            return false;
+        case MouseReport::Kind::release:
+            if ((held_back_ & buttons) == 0) return true;
+            held_back_ &= ~buttons;
+            return false;
+        default:
+            return true;
+    }
 }

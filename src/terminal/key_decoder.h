@@ -1,8 +1,11 @@
 // Turns the bytes a terminal sends into what a DOS console gives: key bytes (IBM 0 + scan code,
-// the PC-98 control codes, Shift-JIS one byte at a time), mouse reports and cursor reports.
-// Pure: no terminal, no clock; the caller says when an unfinished sequence has waited too long.
+// the PC-98 control codes, Shift-JIS one byte at a time), Ctrl-C, mouse, focus and cursor
+// reports; and keeps the click that focuses the window from the mouse.
+// Pure: no terminal, no clock; the caller says when an unfinished sequence has waited too long
+// and what time it is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,15 +18,42 @@ struct CursorReport {
     int column = 0;
 };
 
+// The window lost or got back the focus (ESC [ O, ESC [ I), after `mouse_before` of the mouse
+// reports decoded with it.
+struct FocusReport {
+    bool in = true;
+    std::size_t mouse_before = 0;
+};
+
 struct TerminalInput {
     std::string keys;  // DOS key bytes in order, as getch gives them
     std::vector<MouseReport> mouse;
     std::vector<CursorReport> cursor;
+    std::vector<FocusReport> focus;
+    bool interrupt = false;  // Ctrl-C was typed: the run ends, whatever else came
 };
 
 // How long an unfinished sequence (a lone Esc, half a mouse report, half a UTF-8 character) is
 // kept for the rest before it is decided on its own.
 inline constexpr int kSequenceTimeoutMs = 50;
+
+// How long after the window got the focus back a button press still counts as the click that
+// focused it.
+inline constexpr int kFocusClickMs = 300;
+
+// Keeps the click that focuses the window from the program: a press while the window has no
+// focus or within kFocusClickMs after it got it back is not passed on, nor is its release.
+class FocusGate {
+  public:
+    void focus(bool in, std::uint64_t now_ms);
+    bool passes(const MouseReport& report, std::uint64_t now_ms);
+
+  private:
+    bool focused_ = true;
+    bool regained_ = false;
+    std::uint64_t regained_at_ = 0;
+    int held_back_ = 0;  // buttons whose press was not passed on
+};
 
 class InputDecoder {
   public:

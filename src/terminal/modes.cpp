@@ -1,5 +1,6 @@
 #include "terminal/modes.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,6 +37,9 @@ volatile sig_atomic_t is_entered = 0;
 volatile sig_atomic_t is_handed_over = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t repaint = 0;
+// A pipe to itself: a signal that needs the screen shown again writes a byte, which ends a wait
+// that would otherwise last until the next key.
+int wake_up_pipe[2] = {-1, -1};
 
 void store(Codes& codes, const std::string& text) {
     codes.length = std::min(text.size(), kCodesRoom);
@@ -51,6 +55,11 @@ void rebuild_codes() {
 }
 
 // Only async-signal-safe calls from here on: these run inside signal handlers.
+void wake_up() {
+    const char byte = 0;
+    if (wake_up_pipe[1] >= 0) (void)!write(wake_up_pipe[1], &byte, 1);
+}
+
 void switch_off() {
     if (!is_entered) return;
     is_entered = 0;
@@ -95,16 +104,23 @@ void on_suspend(int) {
     if (was_entered) {
         switch_on();
         repaint = 1;
+        wake_up();
     }
     errno = saved_errno;
 }
 
 void on_continue(int) {
+    const int saved_errno = errno;
     repaint = 1;
+    wake_up();
+    errno = saved_errno;
 }
 
 void on_resize(int) {
+    const int saved_errno = errno;
     resized = 1;
+    wake_up();
+    errno = saved_errno;
 }
 
 void leave_at_exit() {
@@ -145,14 +161,18 @@ bool take(int fd) {
     tty_fd = fd;
     menu_settings = taken_settings;
     // Keys one by one, unseen; Enter stays 13 apart from Ctrl-J; Ctrl-S and Ctrl-Q are keys.
-    // Ctrl-C, Ctrl-Z and Ctrl-\ keep their signals.
+    // Ctrl-C is a key too, so that it ends zel alone and not the caller's shell or script with
+    // it; Ctrl-Z and Ctrl-\ keep their signals.
     menu_settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     menu_settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    menu_settings.c_cc[VINTR] = _POSIX_VDISABLE;
     menu_settings.c_cc[VMIN] = 1;
     menu_settings.c_cc[VTIME] = 0;
     static bool handlers = false;
     if (!handlers) {
         handlers = true;
+        if (pipe2(wake_up_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            wake_up_pipe[0] = wake_up_pipe[1] = -1;
         install_handlers();
     }
     return true;
@@ -192,6 +212,16 @@ bool take_repaint() {
     if (!repaint) return false;
     repaint = 0;
     return true;
+}
+
+int wake_up_fd() {
+    return wake_up_pipe[0];
+}
+
+void drain_wake_up() {
+    char bytes[64];
+    while (wake_up_pipe[0] >= 0 && read(wake_up_pipe[0], bytes, sizeof bytes) > 0) {
+    }
 }
 
 }  // namespace terminal_modes

@@ -24,6 +24,10 @@ void set_handed_over(bool handed_over);
 // are lost (resumed after a suspend) and the whole screen must be drawn again.
 bool take_resized();
 bool take_repaint();
+// Readable once such a signal came, so that a wait for input can end on it; drain_wake_up()
+// empties it again.
+int wake_up_fd();
+void drain_wake_up();
 
 // Writes all of `bytes` to the terminal; errors are ignored (a hung-up terminal takes nothing).
 void write_all(int fd, const char* bytes, std::size_t length);

@@ -88,6 +88,17 @@ std::vector<Glyph> row_glyphs(const Cell* row, AmbiguousWidth ambiguous) {
     return glyphs;
 }
 
+void monochrome_row(const Cell* row, int bar_colour, Cell* out) {
+    bool tail = true;  // no text of the bar to the right yet, inside this run of bar cells
+    for (int x = kScreenColumns - 1; x >= 0; --x) {
+        const bool bar = row[x].colour == bar_colour;
+        tail = !bar || (tail && row[x].byte == ' ');
+        const auto bright = static_cast<std::uint8_t>(row[x].colour & 0x08);
+        out[x] = Cell{row[x].byte,
+                      static_cast<std::uint8_t>(bar && !tail ? 0x70 | bright : bright | 0x07)};
+    }
+}
+
 void ScreenRenderer::set_size(int columns, int rows) {
     columns_ = std::clamp(columns, 0, kScreenColumns);
     rows_ = std::clamp(rows, 0, kMaxScreenRows);
@@ -102,12 +113,19 @@ void ScreenRenderer::forget() {
 std::string ScreenRenderer::update(const ScreenBuffer& screen) {
     std::string out;
     const int rows = std::min(screen.rows, rows_);
-    for (int y = 0; y < rows; ++y) update_row(screen, y, out);
+    Cell monochrome[kScreenColumns];
+    for (int y = 0; y < rows; ++y) {
+        if (!monochrome_) {
+            update_row(screen.cells[y], y, out);
+            continue;
+        }
+        monochrome_row(screen.cells[y], screen.bar_colour, monochrome);
+        update_row(monochrome, y, out);
+    }
     return out;
 }
 
-void ScreenRenderer::update_row(const ScreenBuffer& screen, int y, std::string& out) {
-    const Cell* now = screen.cells[y];
+void ScreenRenderer::update_row(const Cell* now, int y, std::string& out) {
     Cell* shown = shown_[y];
     int first = 0;
     while (first < kScreenColumns && same_look(now[first], shown[first])) ++first;

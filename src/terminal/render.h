@@ -30,6 +30,11 @@ inline constexpr char kReplacement = '?';
 // terminal's width tables say, broken bytes and control codes become kReplacement.
 std::vector<Glyph> row_glyphs(const Cell* row, AmbiguousWidth ambiguous);
 
+// A row as a terminal without colours shows it: the bar's cells black on white, every other
+// cell white, bright kept. The blanks that end a run of the bar's cells are the rest of a
+// cleared row, not the bar.
+void monochrome_row(const Cell* row, int bar_colour, Cell* out);
+
 // The escape codes of the terminal in use.
 struct TerminalCodes {
     std::function<std::string(int row, int column)> move;  // 0-based
@@ -44,6 +49,9 @@ class ScreenRenderer {
     void set_ambiguous_width(AmbiguousWidth width) { ambiguous_ = width; }
     // The terminal's size; what lies outside is not drawn.
     void set_size(int columns, int rows);
+    // A terminal without colours shows brightness and the bar only: the bar (the cells of the
+    // screen's bar colour) in reverse video, sent as a background colour.
+    void set_monochrome(bool monochrome) { monochrome_ = monochrome; }
     // A terminal that scrolls when its last cell is written keeps that cell blank.
     void set_last_cell_scrolls(bool scrolls) { last_cell_scrolls_ = scrolls; }
     // The terminal was cleared (or its contents are unknown and the caller clears it): every
@@ -53,7 +61,7 @@ class ScreenRenderer {
     std::string update(const ScreenBuffer& screen);
 
   private:
-    void update_row(const ScreenBuffer& screen, int y, std::string& out);
+    void update_row(const Cell* now, int y, std::string& out);
 
     TerminalCodes codes_;
     AmbiguousWidth ambiguous_ = AmbiguousWidth::narrow;
@@ -61,5 +69,6 @@ class ScreenRenderer {
     int rows_ = 25;
     Cell shown_[kMaxScreenRows][80];
     bool last_cell_scrolls_ = false;
+    bool monochrome_ = false;
     int colour_ = -1;  // the terminal's current colour, -1 unknown
 };

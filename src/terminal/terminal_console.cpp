@@ -19,6 +19,7 @@
 
 #include "charset/charset.h"
 #include "console/backend.h"
+#include "console/dos_sys.h"
 #include "terminal/key_decoder.h"
 #include "terminal/modes.h"
 #include "terminal/render.h"
@@ -94,6 +95,7 @@ class TerminalBackend : public ConsoleBackend {
         standard_output_.hold();
         standard_error_.hold();
         renderer_.set_last_cell_scrolls(caps_.last_cell_scrolls);
+        renderer_.set_monochrome(caps_.colours < 8);
         read_size();
         terminal_modes::push(caps_.enter_alternate, caps_.leave_alternate);
         terminal_modes::push(caps_.keypad_on, caps_.keypad_off);
@@ -104,6 +106,8 @@ class TerminalBackend : public ConsoleBackend {
             // any-motion tracking (1003), and the SGR form that knows no column limit.
             terminal_modes::push("\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h",
                                  "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l");
+            // Focus reports, so that the click that focuses the window chooses nothing.
+            terminal_modes::push("\x1b[?1004h", "\x1b[?1004l");
         }
         terminal_modes::enter();
         probe_ambiguous_width();
@@ -112,7 +116,9 @@ class TerminalBackend : public ConsoleBackend {
 
     bool reports_mouse() const { return caps_.reports_mouse; }
 
-    int rows() override { return std::clamp(rows_, 1, kMaxScreenRows); }
+    // The virtual screen keeps every row the menu draws, whatever the terminal shows of it now:
+    // rows that do not fit appear once the terminal grows.
+    int rows() override { return kMaxScreenRows; }
 
     void present(const ScreenBuffer& screen) override {
         const bool resized = terminal_modes::take_resized();
@@ -124,15 +130,22 @@ class TerminalBackend : public ConsoleBackend {
         send(out);
     }
 
-    // Returns once input came in or the time is up.
+    // Returns once input came in, the time is up, or a resize or a resume needs the screen shown.
     void wait_input(int milliseconds) override {
         int timeout = milliseconds;
         if (decoder_.has_partial()) {
             const auto waited = static_cast<int>(monotonic_ms() - last_input_ms_);
-            timeout = std::clamp(kSequenceTimeoutMs - waited, 0, milliseconds);
+            const int longest = milliseconds == kUntilInput ? kSequenceTimeoutMs : milliseconds;
+            timeout = std::clamp(kSequenceTimeoutMs - waited, 0, longest);
         }
-        pollfd pfd{fd_, POLLIN, 0};
-        const int ready = poll(&pfd, 1, timeout);
+        // A signal handled just before poll() has written to the wake-up pipe, so no resize is
+        // missed by a wait that has no end.
+        pollfd pfd[2] = {{fd_, POLLIN, 0}, {terminal_modes::wake_up_fd(), POLLIN, 0}};
+        const int ready = poll(pfd, 2, timeout);
+        if (ready > 0 && (pfd[1].revents & POLLIN)) {
+            terminal_modes::drain_wake_up();
+            if (!(pfd[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
+        }
         TerminalInput input;
         if (ready > 0) {
             char bytes[4096];
@@ -255,8 +268,10 @@ class TerminalBackend : public ConsoleBackend {
             }
             // Black stays the terminal's own background.
             if (background != 0) code += expand(caps_.background, curses_colour(background));
-        } else if (foreground >= 8) {
-            code += caps_.bold;
+        } else {
+            // Without colours a background is reverse video, as on a monochrome display.
+            if (background != 0) code += caps_.reverse;
+            if (foreground >= 8) code += caps_.bold;
         }
         return code;
     }
@@ -305,9 +320,19 @@ class TerminalBackend : public ConsoleBackend {
         take(input);  // keys typed meanwhile are kept
     }
 
+    // Ctrl-C ends the run as Ctrl-Break ends a DOS program: nothing chosen, the terminal given
+    // back, the shell's status for an interrupt.
     void take(TerminalInput& input) {
+        if (input.interrupt) end_run(kInterruptStatus);
         for (char c : input.keys) keys_.push_back(static_cast<unsigned char>(c));
-        for (const MouseReport& report : input.mouse) console_mouse_report(report);
+        const std::uint64_t now = monotonic_ms();
+        auto focus = input.focus.begin();
+        for (std::size_t k = 0; k <= input.mouse.size(); ++k) {
+            for (; focus != input.focus.end() && focus->mouse_before == k; ++focus)
+                focus_gate_.focus(focus->in, now);
+            if (k < input.mouse.size() && focus_gate_.passes(input.mouse[k], now))
+                console_mouse_report(input.mouse[k]);
+        }
     }
 
     // The terminal is gone: end as a hang-up ends the run.
@@ -322,6 +347,7 @@ class TerminalBackend : public ConsoleBackend {
     HeldOutput standard_error_{STDERR_FILENO, stderr};
     ScreenRenderer renderer_;
     InputDecoder decoder_;
+    FocusGate focus_gate_;
     std::deque<unsigned char> keys_;
     std::uint64_t last_input_ms_ = 0;
     int rows_ = 25;

@@ -4,19 +4,44 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
-// A terminfo string capability; empty when the terminal has none.
+// The length of a padding request "$<5>", "$<2.5*>", "$<20/>" at the start of `text`; 0 when
+// it holds none.
+std::size_t padding_length(std::string_view text) {
+    if (text.size() < 4 || text[0] != '$' || text[1] != '<') return 0;
+    std::size_t k = 2;
+    bool digits = false;
+    while (k < text.size() && ((text[k] >= '0' && text[k] <= '9') || text[k] == '.')) {
+        digits = digits || text[k] != '.';
+        ++k;
+    }
+    while (k < text.size() && (text[k] == '*' || text[k] == '/')) ++k;
+    return digits && k < text.size() && text[k] == '>' ? k + 1 : 0;
+}
+
+// A terminfo string capability; empty when the terminal has none. Padding is a delay for
+// terminals of the serial-line age, which today's emulators do not need: it is dropped, never
+// sent as text.
 std::string capability(const char* name) {
     char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    return value;
+    std::string_view text(value);
+    std::string out;
+    for (std::size_t k = 0; k < text.size();) {
+        const std::size_t padding = padding_length(text.substr(k));
+        if (padding > 0) {
+            k += padding;
+        } else {
+            out += text[k++];
+        }
+    }
+    return out;
 }
 
-}  // namespace
-
-Capabilities load_capabilities(int fd) {
+Capabilities terminfo_capabilities(int fd) {
     Capabilities caps;
     const char* term = std::getenv("TERM");
     const std::string name = term ? term : "";
@@ -42,11 +67,21 @@ Capabilities load_capabilities(int fd) {
     // Without these the screen cannot be drawn at all: the ANSI forms stay.
     for (auto [field, cap] :
          {std::pair{&caps.clear, "clear"}, std::pair{&caps.reset_attributes, "sgr0"},
-          std::pair{&caps.move, "cup"}, std::pair{&caps.ring_bell, "bel"}}) {
+          std::pair{&caps.move, "cup"}, std::pair{&caps.ring_bell, "bel"},
+          std::pair{&caps.reverse, "rev"}}) {
         if (std::string value = capability(cap); !value.empty()) *field = value;
     }
     if (!capability("kmous").empty()) caps.reports_mouse = true;
     caps.last_cell_scrolls = tigetflag("am") == 1 && tigetflag("xenl") != 1;
+    return caps;
+}
+
+}  // namespace
+
+Capabilities load_capabilities(int fd) {
+    Capabilities caps = terminfo_capabilities(fd);
+    // The user asks for no colours at all (no-color.org).
+    if (const char* no_colour = std::getenv("NO_COLOR"); no_colour && *no_colour) caps.colours = 0;
     return caps;
 }
 

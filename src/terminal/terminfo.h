@@ -14,9 +14,10 @@ struct Capabilities {
     std::string foreground = "\x1b[3%p1%dm";
     std::string background = "\x1b[4%p1%dm";
     std::string bold = "\x1b[1m";
+    std::string reverse = "\x1b[7m";
     std::string move = "\x1b[%i%p1%d;%p2%dH";
     std::string ring_bell = "\a";
-    int colours = 8;
+    int colours = 8;  // 0 with NO_COLOR set
     bool reports_mouse = false;
     // Writing the last cell of the last row scrolls the screen (auto margins without the
     // deferred wrap).

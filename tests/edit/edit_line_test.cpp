@@ -46,7 +46,7 @@ TEST_F(EditLine, ShowsTheBannerTheLineAndTheResultRows) {
     EXPECT_EQ(console.row_text(3),
               " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>"_sj);
     EXPECT_EQ(console.row_text(4),
-              " ------------------------------------------------------------------");
+              " ---- キー: 中止 Esc  編集 終了 RET -------------------------------"_sj);
     EXPECT_EQ(console.row_text(5), "         ﾌｨｰﾙﾄﾞ 1:XA"_sj);
     EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:cmd"_sj);
     EXPECT_EQ(console.row_text(10), "ﾃﾞｰﾀ：XA cmd a"_sj);
@@ -98,6 +98,22 @@ TEST_F(EditLine, AnIbmKeyDeclinesOnItsFirstCodeAndLeavesTheSecond) {
     edit_line();
     EXPECT_EQ(file(), kMenu);
     EXPECT_EQ(getch(), 'H');
+}
+
+// Esc in the field editor abandons the edit: no question, the file as it was, the menu back
+// with the child list open; the keys after it reach the menu.
+TEST_F(EditLine, EscAbandonsTheEdit) {
+    load(kMenu);
+    at(1, 1);
+    console.keys(
+        "XY\0\x50Z\x1b"
+        "k"s);
+    edit_line();
+    EXPECT_EQ(file(), kMenu);
+    EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);
+    EXPECT_NE(console.row_text(2).find("1:a1"), std::string::npos);
+    EXPECT_EQ(console.cursor_type(), 0);
+    EXPECT_EQ(getch(), 'k');
 }
 
 TEST_F(EditLine, AChildsLineIsEditedAndItsParentKeepsIt) {

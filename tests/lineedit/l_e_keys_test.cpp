@@ -75,7 +75,7 @@ TEST(LineEditorKeys, EditingOperations) {
          "\x7F"
          "AXab\n"},
         {"an unknown extended code, then a key", "ab\n", special(0x3B) + "X", "Xab\n"},
-        {"other control codes are ignored", "ab\n", "\x01\x1B\tX", "Xab\n"},
+        {"other control codes are ignored", "ab\n", "\x01\tX", "Xab\n"},
         {"Enter in the special-key state ends", "ab\n", special(0x0D) + "X", "ab\n"},
         {"emptied field keeps its separator", "a b c\n", kDown + kDel, "a  c\n"},
         {"typed blank becomes a separator", "ab\n", kRight + " ", "a b\n"},

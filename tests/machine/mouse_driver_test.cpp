@@ -41,10 +41,14 @@ Pointer read_after_a_pass() {
     return read_pointer();
 }
 
+// The driver on its own: a 25-row screen, and its waits for input counted instead of waited.
 class MouseDriver : public testing::Test {
   protected:
-    void SetUp() override { console.with_mouse(); }
-    HeadlessConsole console;
+    void SetUp() override {
+        install_mouse_driver({[] { return 25; }, [this] { ++waits; }});
+    }
+    void TearDown() override { remove_mouse_driver(); }
+    int waits = 0;
 };
 
 TEST_F(MouseDriver, ResetAnswersInstalledWithThreeButtonsAndCentresThePointer) {
@@ -182,7 +186,7 @@ TEST_F(MouseDriver, AFarMoveStopsAtTheEdge) {
                  {1, 9000, 1, 1, 320, 0},
                  {1, 1, 1, 1 << 30, 320, 199}};
     for (const Jump& j : jumps) {
-        console.with_mouse();  // a fresh driver: the first report only places the pointer
+        SetUp();  // a fresh driver: the first report only places the pointer
         report(MouseReport::Kind::motion, j.from_column, j.from_row);
         report(MouseReport::Kind::motion, j.to_column, j.to_row);
         Pointer p = read_pointer();
@@ -193,7 +197,9 @@ TEST_F(MouseDriver, AFarMoveStopsAtTheEdge) {
 
 // A loop that waits for a button's release reads only function 3; a key typed meanwhile must
 // not keep the release from coming in.
-TEST_F(MouseDriver, ReadsTakeInputInWhileAKeyIsWaiting) {
+TEST(MouseDriverOnConsole, ReadsTakeInputInWhileAKeyIsWaiting) {
+    HeadlessConsole console;
+    console.with_mouse();
     console.press(1).key('x').release(1);
     bool pressed = false, released = false;
     for (int k = 0; k < 1000 && !released; ++k) {
@@ -232,13 +238,11 @@ TEST_F(MouseDriver, ABufferTooSmallForTheStateIsLeftAlone) {
 // An idle polling loop must not spin: repeated reads with nothing new wait for input, while the
 // reads of one poll pass after a fresh report are answered at once.
 TEST_F(MouseDriver, IdleReadsWaitForInputButAFreshReportIsAnsweredAtOnce) {
-    const auto start = console.clock();
     for (int k = 0; k < 50; ++k) read_pointer();
-    EXPECT_GT(console.clock(), start);
+    EXPECT_EQ(waits, 10);  // once every five reads with nothing new
     report(MouseReport::Kind::press, 1, 1, 1);
-    const auto pressed = console.clock();
     for (int k = 0; k < 4; ++k) EXPECT_EQ(read_pointer().buttons, 1);
-    EXPECT_EQ(console.clock(), pressed);
+    EXPECT_EQ(waits, 10);
 }
 
 TEST(MouseDriverRange, ASmallTerminalStillHasTheRowsOfADosScreen) {

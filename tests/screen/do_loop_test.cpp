@@ -97,8 +97,66 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"LeftOnParentLevelIsSilent", "\x08K", 0, 1, 0},
                     KeyCase{"RightInsideIsSilent", "\x0c\x0cM", 1, 1, 1},
                     KeyCase{"RightOnChildlessParentOnlyBeeps", "\x0b\x0c", 0, 3, 1},
-                    KeyCase{"OtherKeysDoNothing", "x\x1b ", 0, 1, 0}),
+                    KeyCase{"OtherKeysDoNothing", "x\x01 ", 0, 1, 0}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+struct CommandKeyCase {
+    const char* name;
+    std::string keys;
+    const char* command;  // nullptr: none runs
+    int lev, i;
+};
+
+std::string ibm(int scan) {
+    return {'\0', static_cast<char>(scan)};
+}
+
+class CommandKeys : public SelectionLoop, public testing::WithParamInterface<CommandKeyCase> {};
+
+// The IBM keys of the editing commands, after moves of either keyboard. The pass goes on as after
+// the gesture of the same command, except that the bar stays on an item edited with F2.
+TEST_P(CommandKeys, StartTheirCommand) {
+    const CommandKeyCase& k = GetParam();
+    console.keys(k.keys);
+    EXPECT_EQ(run_loop(), std::nullopt);
+    if (k.command) {
+        EXPECT_EQ(edit_calls, std::vector<std::string>{k.command});
+    } else {
+        EXPECT_TRUE(edit_calls.empty());
+    }
+    EXPECT_EQ(menu.lev, k.lev);
+    EXPECT_EQ(menu.i, k.i);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CommandKeys,
+    testing::Values(
+        CommandKeyCase{"InsAdds", ibm(0x52), "add_item", 0, 1},
+        CommandKeyCase{"InsInsideAListGoesUpAsTheGesture", "\x0c\x0a" + ibm(0x52), "add_item", 0,
+                       1},
+        CommandKeyCase{"F2EditsAndTheBarStays", ibm('M') + ibm('P') + ibm(0x3C), "edit_line", 1, 2},
+        CommandKeyCase{"DelDeletes", "\x0a" + ibm(0x53), "del_item", 0, 2},
+        CommandKeyCase{"F8Deletes", ibm('P') + ibm(0x42), "del_item", 0, 2},
+        CommandKeyCase{"F5Copies", "\x0c\x0a" + ibm(0x3F), "copy_item", 1, 2},
+        CommandKeyCase{"F4OpensTheEditor", ibm(0x3E), "l_edit", 0, 1},
+        CommandKeyCase{"LettersOfTheirScanCodesDoNothing", "RS<B?>", nullptr, 0, 1},
+        CommandKeyCase{"OtherFunctionKeysDoNothing", ibm(0x3B) + ibm(0x44), nullptr, 0, 1}),
+    [](const testing::TestParamInfo<CommandKeyCase>& info) { return info.param.name; });
+
+// Esc leaves as Ctrl-C does, from either level.
+TEST_F(SelectionLoop, EscEndsTheRunWithoutAChoice) {
+    for (const std::string& keys : {std::string("\x1b"), std::string("\x0c\x0a\x1b")}) {
+        HeadlessConsole fresh;
+        load_shape(ten_three_none());
+        fresh.keys(keys);
+        try {
+            do_loop();
+            ADD_FAILURE() << "the loop returned";
+        } catch (const ProgramExit& exit) {
+            EXPECT_EQ(exit.status, 130);
+        }
+    }
+}
 
 TEST_F(SelectionLoop, EnterChoosesTheHighlightedItemOnEitherLevel) {
     console.keys("\r");
@@ -186,8 +244,26 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"PastTheChildList",
                    "5\r\x0c"
                    "3\r",
-                   std::nullopt, 5, 1, " 番号入力 :3"_sj}),
+                   std::nullopt, 5, 1, " 番号入力 :3"_sj},
+        NumberCase{"EscCancelsAndTakesThePromptAway",
+                   "\x0a"
+                   "1\x1b",
+                   std::nullopt, 0, 2, ""},
+        NumberCase{"EscInsideAChildList",
+                   "5\r\x0c\x0a"
+                   "1\x1b",
+                   std::nullopt, 5, 2, ""}),
     [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+TEST_F(NumberEntry, EscInsideAChildListKeepsItOpen) {
+    console.keys(
+        "5\r\x0c\x0a"
+        "2\x1b");
+    run_loop();
+    EXPECT_EQ(console.colour_at(1, 5), 6);  // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 3), 7);
+    EXPECT_EQ(child_text(console, 1), "★ P5 ★"_sj);
+}
 
 TEST_F(NumberEntry, AParentWithChildrenShowsThemWithoutOpening) {
     console.keys("5\r");

@@ -1,7 +1,7 @@
 #include "screen/fake_edit_commands.h"
 
-#include "edit/edit_commands.h"
 #include "menu/model.h"
+#include "screen/do_loop.h"
 #include "screen/menu_draw.h"
 
 std::vector<std::string> edit_calls;

@@ -247,6 +247,53 @@ TEST(KeyDecoder, LetsGoOfHeldButtonsWhenReportsStopped) {
     EXPECT_TRUE(out.mouse.empty());
 }
 
+// Ctrl-C is no key byte: it ends the run whatever came with it. Ctrl-@ gives 03h as a scan code,
+// which must not read as Ctrl-C.
+TEST(KeyDecoder, TellsCtrlCApartFromTheKeys) {
+    EXPECT_TRUE(decode_all("a\x03"
+                           "b")
+                    .interrupt);
+    const TerminalInput at = decode_all(std::string(1, '\0') + "x");
+    EXPECT_FALSE(at.interrupt);
+    EXPECT_EQ(at.keys, scan(0x03) + "x");
+}
+
+// Focus reports say where they came among the mouse reports.
+TEST(KeyDecoder, TakesFocusReportsInTheirPlace) {
+    const TerminalInput out = decode_all("\x1b[O\x1b[<0;3;4M\x1b[I\x1b[<0;3;4mI");
+    EXPECT_EQ(out.keys, "I");
+    ASSERT_EQ(out.focus.size(), 2u);
+    EXPECT_FALSE(out.focus[0].in);
+    EXPECT_EQ(out.focus[0].mouse_before, 0u);
+    EXPECT_TRUE(out.focus[1].in);
+    EXPECT_EQ(out.focus[1].mouse_before, 1u);
+    EXPECT_EQ(out.mouse.size(), 2u);
+}
+
+// The click that focuses the window is held back with its release; motion and later clicks
+// pass.
+TEST(FocusGate, HoldsBackTheClickThatFocusesTheWindow) {
+    using Kind = MouseReport::Kind;
+    const MouseReport press{Kind::press, 3, 4, 1}, release{Kind::release, 3, 4, 1};
+    const MouseReport motion{Kind::motion, 5, 4, 0}, right{Kind::press, 3, 4, 2};
+    FocusGate gate;
+    EXPECT_TRUE(gate.passes(press, 1000));  // no focus report yet: the window has the focus
+    EXPECT_TRUE(gate.passes(release, 1000));
+    gate.focus(false, 2000);
+    EXPECT_FALSE(gate.passes(press, 2100));  // unfocused
+    EXPECT_TRUE(gate.passes(motion, 2100));
+    gate.focus(true, 2200);
+    EXPECT_FALSE(gate.passes(release, 2200));  // the release of the press held back
+    EXPECT_FALSE(gate.passes(right, 2200 + kFocusClickMs - 1));
+    EXPECT_TRUE(gate.passes(motion, 2200 + kFocusClickMs - 1));
+    EXPECT_FALSE(gate.passes({Kind::release, 3, 4, 2}, 2200 + kFocusClickMs));
+    EXPECT_TRUE(gate.passes(press, 2200 + kFocusClickMs));
+    EXPECT_TRUE(gate.passes(release, 2200 + kFocusClickMs));
+    // A focus-in without a focus-out before it starts the wait too.
+    gate.focus(true, 5000);
+    EXPECT_FALSE(gate.passes(press, 5010));
+}
+
 TEST(KeyDecoder, TakesCursorReportsApartFromKeys) {
     const TerminalInput out = decode_all("a\x1b[2;3Rb");
     EXPECT_EQ(out.keys, "ab");

@@ -157,6 +157,47 @@ TEST(ScreenRenderer, ClipsToTheTerminal) {
     renderer.set_last_cell_scrolls(true);
     put(screen, 2, 7, "xyz");
     EXPECT_EQ(renderer.update(screen), "<2,7>xy");
+
+    // Grown, the terminal is cleared and shows the rows that did not fit.
+    renderer.set_size(80, 6);
+    renderer.set_last_cell_scrolls(false);
+    renderer.forget();
+    EXPECT_EQ(renderer.update(screen), "<0,7>{7}ab" + utf8(u8"漢") + "x<2,7>xyz<4,0>below");
+}
+
+// Without colours the bar is the one thing besides brightness that shows: its text in reverse
+// (a background), not the blanks that clear the rest of its row.
+TEST(ScreenRenderer, MonochromeShowsTheBarInReverse) {
+    const struct {
+        const char* name;
+        std::string text;     // in the bar's colour, from column 0, then blanks of that colour
+        std::string colours;  // per column as sent: r reverse, p plain
+    } cases[] = {
+        {"text and the blank inside it", "1:a b", "rrrrrpp"},
+        {"blanks only", "", "ppppppp"},
+    };
+    for (const auto& c : cases) {
+        ScreenBuffer screen;
+        screen.bar_colour = 7;
+        put(screen, 0, 0, c.text + std::string(7 - c.text.size(), ' '), 7);
+        Cell out[80];
+        monochrome_row(screen.cells[0], screen.bar_colour, out);
+        std::string colours;
+        for (int x = 0; x < 7; ++x) colours += out[x].colour == 0x70 ? 'r' : 'p';
+        EXPECT_EQ(colours, c.colours) << c.name;
+    }
+    ScreenRenderer renderer(plain_codes());
+    renderer.set_monochrome(true);
+    ScreenBuffer screen;
+    screen.bar_colour = 7;
+    put(screen, 0, 0, "1:A  ", 7);
+    put(screen, 1, 0, "2:B", 3);
+    put(screen, 2, 0, "3:C", 14);  // bright stays bright
+    EXPECT_EQ(renderer.update(screen), "<0,0>{112}1:A<1,0>{7}2:B<2,0>{15}3:C");
+    // The bar moves: both rows are sent again, though their colours alone changed.
+    put(screen, 0, 0, "1:A", 3);
+    put(screen, 1, 0, "2:B", 7);
+    EXPECT_EQ(renderer.update(screen), "<0,0>{7}1:A<1,0>{112}2:B");
 }
 
 }  // namespace

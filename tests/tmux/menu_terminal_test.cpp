@@ -359,4 +359,38 @@ TEST_P(MenuOnTerminal, TheFieldEditorsCursorUnderSuspendAndSignals) {
 INSTANTIATE_TEST_SUITE_P(Terminals, MenuOnTerminal, testing::ValuesIn(kTerminalTypes),
                          terminal_name);
 
+// Terminal types whose entries ask for padding ("$<5>") and know no colours: the menu looks as
+// on tmux, and no padding request is ever shown.
+class MenuOnOldTerminal : public MenuOnTerminal {};
+
+TEST_P(MenuOnOldTerminal, ShowsTheMenuWithoutPaddingRequests) {
+    TmuxOptions options;
+    options.start = false;
+    auto modern = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
+    write_file(modern->path("menu.dat"),
+               read_file(std::string(ZEL_SOURCE_DIR) + "/examples/menu.dat"));
+    modern->start();
+    ASSERT_TRUE(modern->wait_for("1:<"));
+    ASSERT_TRUE(modern->wait_quiet());
+
+    auto zel = start_example();
+    ASSERT_TRUE(zel->wait_for("1:<"));
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_EQ(zel->screen_text().find("$<"), std::string::npos) << zel->screen_text();
+    EXPECT_EQ(zel->screen_text(), modern->screen_text());
+    for (auto* session : {zel.get(), modern.get()}) session->send_keys({"Down"});
+    ASSERT_TRUE(zel->wait_quiet());
+    ASSERT_TRUE(modern->wait_quiet());
+    EXPECT_EQ(zel->screen_text(), modern->screen_text());
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->screen_text().find("$<"), std::string::npos) << zel->screen_text();
+    EXPECT_EQ(zel->status(), 2);
+    modern->send_keys({"C-c"});
+    ASSERT_TRUE(modern->wait_exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(OldTerminals, MenuOnOldTerminal, testing::Values("vt100", "vt220"),
+                         terminal_name);
+
 }  // namespace

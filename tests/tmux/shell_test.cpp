@@ -78,17 +78,22 @@ TEST_P(ShellFiles, TheWidgetPutsTheChosenLineAtTheCursorAsTheMenuHasIt) {
     EXPECT_TRUE(shell->wait_for("$ A" + kUtf8Line + "CB"));
 }
 
-TEST_P(ShellFiles, CtrlCInTheMenuLeavesTheCommandLineAsItWas) {
+TEST_P(ShellFiles, EscOrCtrlCInTheMenuLeavesTheCommandLineAsItWas) {
     auto shell = start();
-    shell->send_text("keep");
-    shell->send_keys({"M-z"});
-    ASSERT_TRUE(shell->wait_for(" 2:<u>"));
-    shell->send_keys({"C-c"});
-    // Back from the menu's screen; keys typed while zel gives the terminal back can be lost.
-    ASSERT_TRUE(shell->wait_for("$ keep"));
-    ASSERT_TRUE(shell->wait_quiet());
-    shell->send_text("!");
-    EXPECT_TRUE(shell->wait_for("$ keep!"));
+    for (const char* key : {"Escape", "C-c"}) {
+        SCOPED_TRACE(key);
+        shell->send_text("keep");
+        shell->send_keys({"M-z"});
+        ASSERT_TRUE(shell->wait_for(" 2:<u>"));
+        shell->send_keys({key});
+        // Back from the menu's screen; keys typed while zel gives the terminal back can be lost.
+        ASSERT_TRUE(shell->wait_for("$ keep"));
+        ASSERT_TRUE(shell->wait_quiet());
+        shell->send_text("!");
+        EXPECT_TRUE(shell->wait_for("$ keep!"));
+        shell->send_keys({"C-u"});
+        ASSERT_TRUE(shell->wait_quiet());
+    }
 }
 
 TEST_P(ShellFiles, ZRunsTheChosenLineInTheShellAndKeepsItInTheHistory) {
