@@ -244,6 +244,22 @@ void TmuxSession::send_bytes(const std::string& bytes) {
     tmux(command);
 }
 
+void TmuxSession::mouse_button(int button, bool down) {
+    send_bytes("\x1b[<" + std::to_string(button) + ";10;10" + (down ? "M" : "m"));
+    usleep(80 * 1000);
+}
+
+void TmuxSession::mouse_click(int button) {
+    mouse_button(button, true);
+    mouse_button(button, false);
+}
+
+void TmuxSession::right_hold(int clicks) {
+    mouse_button(2, true);
+    for (int k = 0; k < clicks; ++k) mouse_click(0);
+    mouse_button(2, false);
+}
+
 void TmuxSession::signal(int signal_number) {
     pid_t pid = zel_pid();
     if (pid > 0) kill(pid, signal_number);

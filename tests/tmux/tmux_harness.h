@@ -9,6 +9,7 @@
 //   zel.send_keys({"Down", "Enter"});              // tmux key names (C-c, F1, Escape ...)
 //   zel.send_text("12");                           // literal text, UTF-8
 //   zel.send_bytes("\x1b[<0;10;5M");               // raw bytes (mouse reports, sequences)
+//   zel.mouse_click(1); zel.right_hold(2);         // paced mouse gestures
 //   ASSERT_TRUE(zel.wait_exit());
 //   EXPECT_EQ(zel.status(), 32);  EXPECT_EQ(zel.standard_output(), "...\n");
 //   zel.screen(), zel.row(3), zel.screen_with_colours(), zel.display("#{alternate_on}")
@@ -77,6 +78,12 @@ class TmuxSession {
     void send_keys(const std::vector<std::string>& key_names);
     void send_text(const std::string& text);
     void send_bytes(const std::string& bytes);
+    // Mouse reports (SGR encoding) at column 10, row 10, each followed by a hand's pause so
+    // that the polling loops see it: a button (0 left, 1 middle, 2 right) going down or up, a
+    // click, and the right button held while the left one is clicked `clicks` times.
+    void mouse_button(int button, bool down);
+    void mouse_click(int button);
+    void right_hold(int clicks);
     // Signals zel itself (not the shell around it).
     void signal(int signal_number);
     // After Ctrl-Z: waits until zel is stopped, then brings it back with `fg`.
