@@ -7,13 +7,14 @@ cd "$(dirname "$0")/.."
 work=${1:-/tmp/zel-bench}
 mkdir -p "$work"
 
-if [ ! -f build-release/libzelcore.a ]; then
+if [ ! -f build-release/libzel_run.a ]; then
   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF >/dev/null
 fi
-cmake --build build-release -j 4 --target zelcore >/dev/null
+cmake --build build-release -j 4 --target zel >/dev/null
 driver="$work/rewrite_driver"
-g++ -std=c++20 -O2 -Isrc bench/rewrite_driver.cpp \
-  build-release/libzelcore.a $(pkg-config --libs ncursesw) -o "$driver"
+rooms=""
+for room in run system terminal console machine charset; do rooms="$rooms build-release/libzel_$room.a"; done
+g++ -std=c++20 -O2 -Isrc bench/rewrite_driver.cpp $rooms $(pkg-config --libs ncursesw) -o "$driver"
 
 # The large data files of data_bench.py: comment lines with the items spread through them.
 generate() {

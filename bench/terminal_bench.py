@@ -136,6 +136,21 @@ class Session:
         ticks = os.sysconf("SC_CLK_TCK")
         return (int(fields[11]) + int(fields[12])) / ticks
 
+    def wakeups(self):
+        """Times the process's threads were switched out and back: every wake-up from a wait
+        counts once."""
+        total = 0
+        for task in os.listdir(f"/proc/{self.pid}/task"):
+            try:
+                with open(f"/proc/{self.pid}/task/{task}/status") as f:
+                    for line in f:
+                        if line.startswith(("voluntary_ctxt_switches:",
+                                            "nonvoluntary_ctxt_switches:")):
+                            total += int(line.split()[1])
+            except FileNotFoundError:  # a thread that ended meanwhile
+                pass
+        return total
+
     def peak_kib(self):
         with open(f"/proc/{self.pid}/status") as f:
             for line in f:
@@ -185,10 +200,16 @@ def measure(argv, env, idle_s, steps):
             s.until_quiet(last=first)
             step_bytes.append(len(s.received) - before)
 
+        # The first second after the last step is left out: the Esc timeout and the like may
+        # still be running there.
+        s.read_for(1.0)
         cpu_before = s.cpu_seconds()
+        wakeups_before = s.wakeups()
         wall_before = time.monotonic()
         s.read_for(idle_s)
-        idle_cpu = (s.cpu_seconds() - cpu_before) / (time.monotonic() - wall_before) * 100
+        idle_wall = time.monotonic() - wall_before
+        idle_cpu = (s.cpu_seconds() - cpu_before) / idle_wall * 100
+        idle_wakeups = (s.wakeups() - wakeups_before) / idle_wall
 
         peak = s.peak_kib()
         sent = time.monotonic()
@@ -200,6 +221,7 @@ def measure(argv, env, idle_s, steps):
             "bytes_per_step": sum(step_bytes) / len(step_bytes) if step_bytes else None,
             "latency_ms": median(latencies) * 1000 if latencies else None,
             "idle_cpu_percent": idle_cpu,
+            "idle_wakeups_per_s": idle_wakeups,
             "peak_kib": peak,
             "enter_to_exit_ms": (exited - sent) * 1000 if exited else None,
         }
@@ -245,6 +267,7 @@ def main():
         ("bytes_per_step", "bytes per cursor step"),
         ("latency_ms", "key to screen, first byte (ms)"),
         ("idle_cpu_percent", f"CPU over a {args.idle:g} s idle wait (% of a core)"),
+        ("idle_wakeups_per_s", "wake-ups per second while idle"),
         ("peak_kib", "peak memory (KiB, VmHWM)"),
         ("enter_to_exit_ms", "Enter to exit (ms)"),
     ]

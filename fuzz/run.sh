@@ -15,8 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
 
 # What the build needs; installed when root, else named.
-"$root/scripts/need-packages.sh" clang libclang-rt-14-dev cmake make pkg-config libncurses-dev \
-    python3 || exit 2
+"$root/scripts/need-packages.sh" clang libclang-rt-14-dev cmake make pkg-config libncurses-dev || exit 2
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j 4

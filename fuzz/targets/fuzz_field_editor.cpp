@@ -1,6 +1,7 @@
 // The field line editor under any keys and mouse gestures: whatever is typed, moved, added,
 // copied or cleared, the fields stay in their buffers, and the joined line fits the caller's
-// buffer and ends in a line end; a line the editor refuses is left as it was.
+// buffer and ends in a line end; a line the editor refuses is left as it was, one abandoned
+// with Esc is left empty.
 //
 // Input (FuzzedDataProvider): the line, the caller's buffer size, then steps: key bytes as
 // getch gives them, a press, a release, a pointer move or a pause.
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(result == buffer.get(), "result");
+    if (result[0] == '\0') return 0;  // abandoned
     FUZZ_CHECK(terminated_within(result, buffer_size), "joined line past the buffer");
     const std::size_t length = std::strlen(result);
     FUZZ_CHECK(length >= 1 && result[length - 1] == '\n', escaped(result));

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
 #include "support/fuzz_support.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

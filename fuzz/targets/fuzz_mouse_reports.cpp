@@ -12,9 +12,9 @@
 #include <string>
 
 #include "console/headless.h"
-#include "console/key_decoder.h"
 #include "input/mymouse.h"
 #include "support/fuzz_support.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

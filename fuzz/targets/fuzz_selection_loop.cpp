@@ -1,6 +1,7 @@
 // The selection loop on any menu under any keys and mouse gestures, editing gestures included
 // (they rewrite the scratch data file): nothing reads or writes outside the model's tables, and
-// a choice names an entry of the menu as it then stands. (Refusing a parent under option k is
+// a choice names an entry of the menu as it then stands, and a run ended without one (Esc) ends
+// with the interrupt's status. (Refusing a parent under option k is
 // the main loop's part, not checked here.)
 //
 // Input (FuzzedDataProvider): the data file, option l, option k, the start parent, then steps:
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "console/headless.h"
+#include "edit/edit_commands.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
@@ -30,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     menu.c_pos = start_parent;
     std::strcpy(menu.editer, "editor");
 
+    install_edit_commands();
     HeadlessConsole console;
     console.with_mouse();
     init_Mouse();
@@ -42,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         chosen = do_loop();
     } catch (const ScriptRanDry&) {
+        return 0;
+    } catch (const ProgramExit& exit) {
+        FUZZ_CHECK(exit.status == 130, std::to_string(exit.status));
         return 0;
     }
     const int lev = menu.lev;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "machine/mouse_driver.h"
+
 struct Cell {
     std::uint8_t byte = ' ';
     std::uint8_t colour = 7;
@@ -19,6 +21,7 @@ struct ScreenBuffer {
     int cursor_y = 1;
     int colour = 7;
     int cursor_type = 1;
+    int bar_colour = -1;  // the colour of the bar, -1 none (set_bar_colour)
 };
 
 ScreenBuffer& console_screen();
@@ -30,8 +33,9 @@ class ConsoleBackend {
     virtual int rows() = 0;
     // Shows the screen's cells; a terminal sends only what changed.
     virtual void present(const ScreenBuffer& screen) = 0;
-    // Waits up to `milliseconds` for input and takes in what arrived: key bytes into the key
-    // queue, mouse reports to the mouse driver. Returns early when anything arrived.
+    // Waits up to `milliseconds` (kUntilInput: for as long as it takes) for input and takes in
+    // what arrived: key bytes into the key queue, mouse reports to the mouse driver. Returns
+    // early when anything arrived, or when a signal (a resize) needs the screen shown again.
     virtual void wait_input(int milliseconds) = 0;
     virtual bool key_waiting() = 0;
     // The next key byte; only called while key_waiting().
@@ -49,8 +53,16 @@ class ConsoleBackend {
 ConsoleBackend& console_backend();
 void set_console_backend(ConsoleBackend* backend);
 
-// What every polling read does when nothing is waiting: shows the screen, then waits up to
-// `milliseconds` for input. Input ends the wait at once, so the wait sets only how often an
-// idle menu wakes up: 25 ms keeps a waiting menu near 0 % of a core.
+inline constexpr int kUntilInput = -1;
+
+// What every polling read does when nothing is waiting: shows the screen, then waits for input.
+// Only input can change what a poll sees, so the wait lasts until input comes; while the mouse
+// driver holds reports that the program's reads are taking in one by one, it lasts at most
+// kIdleWaitMs, so that the reads go on.
 inline constexpr int kIdleWaitMs = 25;
-void console_wait_input(int milliseconds);
+void console_wait_for_input();
+
+// Where a backend hands what the pointer did: the mouse driver, when one is installed.
+void console_mouse_report(const MouseReport& report);
+// What the mouse driver needs of this console (its rows, its idle wait), for installing one.
+MouseDriverHost console_mouse_host();

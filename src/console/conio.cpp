@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "console/backend.h"
-#include "console/mouse_driver.h"
+#include "console/dos_keys.h"
 
 namespace {
 
@@ -17,7 +17,9 @@ class DetachedBackend : public ConsoleBackend {
   public:
     int rows() override { return 25; }
     void present(const ScreenBuffer&) override {}
-    void wait_input(int milliseconds) override { sleep(static_cast<unsigned>(milliseconds)); }
+    void wait_input(int milliseconds) override {
+        sleep(static_cast<unsigned>(milliseconds == kUntilInput ? kIdleWaitMs : milliseconds));
+    }
     bool key_waiting() override { return false; }
     int read_key() override { return 0; }
     void beep() override {}
@@ -35,6 +37,9 @@ class DetachedBackend : public ConsoleBackend {
 DetachedBackend detached;
 ConsoleBackend* active = &detached;
 ScreenBuffer screen;
+// Keys put back with ungetch, the next one last.
+unsigned char kept_keys[kUngetRoom];
+int kept = 0;
 
 bool on_screen(int y) {
     return y >= 1 && y <= screen.rows;
@@ -98,14 +103,23 @@ ConsoleBackend& console_backend() {
 
 void set_console_backend(ConsoleBackend* backend) {
     active = backend ? backend : &detached;
+    kept = 0;
     screen.rows = active->rows();
     if (screen.rows < 1) screen.rows = 1;
     if (screen.rows > kMaxScreenRows) screen.rows = kMaxScreenRows;
 }
 
-void console_wait_input(int milliseconds) {
+void console_wait_for_input() {
     active->present(screen);
-    active->wait_input(milliseconds);
+    active->wait_input(mouse_driver_being_read() ? kIdleWaitMs : kUntilInput);
+}
+
+void console_mouse_report(const MouseReport& report) {
+    mouse_driver_report(report);
+}
+
+MouseDriverHost console_mouse_host() {
+    return {screen_rows, console_wait_for_input};
 }
 
 void clrscr() {
@@ -137,6 +151,10 @@ void textcolor(int colour) {
     screen.colour = colour & 0xFF;
 }
 
+void set_bar_colour(int colour) {
+    screen.bar_colour = colour & 0xFF;
+}
+
 int cprintf(const char* format, ...) {
     char small[1024];
     va_list args;
@@ -166,51 +184,83 @@ void _setcursortype(int type) {
 }
 
 int kbhit() {
-    if (active->key_waiting()) return 1;
-    console_wait_input(kIdleWaitMs);
+    if (kept > 0 || active->key_waiting()) return 1;
+    console_wait_for_input();
     return active->key_waiting() ? 1 : 0;
 }
 
 int getch() {
-    while (!active->key_waiting()) console_wait_input(50);
+    if (kept > 0) return kept_keys[--kept];
+    while (!active->key_waiting()) console_wait_for_input();
     return active->read_key();
 }
 
+int ungetch(int key) {
+    if (kept == kUngetRoom) return -1;
+    kept_keys[kept++] = static_cast<unsigned char>(key);
+    return key;
+}
+
+namespace {
+
+// Takes the last character of the line back, from the text and from the screen.
+void take_back(char* text, int& length) {
+    int width = 1;
+    if (length >= 2) {
+        text[length] = '\0';
+        if (nthctype(text, length - 1) == 2) width = 2;
+    }
+    length -= width;
+    for (int k = 0; k < width && screen.cursor_x > 1; ++k) {
+        --screen.cursor_x;
+        put_byte(' ');
+        --screen.cursor_x;
+    }
+}
+
+}  // namespace
+
+// Cursor and function keys, control codes and a lead byte without its trail byte are no
+// characters: none of them reaches the line.
 char* cgets(char* buf) {
     const int maximum = static_cast<unsigned char>(buf[0]);
+    char* text = buf + 2;
     int length = 0;
     for (;;) {
-        int key = getch();
-        if (key == '\r') break;
-        if (key == 8) {
-            if (length == 0) continue;
-            int width = 1;
-            if (length >= 2) {
-                buf[2 + length] = '\0';
-                if (nthctype(buf + 2, length - 1) == 2) width = 2;
-            }
-            length -= width;
-            for (int k = 0; k < width && screen.cursor_x > 1; ++k) {
-                --screen.cursor_x;
-                put_byte(' ');
-                --screen.cursor_x;
-            }
+        const int key = getch();
+        if (key == kKeyEnter) break;
+        if (key == kKeyEsc) {
+            length = 0;
+            break;
+        }
+        if (key == 0) {
+            getch();  // the scan code
             continue;
+        }
+        if (key == kPc98Left) {  // Backspace
+            if (length > 0) take_back(text, length);
+            continue;
+        }
+        if (key < 0x20 || key == 0x7F) continue;
+        char character[2] = {static_cast<char>(key), 0};
+        int width = 1;
+        if (is_lead_byte(static_cast<unsigned char>(key))) {
+            const int trail = getch();
+            if (!is_trail_byte(static_cast<unsigned char>(trail))) {
+                ungetch(trail);
+                continue;
+            }
+            character[1] = static_cast<char>(trail);
+            width = 2;
         }
         // A double-byte character is taken whole or not at all.
-        int width = is_lead_byte(static_cast<unsigned char>(key)) ? 2 : 1;
-        if (length + width > maximum) {
-            if (width == 2) getch();
-            continue;
-        }
-        buf[2 + length++] = static_cast<char>(key);
-        if (width == 2) buf[2 + length++] = static_cast<char>(getch());
-        buf[2 + length] = '\0';
-        cprintf("%.*s", width, buf + 2 + length - width);
+        if (length + width > maximum) continue;
+        for (int k = 0; k < width; ++k) text[length++] = character[k];
+        cprintf("%.*s", width, character);
     }
     buf[1] = static_cast<char>(length);
-    buf[2 + length] = '\0';
-    return buf + 2;
+    text[length] = '\0';
+    return text;
 }
 
 int nthctype(const char* s, int n) {

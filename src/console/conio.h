@@ -12,18 +12,26 @@ void gotoxy(int x, int y);
 int wherex();
 int wherey();
 void textcolor(int colour);
+// Text in `colour` is the bar: where the terminal shows no colours it is drawn in reverse video.
+void set_bar_colour(int colour);
 // Formatted text at the cursor: "\n" one row down keeping the column, "\r" column 1,
 // output past the last row scrolls. Returns the number of bytes written.
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // 0 hidden, 1 full block, 3 lower part of the cell.
 void _setcursortype(int type);
 
-// Non-zero while a key is waiting; when none is, it waits briefly (kIdleWaitMs) for one, so that
-// the polling loops idle without burning a core.
+// Non-zero while a key is waiting; when none is, it first waits for input (a key or the mouse),
+// so that the polling loops sleep while nothing happens.
 int kbhit();
 // The next key byte, without echo; blocks until there is one.
 int getch();
+// Puts `key` back in front of the waiting keys: the next getch gives it (the last one put back
+// first). Returns `key`, or -1 when kUngetRoom keys are already back.
+int ungetch(int key);
+inline constexpr int kUngetRoom = 64;
 // Echoed line: buf[0] the maximum, buf[1] receives the length, the text from buf[2] with a NUL.
+// It takes characters only (a double-byte one whole); Backspace takes back the last one, Enter
+// ends, Esc abandons the line: it ends empty.
 char* cgets(char* buf);
 
 // Shift-JIS type of byte n of s: 0 single-byte, 1 lead byte, 2 trail byte, -1 invalid or past

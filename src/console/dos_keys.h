@@ -3,6 +3,7 @@
 #pragma once
 
 inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyEsc = 27;
 
 inline constexpr int kPc98Left = 0x08;  // also Backspace
 inline constexpr int kPc98Down = 0x0A;
@@ -19,3 +20,4 @@ inline constexpr int kScanEnd = 0x4F;
 inline constexpr int kScanPageDown = 0x51;
 inline constexpr int kScanInsert = 0x52;
 inline constexpr int kScanDelete = 0x53;
+inline constexpr int kScanF1 = 0x3B;  // F1 to F10 are 3Bh to 44h

@@ -1,9 +1,11 @@
+#include "console/dos_stdout.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "console/charset.h"
+#include "charset/charset.h"
 #include "console/dos_sys.h"
 
 int dos_printf(const char* format, ...) {

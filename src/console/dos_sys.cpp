@@ -9,9 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "console/argument_charset.h"
+#include "charset/argument_charset.h"
 #include "console/backend.h"
-#include "console/mouse_driver.h"
+#include "console/dos_stdout.h"
+#include "machine/mouse_driver.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// DOS services besides the console: the command interpreter, file search, path splitting,
-// the end of the run and the program's standard output.
+// DOS services besides the console: the command interpreter, file search, path splitting and
+// the end of the run.
 #pragma once
 
 #include <string>
@@ -22,6 +22,9 @@ int _dos_findfirst(const char* path, int attributes, find_t* found);
 void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
 // Ends the run: the terminal is given back first; the caller sees the low eight bits.
 [[noreturn]] void dos_exit(int status);
+// The status of a run ended by the user without a choice (Ctrl-C, Esc): the one a shell gives
+// an interrupted command.
+inline constexpr int kInterruptStatus = 130;
 
 // While one lives, the signals that would end the run (interrupt, hang-up, termination ...)
 // wait: a change of a file under way is finished or undone before the run ends. Not nested.
@@ -40,11 +43,3 @@ class EndingSignalsDeferred {
 // Shift-JIS for the screen.
 std::string system_error_text(int error);
 
-// The program's own texts on standard output: Shift-JIS converted to the locale's charset
-// when it can hold them, else written as they are.
-int dos_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Bytes on standard output as they are, without a line end: a host path, already in the
-// locale's charset.
-int dos_write(const char* bytes);
-// An output line: data, written byte for byte, with the host line end.
-int dos_puts(const char* line);

@@ -53,7 +53,7 @@ HeadlessConsole& HeadlessConsole::pause(unsigned milliseconds) {
 }
 
 HeadlessConsole& HeadlessConsole::with_mouse() {
-    install_mouse_driver();
+    install_mouse_driver(console_mouse_host());
     return *this;
 }
 
@@ -64,7 +64,16 @@ void HeadlessConsole::advance_to(std::uint64_t time) {
 
 // Takes in at most one step that is due by the end of the wait, so that the system sees every
 // change of the mouse, as it would from a terminal that reports one at a time.
-void HeadlessConsole::wait_input(int milliseconds) {
+void HeadlessConsole::take_input_within(int milliseconds) {
+    // A wait until input takes the next step whenever it comes; past the script's end, time
+    // runs on in idle waits until the script counts as dry.
+    if (milliseconds == kUntilInput) {
+        if (!script_.empty()) {
+            take_step();
+            return;
+        }
+        milliseconds = kIdleWaitMs;
+    }
     std::uint64_t until = now_ + static_cast<std::uint64_t>(std::max(milliseconds, 0));
     if (!script_.empty() && script_.front().at <= until) {
         take_step();
@@ -80,11 +89,11 @@ void HeadlessConsole::take_step() {
     if (step.kind == Step::Kind::keys) {
         for (char b : step.bytes) keys_.push_back(static_cast<unsigned char>(b));
     } else if (step.kind == Step::Kind::mouse) {
-        mouse_driver_report(step.report);
+        console_mouse_report(step.report);
     }
 }
 
-int HeadlessConsole::read_key() {
+int HeadlessConsole::next_key() {
     int byte = keys_.front();
     keys_.pop_front();
     return byte;
@@ -92,19 +101,10 @@ int HeadlessConsole::read_key() {
 
 // Input that arrives while the system sleeps is taken in as a terminal's would be: keys queue
 // up and the mouse driver holds its reports until they are read.
-void HeadlessConsole::sleep(unsigned milliseconds) {
+void HeadlessConsole::run_clock_for(unsigned milliseconds) {
     const std::uint64_t until = now_ + milliseconds;
     while (!script_.empty() && script_.front().at <= until) take_step();
     advance_to(until);
-}
-
-int HeadlessConsole::run_command(const char* command) {
-    commands.emplace_back(command);
-    return command_status;
-}
-
-void HeadlessConsole::end_run(int status) {
-    throw ProgramExit{status & 0xFF};
 }
 
 std::string HeadlessConsole::text(int x, int y, int length) const {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/backend.h"
-#include "console/mouse_driver.h"
+#include "machine/mouse_driver.h"
 
 // Thrown when the system keeps waiting for input after the script has ended.
 struct ScriptRanDry : std::runtime_error {
@@ -52,14 +52,17 @@ class HeadlessConsole : public ConsoleBackend {
     // ConsoleBackend.
     int rows() override { return rows_; }
     void present(const ScreenBuffer&) override { ++presents_; }
-    void wait_input(int milliseconds) override;
+    void wait_input(int milliseconds) override { take_input_within(milliseconds); }
     bool key_waiting() override { return !keys_.empty(); }
-    int read_key() override;
+    int read_key() override { return next_key(); }
     void beep() override { ++beeps_; }
-    void sleep(unsigned milliseconds) override;
+    void sleep(unsigned milliseconds) override { run_clock_for(milliseconds); }
     std::uint64_t now_ms() override { return now_; }
-    int run_command(const char* command) override;
-    [[noreturn]] void end_run(int status) override;
+    int run_command(const char* command) override {
+        commands.emplace_back(command);
+        return command_status;
+    }
+    [[noreturn]] void end_run(int status) override { throw ProgramExit{status & 0xFF}; }
 
     // The commands run_command was given; they are not run.
     std::deque<std::string> commands;
@@ -73,6 +76,9 @@ class HeadlessConsole : public ConsoleBackend {
         MouseReport report;
     };
     HeadlessConsole& add(Step step);
+    void take_input_within(int milliseconds);
+    int next_key();
+    void run_clock_for(unsigned milliseconds);
     void take_step();
     void advance_to(std::uint64_t time);
 

@@ -2,6 +2,7 @@
 // item under the cursor.
 #include <cstdio>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
@@ -16,7 +17,7 @@ constexpr int kTyped = 200;  // the size byte of the input buffer: 199 bytes of 
 const char* read_text(char* dd) {
     textcolor(menu.c_hight);
     gotoxy(1, wherey());
-    cprintf("入力:");
+    cprintf("%s", "入力:"_sj);
     _setcursortype(3);
     return cgets(dd);
 }
@@ -30,11 +31,11 @@ void add_item() {
     dd[0] = static_cast<char>(kTyped);
     gotoxy(1, 1);
     textcolor(menu.c_normal);
-    cprintf(" ---- 項目の追加 ----\r\n");
+    cprintf("%s", " ---- 項目の追加 ----   ( 決定 RET   中止 Esc)\r\n"_sj);
     if (menu.lev == 0) {
-        cprintf("親項目として追加\r\n");
+        cprintf("%s", "親項目として追加\r\n"_sj);
         textcolor(menu.c_low);
-        cprintf("( \"/\"で書き出せば子項目になります。)\r\n");
+        cprintf("%s", "( \"/\"で書き出せば子項目になります。)\r\n"_sj);
         const char* damy = read_text(dd);
         if (*damy == '\0') {
             type_oya();
@@ -47,7 +48,7 @@ void add_item() {
         if (new_line[0] == '/') ++menu.i;
     } else {
         textcolor(menu.c_low);
-        cprintf("- %10s - の子として追加\n", menu.item[0][menu.lev]);
+        cprintf("- %10s - の子として追加\n"_sj, menu.item[0][menu.lev]);
         const char* damy = read_text(dd);
         _setcursortype(0);
         if (*damy == '\0') {
@@ -58,5 +59,5 @@ void add_item() {
         std::snprintf(new_line, sizeof new_line, "/%s\n", damy);
     }
     rewrite_data(Rewrite::add, new_line,
-                 {"TEMP FILE が開けません。追加に失敗しました。\n", kUseEditCommand});
+                 {"TEMP FILE が開けません。追加に失敗しました。\n"_sj, kUseEditCommand});
 }

@@ -1,5 +1,7 @@
-// Deleting and copying the item under the cursor, each confirmed with a mouse button.
+// Deleting and copying the item under the cursor, each confirmed with a mouse button or a key.
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
+#include "console/dos_keys.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
 #include "input/mymouse.h"
@@ -7,25 +9,74 @@
 
 namespace {
 
-enum class Choice { none, left, right };
+enum class Choice { waiting, left, right, cancel };
+
+constexpr int kScanKey = 0x100;  // a scan code after the IBM 0 byte, kept apart from the letters
 
 // Both buttons down together: the right one's choice stands if it is still down once the left
-// one is up. Keys typed meanwhile stay waiting for the selection loop. Without a mouse nothing
-// could end the wait: the command is declined.
-Choice button_wait() {
-    if (!mouse_present) return Choice::none;
-    for (;;) {
-        bool left = false;
-        if (get_Button(1) == button_Down) {
-            wait_ButtonUp(1);
-            left = true;
-        }
-        if (get_Button(2) == button_Down) {
-            wait_ButtonUp(2);
-            return Choice::right;
-        }
-        if (left) return Choice::left;
+// one is up.
+Choice button_choice() {
+    bool left = false;
+    if (get_Button(1) == button_Down) {
+        wait_ButtonUp(1);
+        left = true;
     }
+    if (get_Button(2) == button_Down) {
+        wait_ButtonUp(2);
+        return Choice::right;
+    }
+    return left ? Choice::left : Choice::waiting;
+}
+
+Choice delete_key(int key) {
+    switch (key) {
+        case kKeyEnter:
+        case 'y':
+        case 'Y':
+            return Choice::left;
+        case kKeyEsc:
+        case 'n':
+        case 'N':
+            return Choice::right;
+        default:
+            return Choice::waiting;
+    }
+}
+
+Choice copy_key(int key) {
+    switch (key) {
+        case kKeyEnter:
+            return Choice::left;
+        case kScanKey + kScanEnd:
+            return Choice::right;
+        case kKeyEsc:
+            return Choice::cancel;
+        default:
+            return Choice::waiting;
+    }
+}
+
+// Waits for a button or a key that `answer` takes; every other key typed meanwhile stays
+// waiting for the selection loop, in its order.
+Choice wait_for_answer(Choice (*answer)(int key)) {
+    unsigned char kept[kUngetRoom];
+    int count = 0;
+    Choice choice = Choice::waiting;
+    while (choice == Choice::waiting) {
+        if (kbhit()) {
+            const int first = getch();
+            const int second = first == 0 ? getch() : -1;
+            choice = answer(second < 0 ? first : kScanKey + second);
+            if (choice == Choice::waiting && count + 2 <= kUngetRoom) {
+                kept[count++] = static_cast<unsigned char>(first);
+                if (second >= 0) kept[count++] = static_cast<unsigned char>(second);
+            }
+        } else if (mouse_present) {
+            choice = button_choice();
+        }
+    }
+    while (count > 0) ungetch(kept[--count]);
+    return choice;
 }
 
 // The question's heading and the item's label on a cleared screen; false, with the menu
@@ -47,28 +98,28 @@ bool ask_about_item(const char* heading) {
 }  // namespace
 
 void del_item() {
-    if (!ask_about_item(" ---- 項目の削除 ----\r\n")) return;
+    if (!ask_about_item(" ---- 項目の削除 ----\r\n"_sj)) return;
     textcolor(menu.c_low);
     cprintf(" --------------------\r\n");
-    cprintf("   を削除します。\r\n");
-    cprintf(" ( 削除する <L> 削除しない<R>)");
-    if (button_wait() != Choice::left) {
+    cprintf("%s", "   を削除します。\r\n"_sj);
+    cprintf("%s", " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj);
+    if (wait_for_answer(delete_key) != Choice::left) {
         redraw_menu();
         return;
     }
     rewrite_data(Rewrite::remove, nullptr,
-                 {"TEMP FILE が開けません。削除に失敗しました。\n", kUseEditCommand});
+                 {"TEMP FILE が開けません。削除に失敗しました。\n"_sj, kUseEditCommand});
 }
 
 void copy_item() {
-    if (!ask_about_item(" ---- 項目のコピー ----\r\n")) return;
-    cprintf("   をコピーします。\r\n");
-    cprintf(" ( 直後にコピーする <L> 　最後にコピーする<R>)");
-    Choice choice = button_wait();
-    if (choice == Choice::none) {
+    if (!ask_about_item(" ---- 項目のコピー ----\r\n"_sj)) return;
+    cprintf("%s", "   をコピーします。\r\n"_sj);
+    cprintf("%s", " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"_sj);
+    Choice choice = wait_for_answer(copy_key);
+    if (choice == Choice::cancel) {
         redraw_menu();
         return;
     }
     rewrite_data(choice == Choice::left ? Rewrite::copy_after : Rewrite::copy_to_end, nullptr,
-                 {"TEMP FILE が開けません。コピーに失敗しました。\n", kUseEditCommand});
+                 {"TEMP FILE が開けません。コピーに失敗しました。\n"_sj, kUseEditCommand});
 }

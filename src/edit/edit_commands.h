@@ -6,3 +6,6 @@ void edit_line();
 void del_item();
 void copy_item();
 void l_edit();
+
+// Puts these in the selection loop's hands.
+void install_edit_commands();

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "edit/edit_commands.h"
@@ -65,7 +66,7 @@ void refuse_edit(const char* reason) {
     textcolor(menu.c_hight);
     gotoxy(1, 6);
     cprintf("%s", reason);
-    cprintf(" EDIT コマンドを使ってください。_(._.)_\r\n");
+    cprintf("%s", " EDIT コマンドを使ってください。_(._.)_\r\n"_sj);
     textcolor(menu.c_low);
     cprintf("   ****   Hit Any Key *****");
     wait_for_any_key();
@@ -83,10 +84,10 @@ void edit_line() {
     clrscr();
     gotoxy(1, 1);
     textcolor(menu.c_normal);
-    cprintf(" ---- 項目の編集:-------------------------------------------------\r\n");
-    cprintf(" １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L> \r\n");
-    cprintf(" ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>\r\n");
-    cprintf(" ------------------------------------------------------------------\r\n");
+    cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
+    cprintf("%s", " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L> \r\n"_sj);
+    cprintf("%s", " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>\r\n"_sj);
+    cprintf("%s", " ---- キー: 中止 Esc  編集 終了 RET -------------------------------\r\n"_sj);
     textcolor(menu.c_hight);
     gotoxy(18, 1);
     cprintf("%s", menu.r_title);
@@ -97,29 +98,30 @@ void edit_line() {
         return redraw_menu();
     }
     if (read == LineRead::holds_nul)
-        return refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n");
+        return refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
     _setcursortype(3);
     if (read == LineRead::too_long || !l_e(damy, sizeof damy))
         return refuse_edit(
-            " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。\r\n");
+            " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。\r\n"_sj);
     fep_force_off();
     _setcursortype(0);
+    if (damy[0] == '\0') return redraw_menu();  // Esc: nothing to store
 
     gotoxy(1, 10);
     clreol();
     textcolor(menu.c_hight);
-    cprintf("ﾃﾞｰﾀ：%s\n", damy);
+    cprintf("ﾃﾞｰﾀ：%s\n"_sj, damy);
     for (int row = 11; row <= 13; ++row) {
         gotoxy(1, row);
         clreol();
     }
     gotoxy(1, 11);
     textcolor(menu.c_low);
-    cprintf(" 編集結果を登録します。\r\n");
-    cprintf(" ( 登録する <L> or RET   登録を中止する<R> or AnyKey)");
+    cprintf("%s", " 編集結果を登録します。\r\n"_sj);
+    cprintf("%s", " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
 
     if (ask_store() == 0) return redraw_menu();
     rewrite_data(Rewrite::edit, damy,
-                 {" TEMP FILE が開けません。編集に失敗しました。\n",
-                  " EDIT コマンドを使ってください。_(._.)_\n"});
+                 {" TEMP FILE が開けません。編集に失敗しました。\n"_sj,
+                  " EDIT コマンドを使ってください。_(._.)_\n"_sj});
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
@@ -347,7 +348,7 @@ void put_message(const char* text) {
 // system would call by a name that says nothing here.
 void put_reason(int error) {
     if (error == EWOULDBLOCK || error == EBUSY) {
-        put_message("ほかの zel がこのファイルを書き換えています。\n");
+        put_message("ほかの zel がこのファイルを書き換えています。\n"_sj);
         return;
     }
     const std::string text = system_error_text(error);

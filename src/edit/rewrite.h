@@ -1,6 +1,8 @@
 // The safe rewrite of the data file that every editing command goes through, and the reload.
 #pragma once
 
+#include "charset/sjis_literal.h"
+
 enum class Rewrite {
     add,          // insert `line` in front of the line of entry (lev, i); without such an
                   // entry at the end of the child list, or of the file on the parent level
@@ -18,7 +20,7 @@ struct RewriteMessages {
 };
 
 // The second failure line of add, delete and copy.
-inline constexpr const char* kUseEditCommand = "EDIT コマンドを使ってください。_(._.)_\n";
+inline constexpr const char* kUseEditCommand = "EDIT コマンドを使ってください。_(._.)_\n"_sj;
 
 // Copies the data file with the one change into a temporary file beside it and puts that in
 // its place, then reloads the model and redraws the menu. Every byte the change does not touch

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "console/dos_device.h"
-#include "console/dos_msknj.h"
+#include "machine/dos_device.h"
+#include "machine/dos_msknj.h"
 
 int api_vec = -1;
 FarAddress fixer_entry{};

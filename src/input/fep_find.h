@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/dos_machine.h"
+#include "machine/dos_machine.h"
 
 // The identification record the FIXER driver hands out as the console's control data.
 #pragma pack(push, 1)

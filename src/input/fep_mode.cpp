@@ -1,9 +1,9 @@
 #include "input/fep_mode.h"
 
-#include "console/dos_kernel.h"
-#include "console/dos_msknj.h"
 #include "input/fep_find.h"
 #include "input/fep_pc98.h"
+#include "machine/dos_kernel.h"
+#include "machine/dos_msknj.h"
 
 int fep = 0;
 

@@ -1,6 +1,6 @@
 #include "input/fep_pc98.h"
 
-#include "console/dos_pc98_bios.h"
+#include "machine/dos_pc98_bios.h"
 
 namespace {
 

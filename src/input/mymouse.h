@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/dos_machine.h"
+#include "machine/dos_machine.h"
 
 enum boolean { FALSE = 0, TRUE = 1 };
 enum button_State { button_Down = 0, button_Up = 1 };

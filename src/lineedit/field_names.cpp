@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "charset/sjis_literal.h"
 #include "console/dos_file.h"
 #include "console/file_stem.h"
 
@@ -27,5 +28,6 @@ void read_field_names(const char* data_file, FieldNames& f_t) {
         }
         file.close();
     }
-    for (; rows < kFields; ++rows) std::snprintf(f_t[rows], kFieldNameSize, "ﾌｨｰﾙﾄﾞ%2d", rows + 1);
+    for (; rows < kFields; ++rows)
+        std::snprintf(f_t[rows], kFieldNameSize, "ﾌｨｰﾙﾄﾞ%2d"_sj, rows + 1);
 }

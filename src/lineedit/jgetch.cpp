@@ -1,5 +1,6 @@
+#include "lineedit/jgetch.h"
+
 #include "console/conio.h"
-#include "lineedit/l_e.h"
 
 unsigned short jgetch() {
     unsigned first = static_cast<unsigned>(getch()) & 0xFF;

@@ -9,6 +9,7 @@
 #include "input/mymouse.h"
 #include "lineedit/field_names.h"
 #include "lineedit/fields.h"
+#include "lineedit/jgetch.h"
 #include "menu/model.h"
 
 namespace {
@@ -45,6 +46,7 @@ struct Editor {
     FieldNames f_t{};
     unsigned short c = 0;
     std::size_t size = 0;  // what the caller's buffer holds
+    bool cancelled = false;
 };
 
 char* field(const Editor& e) {
@@ -306,6 +308,9 @@ bool handle_normal(Editor& e) {
         });
     } else if (e.c == kKeyEnter) {
         return true;
+    } else if (e.c == kKeyEsc) {
+        e.cancelled = true;
+        return true;
     } else if (e.c >= 0x20) {
         if (breaks_the_line(e.c)) {
             refuse();
@@ -371,6 +376,10 @@ char* l_e(char* str, std::size_t size) {
     read_field_names(menu.data_file, e.f_t);
     first_drawing(e);
     edit_fields(e);
+    if (e.cancelled) {
+        str[0] = '\0';
+        return str;
+    }
     char joined[kJoinedSize];
     int length = join_fields(menu.ff, e.m_l, joined);
     std::memcpy(str, joined, static_cast<std::size_t>(length) + 1);

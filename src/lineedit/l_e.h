@@ -1,4 +1,4 @@
-// The field line editor of one data-file line, and the reading of double-byte keys.
+// The field line editor of one data-file line.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +7,5 @@
 // leaves the joined line in it, ending in "\n"; returns `str`. `size` is what the buffer
 // holds: no change is taken that would make the joined line outgrow it. Returns nullptr, with
 // nothing drawn and `str` untouched, when the line has more than 20 words, a word longer than
-// 60 bytes, or does not fit `size` joined.
+// 60 bytes, or does not fit `size` joined. Esc abandons the edit: `str` is left empty.
 char* l_e(char* str, std::size_t size);
-
-// One key as a code: a control code or single byte as read, a Shift-JIS lead byte or DEL
-// joined with the byte after it (high byte first).
-unsigned short jgetch();

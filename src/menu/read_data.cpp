@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charset/sjis_literal.h"
 #include "console/content_hash.h"
 #include "console/dos_file.h"
+#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"
@@ -100,7 +102,7 @@ void store_substitution_set(char* line) {
 // The path is the host's, in the locale's charset already: only the message is converted.
 void report_missing_data_file(const char* fn) {
     dos_write(fn);
-    dos_printf(" がないよ？\n");
+    dos_printf("%s", " がないよ？\n"_sj);
 }
 
 int read_data(const char* fn) {

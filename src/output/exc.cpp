@@ -1,11 +1,16 @@
 // The substitution choice dialog: the choices of one set from row 6, picked with vertical mouse
-// motion and the left button, or with Up, Down and Enter of either keyboard.
+// motion and the left button, or with Up, Down and Enter of either keyboard; Esc ends the run
+// without a choice.
+#include "output/exc.h"
+
 #include <cstdint>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
+#include "console/dos_sys.h"
 #include "input/mymouse.h"
-#include "output/out_s.h"
+#include "menu/model.h"
 
 namespace {
 
@@ -32,7 +37,7 @@ int step(int no, int k, int delta) {
     return k;
 }
 
-enum class Key { other, up, down, enter };
+enum class Key { other, up, down, enter, escape };
 
 Key read_key() {
     int c = getch();
@@ -46,6 +51,8 @@ Key read_key() {
             return Key::down;
         case kKeyEnter:
             return Key::enter;
+        case kKeyEsc:
+            return Key::escape;
         default:
             return Key::other;
     }
@@ -54,6 +61,9 @@ Key read_key() {
 }  // namespace
 
 int exc(int no) {
+    textcolor(menu.c_low);
+    gotoxy(1, 4);
+    cprintf("%s", " ( 選ぶ <L> or RET   終了 Esc)"_sj);
     for (int j = 1; j <= menu.exc_cc[no]; ++j) draw_choice(no, j, menu.c_low);
     _setcursortype(0);
     int k = 1;
@@ -63,6 +73,7 @@ int exc(int no) {
         if (kbhit()) {
             Key key = read_key();
             if (key == Key::enter) return k;
+            if (key == Key::escape) dos_exit(kInterruptStatus);
             if (key == Key::up) k = step(no, k, -1);
             if (key == Key::down) k = step(no, k, 1);
             continue;

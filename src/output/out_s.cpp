@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
+#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "menu/read_data.h"
+#include "output/exc.h"
 
 namespace {
 
@@ -41,12 +44,12 @@ void draw_heading(const char* line, const char* marker_place, const char* after)
     clrscr();
     gotoxy(1, 1);
     textcolor(menu.c_normal);
-    cprintf("**\\文字の変換**\n");
+    cprintf("%s", "**\\文字の変換**\n"_sj);
     gotoxy(2, 2);
     textcolor(menu.c_low);
     cprintf(" --%.*s ", static_cast<int>(marker_place - line), line);
     textcolor(menu.c_hight);
-    cprintf("＊ ");
+    cprintf("%s", "＊ "_sj);
     textcolor(menu.c_low);
     cprintf("%s --", after);
 }

@@ -1,4 +1,4 @@
-// The output line of the chosen entry and the substitution choice dialog.
+// The output line of the chosen entry.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,3 @@ inline constexpr int kDataFileChanged = 1;
 // 0; -1 when the line cannot be written; kDataFileChanged, before anything is shown or written,
 // when the data file fn no longer holds the lines the menu shows.
 int out_s(const char* fn, int a, int b, char* ret_s);
-
-// Lets the user pick a choice of set `no`, by mouse or keys; its number, 1 to exc_cc[no].
-int exc(int no);

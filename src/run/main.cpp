@@ -2,13 +2,14 @@
 #include <cstdio>
 
 #include "console/dos_sys.h"
-#include "console/terminal.h"
 #include "run/main_loop.h"
+#include "run/platform.h"
 #include "run/startup.h"
+#include "terminal/terminal_console.h"
 
 int main(int argc, char** argv) {
     start_up(argc, argv);
-    if (!open_terminal_console()) {
+    if (!open_console()) {
         std::fputs("zel: no terminal to show the menu on\n", stderr);
         dos_exit(1);
     }

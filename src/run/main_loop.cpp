@@ -6,6 +6,7 @@
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
+#include "edit/edit_commands.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "menu/read_data.h"
@@ -124,6 +125,7 @@ int chained_file(const char* line, char (&file)[kPathSize]) {
 }
 
 void main_loop() {
+    install_edit_commands();
     const Pointer found = set_up_mouse();
     for (;;) {
         const int rc = choose_entry();

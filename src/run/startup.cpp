@@ -3,39 +3,42 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/argument_charset.h"
+#include "charset/argument_charset.h"
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
+#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "input/fep.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
+#include "run/platform.h"
 
 namespace {
 
 constexpr const char* kVersion = "0.22d";
 constexpr const char* kOptionList[] = {
     " zel FILE.NAME [v][p*][x**][y**][ch*][cl*][cn*][w][e**][d][t**][l][k]\n",
-    " FILE.NEME   データーファイルを指定します（必須)\n",
-    "           ＊　以下のオプションは、\"/\"や\"-\"を付けず、\n",
-    "               半角小文字で指定してください。\n",
+    " FILE.NEME   データーファイルを指定します（必須)\n"_sj,
+    "           ＊　以下のオプションは、\"/\"や\"-\"を付けず、\n"_sj,
+    "               半角小文字で指定してください。\n"_sj,
     "\n",
-    " v      :  ﾊﾞｰｼﾞｮﾝを表示し終了。今のモード\n",
-    " p*     :  起動時*番目のデーターを示します。\n",
-    " x**/y**:  マウスの感度を調整します。5-100位で調整してください。\n",
-    "           デフォルトはx/yとも20です。\n",
-    "ch/cl/cn:  表示色の指定ができます。遊んでください。(^^ゞ\n",
-    " w      :  子データー選択時に親データーも書き出し、その後に子データーを\n",
-    "           書き出します。デフォルトでは、選択データーのみ書き出します。\n",
-    " e**    :  左右ボタン同時クリックで、現在のファイルを指定エディタで開きます。\n",
-    "　　　　　 　cf.　evzibmj　（dos/v版Vzエディタの場合）\n",
-    " d####  :  選択データー中に?***.*** の書き込みが有った場合、\n",
-    "           データーファイルを、####****.***に取り替えます。\n",
-    "           デフォルトでは、現在のファイルのディレクトリになります。\n",
+    " v      :  ﾊﾞｰｼﾞｮﾝを表示し終了。今のモード\n"_sj,
+    " p*     :  起動時*番目のデーターを示します。\n"_sj,
+    " x**/y**:  マウスの感度を調整します。5-100位で調整してください。\n"_sj,
+    "           デフォルトはx/yとも20です。\n"_sj,
+    "ch/cl/cn:  表示色の指定ができます。遊んでください。(^^ゞ\n"_sj,
+    " w      :  子データー選択時に親データーも書き出し、その後に子データーを\n"_sj,
+    "           書き出します。デフォルトでは、選択データーのみ書き出します。\n"_sj,
+    " e**    :  左右ボタン同時クリックで、現在のファイルを指定エディタで開きます。\n"_sj,
+    "　　　　　 　cf.　evzibmj　（dos/v版Vzエディタの場合）\n"_sj,
+    " d####  :  選択データー中に?***.*** の書き込みが有った場合、\n"_sj,
+    "           データーファイルを、####****.***に取り替えます。\n"_sj,
+    "           デフォルトでは、現在のファイルのディレクトリになります。\n"_sj,
     "             cf.  de:\\kdt\\zeldat\\ \n",
-    " t****  :  タイトル文中の\"$\"を****と置き換えます。\n",
-    " l      :  dos/v 800*600モード用　親子共２０アイテムの制限を２９にします。\n",
-    " k      :  親アイテムを選択不可とする。\n",
+    " t****  :  タイトル文中の\"$\"を****と置き換えます。\n"_sj,
+    " l      :  dos/v 800*600モード用　親子共２０アイテムの制限を２９にします。\n"_sj,
+    " k      :  親アイテムを選択不可とする。\n"_sj,
 };
 
 // atoi as the 16-bit DOS library computes it: blanks, a sign, digits; the value wraps at 16 bits
@@ -58,7 +61,7 @@ void set_text(char (&dest)[N], const char* text) {
 
 void show_option_list() {
     clrscr();
-    dos_printf("--- ZEL ver %s ｺﾏﾝﾄﾞﾗｲﾝ ｵﾌﾟｼｮﾝ一覧 ---\n", kVersion);
+    dos_printf("--- ZEL ver %s ｺﾏﾝﾄﾞﾗｲﾝ ｵﾌﾟｼｮﾝ一覧 ---\n"_sj, kVersion);
     for (const char* line : kOptionList) dos_printf("%s", line);
 }
 
@@ -107,11 +110,17 @@ void apply_option(const char* option) {
 void start_up(int argc, char** argv) {
     menu.m_c_x = menu.m_c_y = 20;
     if (argc < 2) {
-        dos_printf("データーファイル名が必要です。\n");
+        dos_printf("%s", "データーファイル名が必要です。\n"_sj);
         dos_exit(0);
     }
-    if (argv[1][0] == 'v') {
+    // Besides the DOS option v, the two options every Linux command answers; a menu file of one
+    // of these names is still reached as ./--help.
+    if (argv[1][0] == 'v' || std::strcmp(argv[1], "--help") == 0) {
         show_option_list();
+        dos_exit(0);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        dos_printf("zel %s\n", kVersion);
         dos_exit(0);
     }
     // Cutting a path would name another file: one that does not fit is one that cannot be opened.
@@ -127,7 +136,9 @@ void start_up(int argc, char** argv) {
     std::strcat(menu.d_dir, dir);
     menu.r_title[0] = '\0';
     menu.add_com[0] = '\0';
+    start_machine();
     fep_init();
     for (int k = 2; k < argc; ++k) apply_option(argv[k]);
+    set_bar_colour(menu.c_hight);
     if (read_data(menu.data_file) == -1) dos_exit(255);
 }

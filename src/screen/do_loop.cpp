@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
-#include "edit/edit_commands.h"
+#include "console/dos_sys.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "screen/menu_draw.h"
@@ -32,6 +33,10 @@ constexpr char kMiddleButton = 4;
 
 constexpr int kGestureLabelColumn = 73;
 
+void start(void (*command)()) {
+    if (command) command();
+}
+
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
@@ -52,13 +57,40 @@ void put_pointer_home() {
 
 // The label names what releasing the right button will start.
 void show_gesture_label(int clicks) {
-    static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ", "編集 ", "削除 ", "ｺﾋﾟｰ "};
+    static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ"_sj, "編集 "_sj, "削除 "_sj, "ｺﾋﾟｰ "_sj};
     gotoxy(kGestureLabelColumn, menu.low_max + 4);
     cprintf("%s", clicks <= 4 ? kLabels[clicks - 1] : "      ");
 }
 
+enum class Command { add, editor, edit, remove, copy };
+
+// Runs an editing command; returns the key code the pass then acts on. The item editor's own
+// confirmation loop may leave menu.loop at 0.
+int run_command(Command command) {
+    const EditCommands& commands = edit_commands();
+    switch (command) {
+        case Command::add:
+            start(commands.add_item);
+            return kScanLeft;
+        case Command::editor:
+            start(commands.l_edit);
+            return kScanLeft;
+        case Command::edit:
+            start(commands.edit_line);
+            menu.loop = 1;
+            return kScanUp;
+        case Command::remove:
+            start(commands.del_item);
+            return kNoKey;
+        case Command::copy:
+            start(commands.copy_item);
+            return kNoKey;
+    }
+    return kNoKey;
+}
+
 // While the right button is held, every left click moves the gesture on by one; the release
-// starts it. The item editor's own confirmation loop may leave menu.loop at 0.
+// starts it.
 void right_button_gesture(int& c) {
     int re_data = 0;
     while (get_Button(kRightButton) == button_Down) {
@@ -68,30 +100,14 @@ void right_button_gesture(int& c) {
             show_gesture_label(re_data);
         }
     }
-    switch (re_data) {
-        case 0:
-            menu.mf = kRightClick;
-            break;
-        case 1:
-            menu.mf = kEditorGesture;
-            break;
-        case 2:
-            edit_line();
-            c = kScanUp;
-            menu.loop = 1;
-            menu.mf = kGestureDone;
-            break;
-        case 3:
-            del_item();
-            menu.mf = kGestureDone;
-            break;
-        case 4:
-            copy_item();
-            menu.mf = kGestureDone;
-            break;
-        default:
-            menu.mf = kGestureDone;
-            break;
+    static constexpr Command kByClicks[] = {Command::edit, Command::remove, Command::copy};
+    if (re_data == 0) {
+        menu.mf = kRightClick;
+    } else if (re_data == 1) {
+        menu.mf = kEditorGesture;
+    } else {
+        if (re_data <= 4) c = run_command(kByClicks[re_data - 2]);
+        menu.mf = kGestureDone;
     }
 }
 
@@ -122,10 +138,38 @@ void poll_for_event(int& c) {
     }
 }
 
+// The keys of the editing commands, IBM codes only: the letters that share their scan codes
+// (R, S, <, B, ?, >) stay keys without a meaning.
+int command_key(int scan) {
+    switch (scan) {
+        case kScanInsert:
+            return run_command(Command::add);
+        case kScanF1 + 1:  // F2
+            // The bar stays on the item edited: Up belongs to the gesture alone.
+            run_command(Command::edit);
+            return kNoKey;
+        case kScanDelete:
+        case kScanF1 + 7:  // F8
+            return run_command(Command::remove);
+        case kScanF1 + 4:  // F5
+            return run_command(Command::copy);
+        case kScanF1 + 3:  // F4
+            return run_command(Command::editor);
+        default:
+            return scan;
+    }
+}
+
+// A key of the menu. An IBM key is read whole; its scan code alone moves as the arrow keys do.
+int read_key() {
+    const int c = getch();
+    return c == 0 ? command_key(getch()) : c;
+}
+
 int key_for_event(int c) {
     switch (menu.mf) {
         case kKeyEvent:
-            return getch();
+            return read_key();
         case kLeftClick:
             return kKeyEnter;
         case kPointerUp:
@@ -137,11 +181,9 @@ int key_for_event(int c) {
         case kPointerRight:
             return kScanRight;
         case kRightClick:
-            add_item();
-            return kScanLeft;
+            return run_command(Command::add);
         case kEditorGesture:
-            l_edit();
-            return kScanLeft;
+            return run_command(Command::editor);
         default:
             return c;
     }
@@ -173,9 +215,24 @@ void act_on_key(int c) {
         case kKeyEnter:
             if (!active_list_empty()) menu.loop = 0;
             break;
+        case kKeyEsc:
+            dos_exit(kInterruptStatus);
         default:
             break;
     }
+}
+
+void draw_open_parent(int parent) {
+    textcolor(menu.c_normal);
+    gotoxy(1, menu.titles + parent);
+    write_item(0, parent);
+    ko_print(parent);
+}
+
+// The menu drawn again as the pass found it; the pass's re_print adds the bar.
+void redraw_screen() {
+    type_oya();
+    if (menu.lev != 0) draw_open_parent(menu.lev);
 }
 
 // True when the typed number chooses an entry at once: a child, or a parent without children.
@@ -183,6 +240,11 @@ void act_on_key(int c) {
 bool number_chooses(int c) {
     menu.pi = menu.i;
     menu.i = input_no(c);
+    if (menu.i < 0) {  // Esc: the prompt goes with the rest of the entry
+        menu.i = menu.pi;
+        redraw_screen();
+        return false;
+    }
     if (menu.i >= 1 && menu.i <= menu.l_max[menu.lev])
         return menu.lev != 0 || menu.l_max[menu.i] == 0;
     menu.i = menu.pi;
@@ -214,6 +276,11 @@ int pointer_motion(std::int16_t dmx, std::int16_t dmy) {
     if (dmx > static_cast<std::int16_t>(3 * step_x)) return kPointerRight;
     if (dmx < step_x) return kPointerLeft;
     return kKeyEvent;
+}
+
+EditCommands& edit_commands() {
+    static EditCommands commands;
+    return commands;
 }
 
 int do_loop() {
@@ -257,10 +324,7 @@ void downlevel() {
     beep(400);
     const int parent = menu.i;
     if (parent < 1 || parent > menu.l_max[0] || menu.l_max[parent] < 1) return;
-    textcolor(menu.c_normal);
-    gotoxy(1, menu.titles + parent);
-    write_item(0, parent);
-    ko_print(parent);
+    draw_open_parent(parent);
     menu.lev = parent;
     menu.i = menu.pi = 1;
     re_print();
@@ -270,13 +334,14 @@ int input_no(int c) {
     c -= '0';
     gotoxy(1, 20);
     clreol();
-    cprintf(" 番号入力 :%d", c);
+    cprintf(" 番号入力 :%d"_sj, c);
     int d = 0;
     do {
         while (!kbhit()) {
         }
         d = getch();
-    } while (!is_digit(d) && d != kKeyEnter);
+    } while (!is_digit(d) && d != kKeyEnter && d != kKeyEsc);
+    if (d == kKeyEsc) return -1;
     if (is_digit(d)) c = 10 * c + (d - '0');
     return c;
 }

@@ -3,13 +3,27 @@
 
 #include <cstdint>
 
-// Runs the menu until a choice; returns the chosen entry, its list left in menu.lev.
+// The editing commands the loop starts (add, edit, delete, copy, external editor). They draw
+// on the menu's screen themselves, so they are put in place from above: the program's own by
+// install_edit_commands(), a test's by the test. Until then a gesture or key starts nothing.
+struct EditCommands {
+    void (*add_item)() = nullptr;
+    void (*edit_line)() = nullptr;
+    void (*del_item)() = nullptr;
+    void (*copy_item)() = nullptr;
+    void (*l_edit)() = nullptr;
+};
+EditCommands& edit_commands();
+
+// Runs the menu until a choice; returns the chosen entry, its list left in menu.lev. Esc ends
+// the run without a choice.
 int do_loop();
 // Leaves the child list for the parent level, the cursor on the parent that was open.
 void uplevel();
 // Opens the child list of the parent under the cursor, if it has children.
 void downlevel();
-// Two-digit number entry after the first digit key `c`; returns 0 to 99.
+// Two-digit number entry after the first digit key `c`; returns 0 to 99, or -1 when Esc
+// cancelled it.
 int input_no(int c);
 
 // The event code (menu.mf) a pointer position gives against the home band of the step values

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "menu/model.h"
 
@@ -39,7 +40,7 @@ int note_row() {
 void draw_reload_note() {
     gotoxy(1, note_row());
     textcolor(menu.c_hight);
-    cprintf("ファイルが変わっていたので読み直しました。");
+    cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ void ko_print(int l) {
     }
     gotoxy(kChildColumn, 1);
     textcolor(menu.c_normal);
-    cprintf("★ %s ★", menu.item[0][l]);
+    cprintf("★ %s ★"_sj, menu.item[0][l]);
     clreol();
     textcolor(menu.c_low);
     for (int j = 1; j <= lm; ++j) {

@@ -40,3 +40,13 @@ TEST(Headless, AScriptThatRunsDryEndsTheWait) {
     EXPECT_EQ(getch(), 'x');
     EXPECT_THROW(getch(), ScriptRanDry);
 }
+
+// An idle poll sleeps until input comes: one wait, however long the pause.
+TEST(IdleWait, LastsUntilInputComes) {
+    HeadlessConsole console;
+    console.pause(10000).key('a');
+    EXPECT_EQ(kbhit(), 1);
+    EXPECT_EQ(console.presents(), 1);
+    EXPECT_EQ(console.clock(), 10000u + console.gap);
+    EXPECT_EQ(getch(), 'a');
+}

@@ -1,13 +1,16 @@
 // The program's standard output: its own texts in the locale's charset, output lines as bytes.
+#include "console/dos_stdout.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 
+#include "charset/sjis_literal.h"
 #include "console/dos_sys.h"
-#include "console/utf8_text.h"
 #include "support/test_support.h"
+#include "support/utf8_text.h"
 
 namespace {
 
@@ -28,21 +31,23 @@ std::string standard_output_of(const std::function<void()>& write) {
 }
 
 TEST(DosStdout, WritesTheProgramsTextsInTheLocalesCharset) {
-    EXPECT_EQ(standard_output_of([] { dos_printf("%s がないよ？\n", "表.dat"); }),
+    EXPECT_EQ(standard_output_of([] { dos_printf("%s がないよ？\n"_sj, "表.dat"_sj); }),
               utf8(u8"表.dat がないよ？\n"));
-    EXPECT_EQ(standard_output_of([] { dos_printf("　ｶﾀｶﾅ\\\n"); }), utf8(u8"　ｶﾀｶﾅ\\\n"));
+    EXPECT_EQ(standard_output_of([] { dos_printf("%s", "　ｶﾀｶﾅ\\\n"_sj); }), utf8(u8"　ｶﾀｶﾅ\\\n"));
     const std::string long_text(3000, 'x');
-    EXPECT_EQ(standard_output_of([&] { dos_printf("%s表", long_text.c_str()); }),
+    EXPECT_EQ(standard_output_of([&] { dos_printf("%s表"_sj, long_text.c_str()); }),
               long_text + utf8(u8"表"));
 }
 
 TEST(DosStdout, WritesATextTheLocaleCannotHoldAsItIs) {
     // A lone lead byte: no character, so the Shift-JIS bytes go out unchanged.
-    EXPECT_EQ(standard_output_of([] { dos_printf("%s\n", "表\x81"); }), "表\x81\n");
+    const std::string lone_lead = std::string("表"_sj) + "\x81";
+    EXPECT_EQ(standard_output_of([&] { dos_printf("%s\n", lone_lead.c_str()); }), lone_lead + "\n");
 }
 
 TEST(DosStdout, WritesAnOutputLineByteForByte) {
-    EXPECT_EQ(standard_output_of([] { dos_puts("cd \"表\" \x1b\x81"); }), "cd \"表\" \x1b\x81\n");
+    const std::string line = "cd \"表\" \x1b"_sj + std::string("\x81");
+    EXPECT_EQ(standard_output_of([&] { dos_puts(line.c_str()); }), line + "\n");
     EXPECT_EQ(standard_output_of([] { dos_puts(""); }), "\n");
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "console/dos_keys.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
@@ -115,7 +116,7 @@ TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
     } else {
         EXPECT_EQ(out, "");
     }
-    EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。");
+    EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
     // The model is the file's as it is now.
     Menu reloaded = menu;
     use(data);

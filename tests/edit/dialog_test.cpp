@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "edit/edit_commands.h"
 #include "edit_fixture.h"
@@ -33,8 +34,8 @@ TEST_F(Dialog, AddOnTheParentLevelShowsItsPromptAndEchoes) {
     at(0, 1);
     console.keys("ab");
     EXPECT_THROW(add_item(), ScriptRanDry);
-    expect_rows({" ---- 項目の追加 ----", "親項目として追加",
-                 "( \"/\"で書き出せば子項目になります。)", "入力:ab"});
+    expect_rows({" ---- 項目の追加 ----   ( 決定 RET   中止 Esc)"_sj, "親項目として追加"_sj,
+                 "( \"/\"で書き出せば子項目になります。)"_sj, "入力:ab"_sj});
     EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
     EXPECT_EQ(console.colour_at(1, 2), menu.c_normal);
     EXPECT_EQ(console.colour_at(1, 3), menu.c_low);
@@ -47,19 +48,21 @@ TEST_F(Dialog, AddInsideAChildListNamesTheParent) {
     at(1, 1);
     console.keys("ab");
     EXPECT_THROW(add_item(), ScriptRanDry);
-    EXPECT_EQ(console.row_text(2), "-          A - の子として追加");
+    EXPECT_EQ(console.row_text(2), "-          A - の子として追加"_sj);
     EXPECT_EQ(console.colour_at(1, 2), menu.c_low);
-    EXPECT_EQ(console.row_text(3), "入力:ab");
+    EXPECT_EQ(console.row_text(3), "入力:ab"_sj);
 }
 
 struct AddCase {
     const char* name;
     int lev;
     int i;
-    const char* typed;
+    std::string typed;
     std::string after;
     int i_after;
 };
+
+const std::string kLeft{'\0', 0x4B}, kHome{'\0', 0x47}, kUp{'\0', 0x48};
 
 const AddCase kAdds[] = {
     {"parent_in_front_of_parent", 0, 2, "N n\r",
@@ -73,6 +76,18 @@ const AddCase kAdds[] = {
      "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\nB b\r\n//n\r\n/b1 z\r\n", 1},
     {"empty_text_on_parent_level", 0, 1, "\r", kMenu, 1},
     {"empty_text_inside_child_list", 1, 1, "\r", kMenu, 1},
+    // A line input: cursor and function keys are no letters, control bytes never reach the
+    // file, Backspace takes a double-byte character back whole, Esc cancels.
+    {"cursor_keys_are_no_letters", 0, 2, "abc echo 1" + kLeft + kLeft + "X" + kHome + kUp + "\r",
+     "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\nabc echo 1X\r\nB b\r\n/b1 z\r\n", 2},
+    {"control_bytes_are_dropped", 1, 1, "n\t\x01\x1a\x7f\n m\r",
+     "#title\r\nA a\r\n/n m\r\n/a1 x\r\n/a2 y\r\nB b\r\n/b1 z\r\n", 1},
+    {"backspace_takes_a_double_byte_character_whole", 1, 1, "n\x95\x5c\bm\r",
+     "#title\r\nA a\r\n/nm\r\n/a1 x\r\n/a2 y\r\nB b\r\n/b1 z\r\n", 1},
+    {"a_lead_byte_without_its_trail_is_dropped", 1, 1, "n\x95\rm\r",
+     "#title\r\nA a\r\n/n\r\n/a1 x\r\n/a2 y\r\nB b\r\n/b1 z\r\n", 1},
+    {"esc_cancels_on_the_parent_level", 0, 1, "N n\x1b", kMenu, 1},
+    {"esc_cancels_inside_a_child_list", 1, 2, "n" + kLeft + "\x1b", kMenu, 2},
 };
 
 class AddFlow : public Dialog, public ::testing::WithParamInterface<AddCase> {};
@@ -94,6 +109,18 @@ TEST_P(AddFlow, StoresTheLineWhereTheCursorSays) {
 INSTANTIATE_TEST_SUITE_P(Cases, AddFlow, ::testing::ValuesIn(kAdds),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Dialog, AddPromptEchoesOnlyWhatItTakes) {
+    load(kMenu);
+    at(0, 1);
+    console.keys("ab" + kLeft +
+                 "\x01"
+                 "c\x95\x5c\bd" +
+                 kUp);
+    EXPECT_THROW(add_item(), ScriptRanDry);
+    EXPECT_EQ(console.row_text(4), "入力:abcd"_sj);
+    EXPECT_EQ(console.colour_at(7, 4), menu.c_hight);
+}
+
 TEST_F(Dialog, AddToAMenuWithoutParentsAppends) {
     load("#title\r\n$end");
     at(0, 1);
@@ -108,16 +135,16 @@ TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
     mouse();
     at(1, 2);
     EXPECT_THROW(del_item(), ScriptRanDry);
-    expect_rows({" ---- 項目の削除 ----", "  a2", " --------------------", "   を削除します。",
-                 " ( 削除する <L> 削除しない<R>)"});
+    expect_rows({" ---- 項目の削除 ----"_sj, "  a2", " --------------------",
+                 "   を削除します。"_sj, " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj});
     EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
     EXPECT_EQ(console.colour_at(3, 2), menu.c_hight);
     EXPECT_EQ(console.colour_at(2, 3), menu.c_low);
     EXPECT_EQ(console.colour_at(2, 5), menu.c_low);
 
     EXPECT_THROW(copy_item(), ScriptRanDry);
-    expect_rows({" ---- 項目のコピー ----", "  a2", "   をコピーします。",
-                 " ( 直後にコピーする <L> 　最後にコピーする<R>)"});
+    expect_rows({" ---- 項目のコピー ----"_sj, "  a2", "   をコピーします。"_sj,
+                 " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"_sj});
     EXPECT_EQ(console.colour_at(2, 4), menu.c_hight);
     EXPECT_EQ(file(), kMenu);
 }
@@ -192,7 +219,7 @@ TEST_F(Dialog, KeysTypedDuringTheButtonWaitStayWaiting) {
         console.keys("x").click(2);
         int status = in_child([&] {
             command();
-            return console.key_waiting() && getch() == 'x' ? 0 : 1;
+            return kbhit() && getch() == 'x' ? 0 : 1;
         });
         EXPECT_EQ(status, 0);
     }
@@ -208,7 +235,7 @@ TEST_F(Dialog, DeleteTheLastChildLeavesTheCursorPastTheEnd) {
     EXPECT_EQ(menu.i, 2);
 }
 
-TEST_F(Dialog, DeleteAndCopyOnAnEmptyListOrWithoutAMouseDoNothing) {
+TEST_F(Dialog, DeleteAndCopyOnAnEmptyListDoNothing) {
     for (void (*command)() : {del_item, copy_item}) {
         load("#title\r\n");
         mouse();
@@ -217,14 +244,50 @@ TEST_F(Dialog, DeleteAndCopyOnAnEmptyListOrWithoutAMouseDoNothing) {
         EXPECT_EQ(file(), "#title\r\n");
         EXPECT_EQ(console.row_text(1), "title");
     }
-    for (void (*command)() : {del_item, copy_item}) {
-        load(kMenu);
-        reg = REGPACK{};
-        remove_mouse_driver();
-        init_Mouse();
-        at(1, 1);
-        command();
-        EXPECT_EQ(file(), kMenu);
+}
+
+// The questions answered from the keyboard, with a mouse and without one. Keys that answer
+// nothing (x, the letter of the End key's scan code, an arrow) stay waiting for the menu.
+TEST_F(Dialog, KeysAnswerTheQuestions) {
+    const std::string a1_deleted = "#title\r\nA a\r\n/a2 y\r\nB b\r\n/b1 z\r\n";
+    const std::string a1_after = "#title\r\nA a\r\n/a1 x\r\n/a1 x\r\n/a2 y\r\nB b\r\n/b1 z\r\n";
+    const std::string a1_at_end = "#title\r\nA a\r\n/a1 x\r\n/a2 y\r\n/a1 x\r\nB b\r\n/b1 z\r\n";
+    const std::string arrow{'\0', 0x50};
+    struct Case {
+        const char* name;
+        void (*command)();
+        std::string keys;
+        std::string after;
+        std::string left_waiting;
+    };
+    const Case cases[] = {
+        {"delete enter", del_item, "\r", a1_deleted, ""},
+        {"delete y", del_item, "y", a1_deleted, ""},
+        {"delete Y after other keys", del_item, "xO" + arrow + "Y", a1_deleted, "xO" + arrow},
+        {"delete esc keeps", del_item, "\x1b", kMenu, ""},
+        {"delete n keeps", del_item, "n", kMenu, ""},
+        {"copy enter after", copy_item, "\r", a1_after, ""},
+        {"copy end to the end", copy_item, std::string{'\0', 0x4F}, a1_at_end, ""},
+        {"copy letter O is no End", copy_item, "O\x1b", kMenu, "O"},
+        {"copy esc copies nothing", copy_item, "x\x1b", kMenu, "x"},
+        {"copy y is no answer", copy_item, "yn\r", a1_after, "yn"},
+    };
+    for (bool with_mouse : {true, false}) {
+        for (const Case& c : cases) {
+            HeadlessConsole fresh;
+            reg = REGPACK{};
+            if (with_mouse) fresh.with_mouse();
+            init_Mouse();
+            load(kMenu);
+            at(1, 1);
+            fresh.keys(c.keys + "z");
+            c.command();
+            EXPECT_EQ(file(), c.after) << c.name << (with_mouse ? "" : " without a mouse");
+            std::string waiting;
+            while (kbhit()) waiting += static_cast<char>(getch());
+            EXPECT_EQ(waiting, c.left_waiting + "z") << c.name;
+            EXPECT_EQ(fresh.row_text(2).rfind(" 1:A", 0), 0u) << c.name;  // the menu is back
+        }
     }
 }
 
@@ -237,9 +300,9 @@ TEST_F(Dialog, FailureLinesNameTheCommand) {
     };
     const Case cases[] = {
         {add_item, [](HeadlessConsole& c) { c.keys("N\r"); },
-         "TEMP FILE が開けません。追加に失敗しました。"},
-        {del_item, left, "TEMP FILE が開けません。削除に失敗しました。"},
-        {copy_item, left, "TEMP FILE が開けません。コピーに失敗しました。"},
+         "TEMP FILE が開けません。追加に失敗しました。"_sj},
+        {del_item, left, "TEMP FILE が開けません。削除に失敗しました。"_sj},
+        {copy_item, left, "TEMP FILE が開けません。コピーに失敗しました。"_sj},
     };
     std::filesystem::create_directory(dir.path("main.$$$"));
     for (const Case& c : cases) {
@@ -251,7 +314,7 @@ TEST_F(Dialog, FailureLinesNameTheCommand) {
         c.input(fresh);
         EXPECT_THROW(c.command(), ScriptRanDry);
         EXPECT_EQ(fresh.row_text(1), c.first);
-        EXPECT_EQ(fresh.row_text(2), "EDIT コマンドを使ってください。_(._.)_");
+        EXPECT_EQ(fresh.row_text(2), "EDIT コマンドを使ってください。_(._.)_"_sj);
         EXPECT_EQ(file(), kMenu);
     }
 }

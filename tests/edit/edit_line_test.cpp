@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "edit/edit_commands.h"
 #include "edit_fixture.h"
@@ -37,21 +38,21 @@ TEST_F(EditLine, ShowsTheBannerTheLineAndTheResultRows) {
     console.keys("X\r");
     EXPECT_THROW(edit_line(), ScriptRanDry);  // waiting for the answer
     EXPECT_EQ(console.row_text(1),
-              " ---- 項目の編集:MENU---------------------------------------------");
+              " ---- 項目の編集:MENU---------------------------------------------"_sj);
     EXPECT_EQ(console.colour_at(18, 1), menu.c_hight);
     EXPECT_EQ(console.colour_at(22, 1), menu.c_normal);
     EXPECT_EQ(console.row_text(2),
-              " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L>");
+              " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L>"_sj);
     EXPECT_EQ(console.row_text(3),
-              " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>");
+              " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>"_sj);
     EXPECT_EQ(console.row_text(4),
-              " ------------------------------------------------------------------");
-    EXPECT_EQ(console.row_text(5), "         ﾌｨｰﾙﾄﾞ 1:XA");
-    EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:cmd");
-    EXPECT_EQ(console.row_text(10), "ﾃﾞｰﾀ：XA cmd a");
+              " ---- キー: 中止 Esc  編集 終了 RET -------------------------------"_sj);
+    EXPECT_EQ(console.row_text(5), "         ﾌｨｰﾙﾄﾞ 1:XA"_sj);
+    EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:cmd"_sj);
+    EXPECT_EQ(console.row_text(10), "ﾃﾞｰﾀ：XA cmd a"_sj);
     EXPECT_EQ(console.colour_at(1, 10), menu.c_hight);
-    EXPECT_EQ(console.row_text(11), " 編集結果を登録します。");
-    EXPECT_EQ(console.row_text(12), " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)");
+    EXPECT_EQ(console.row_text(11), " 編集結果を登録します。"_sj);
+    EXPECT_EQ(console.row_text(12), " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
     EXPECT_EQ(console.colour_at(2, 12), menu.c_low);
     EXPECT_EQ(console.cursor_type(), 0);
     EXPECT_EQ(file(), kMenu);
@@ -86,7 +87,7 @@ TEST_F(EditLine, EnterOrTheLeftButtonStoresAnyOtherKeyOrTheRightButtonDeclines) 
         EXPECT_EQ(file(), a.stored ? "#title\r\nXA cmd a\r\n/a1 x\r\nB  b\r\n" : kMenu);
         EXPECT_STREQ(menu.item[0][1], a.stored ? "XA" : "A");
         EXPECT_EQ(menu.loop, a.loop);
-        EXPECT_EQ(console.row_text(5).find("ﾌｨｰﾙﾄﾞ"), std::string::npos);  // the menu again
+        EXPECT_EQ(console.row_text(5).find("ﾌｨｰﾙﾄﾞ"_sj), std::string::npos);  // the menu again
     }
 }
 
@@ -97,6 +98,22 @@ TEST_F(EditLine, AnIbmKeyDeclinesOnItsFirstCodeAndLeavesTheSecond) {
     edit_line();
     EXPECT_EQ(file(), kMenu);
     EXPECT_EQ(getch(), 'H');
+}
+
+// Esc in the field editor abandons the edit: no question, the file as it was, the menu back
+// with the child list open; the keys after it reach the menu.
+TEST_F(EditLine, EscAbandonsTheEdit) {
+    load(kMenu);
+    at(1, 1);
+    console.keys(
+        "XY\0\x50Z\x1b"
+        "k"s);
+    edit_line();
+    EXPECT_EQ(file(), kMenu);
+    EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);
+    EXPECT_NE(console.row_text(2).find("1:a1"), std::string::npos);
+    EXPECT_EQ(console.cursor_type(), 0);
+    EXPECT_EQ(getch(), 'k');
 }
 
 TEST_F(EditLine, AChildsLineIsEditedAndItsParentKeepsIt) {
@@ -156,8 +173,8 @@ TEST_F(EditLine, ALineTheEditorCannotHoldIsNotEditedAndTheFileStays) {
     at(0, 1);
     EXPECT_THROW(edit_line(), ScriptRanDry);  // the message waits for a key
     EXPECT_EQ(console.row_text(6),
-              " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。");
-    EXPECT_EQ(console.row_text(7), " EDIT コマンドを使ってください。_(._.)_");
+              " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。"_sj);
+    EXPECT_EQ(console.row_text(7), " EDIT コマンドを使ってください。_(._.)_"_sj);
     EXPECT_EQ(console.row_text(8), "   ****   Hit Any Key *****");
 }
 
@@ -166,7 +183,7 @@ TEST_F(EditLine, ALineWithANulByteIsNotEditedAndNothingOfItIsLost) {
     load(menu_with_nul);
     at(0, 2);
     EXPECT_THROW(edit_line(), ScriptRanDry);
-    EXPECT_EQ(console.row_text(6), " この行には NUL 文字 (00h) があり、編集できません。");
+    EXPECT_EQ(console.row_text(6), " この行には NUL 文字 (00h) があり、編集できません。"_sj);
     console.keys("\r");
     edit_line();
     EXPECT_EQ(file(), menu_with_nul);
@@ -199,8 +216,8 @@ TEST_F(EditLine, ARewriteThatFailsShowsTheEditMessages) {
     std::filesystem::create_directory(dir.path("main.$$$"));
     console.keys("X\r\r");
     EXPECT_THROW(edit_line(), ScriptRanDry);  // at the failure message
-    EXPECT_EQ(console.row_text(1), " TEMP FILE が開けません。編集に失敗しました。");
-    EXPECT_EQ(console.row_text(2), " EDIT コマンドを使ってください。_(._.)_");
+    EXPECT_EQ(console.row_text(1), " TEMP FILE が開けません。編集に失敗しました。"_sj);
+    EXPECT_EQ(console.row_text(2), " EDIT コマンドを使ってください。_(._.)_"_sj);
     EXPECT_EQ(file(), kMenu);
 }
 

@@ -10,13 +10,14 @@
 #include <filesystem>
 #include <functional>
 
+#include "charset/sjis_literal.h"
 #include "edit/replace_file.h"
 #include "edit_fixture.h"
 
 namespace {
 
-const RewriteMessages kDelete{"TEMP FILE が開けません。削除に失敗しました。\n",
-                              "EDIT コマンドを使ってください。_(._.)_\n"};
+const RewriteMessages kDelete{"TEMP FILE が開けません。削除に失敗しました。\n"_sj,
+                              "EDIT コマンドを使ってください。_(._.)_\n"_sj};
 
 struct RewriteCase {
     const char* name;
@@ -154,9 +155,9 @@ TEST_F(EditTest, ChangesNeedingAnEntryDoNothingWithoutOne) {
 
 TEST(TemporaryName, CutAtTheFirstDotOfTheFileName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"main.dat", "main.$$$"}, {"main", "main.$$$"},       {"a.b.c", "a.$$$"},
-        {".menu", ".menu.$$$"},   {".menu.dat", ".menu.$$$"}, {"x.$$$", "x.$$$.$$$"},
-        {"表.dat", "表.$$$"},
+        {"main.dat", "main.$$$"},   {"main", "main.$$$"},       {"a.b.c", "a.$$$"},
+        {".menu", ".menu.$$$"},     {".menu.dat", ".menu.$$$"}, {"x.$$$", "x.$$$.$$$"},
+        {"表.dat"_sj, "表.$$$"_sj},
     };
     for (const auto& [name, temporary] : cases) EXPECT_EQ(temporary_name(name), temporary) << name;
 }
@@ -234,8 +235,8 @@ class RewriteFailure : public EditTest {
         // No key yet: the failure screen waits, and the script running dry shows it.
         EXPECT_THROW(rewrite_data(Rewrite::remove, nullptr, kDelete), ScriptRanDry);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(console.row_text(1), "TEMP FILE が開けません。削除に失敗しました。");
-        EXPECT_EQ(console.row_text(2), "EDIT コマンドを使ってください。_(._.)_");
+        EXPECT_EQ(console.row_text(1), "TEMP FILE が開けません。削除に失敗しました。"_sj);
+        EXPECT_EQ(console.row_text(2), "EDIT コマンドを使ってください。_(._.)_"_sj);
         EXPECT_EQ(console.row_text(3), std::strerror(error));
         EXPECT_EQ(console.row_text(4), "   ****   Hit Any Key *****");
         EXPECT_EQ(file(), before);

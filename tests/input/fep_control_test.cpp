@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/dos_device.h"
 #include "input/fep.h"
 #include "input/fep_drivers.h"
 #include "input/fep_mode.h"
+#include "machine/dos_device.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "console/dos_device.h"
 #include "input/fep.h"
+#include "machine/boot.h"
+#include "machine/dos_device.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/dos_device.h"
-#include "console/dos_machine.h"
-#include "console/dos_msknj.h"
+#include "machine/dos_device.h"
+#include "machine/dos_machine.h"
+#include "machine/dos_msknj.h"
 
 // The registers a call is checked by.
 enum class Reg { ax, ah, al, bx, bl, cx, cl, dx, dl };

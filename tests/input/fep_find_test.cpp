@@ -8,9 +8,9 @@
 #include <memory>
 #include <span>
 
-#include "console/dos_device.h"
-#include "console/dos_msknj.h"
 #include "input/fep_drivers.h"
+#include "machine/dos_device.h"
+#include "machine/dos_msknj.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The desktop's input method behind the MS-KANJI style interface, with a stand-in controller on
-// PATH that records its calls and keeps a state: start-up, the end of the run, the field
-// editor's toggles, and controllers that are missing, fail or hang.
+// The desktop's input method behind the MS-KANJI style interface, with stand-in controllers on
+// PATH that record their calls and keep a state or an engine: start-up, the end of the run, the
+// field editor's toggles, the engines IBus is switched between, and controllers that are
+// missing, fail or hang.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,12 +13,12 @@
 #include <cstring>
 #include <string>
 
-#include "console/host_input_method.h"
 #include "edit/edit_commands.h"
 #include "input/fep.h"
 #include "input/fep_drivers.h"
 #include "input/fep_stand_in.h"
 #include "input/mymouse.h"
+#include "machine/host_input_method.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "support/test_support.h"
@@ -48,6 +49,19 @@ class FepHostTest : public FepTest {
     }
     void state(const std::string& s) { write_file(dir_.path("state"), s + "\n"); }
     std::string state() { return read_file(dir_.path("state")); }
+    void engine(const std::string& name) { write_file(dir_.path("engine"), name + "\n"); }
+    std::string engine() { return read_file(dir_.path("engine")); }
+    // The stand-in ibus with the engine in use and what read-config and list-engine print
+    // (nullptr: they fail).
+    void ibus(const std::string& in_use, const char* config = kIbusConfig,
+              const char* engines = kIbusEngines) {
+        controller("ibus", kIbusStandIn);
+        engine(in_use);
+        for (auto [name, text] : {std::pair{"config", config}, std::pair{"engines", engines}}) {
+            unlink(dir_.path(name).c_str());
+            if (text) write_file(dir_.path(name), text);
+        }
+    }
     std::string calls() {
         std::string c = read_file(dir_.path("calls"));
         write_file(dir_.path("calls"), "");
@@ -150,6 +164,36 @@ TEST_F(FepHostTest, AnExitWithoutTheEndOfTheRunStillGivesItBack) {
     }
 }
 
+// Ctrl-C ends the run through exit with status 130, wherever zel has left the engine: switched
+// off at start-up, or switched on in the field editor after a start on a layout.
+TEST_F(FepHostTest, AnExitGivesIbusTheEngineItStartedWith) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct Row {
+        const char* start;
+        bool on_in_editor;
+        const char* calls;
+    } rows[] = {
+        {"mozc-jp", false, "engine\nengine\nread-config\nengine xkb:jp::jpn\nengine mozc-jp\n"},
+        {"xkb:us::eng", true,
+         "engine\nengine\nengine\nread-config\nengine mozc-jp\nengine xkb:us::eng\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.start);
+        ibus(row.start);
+        calls();
+        EXPECT_EXIT(
+            {
+                install_host_input_method();
+                fep_init();
+                if (row.on_in_editor) fep_force_on();
+                std::exit(130);
+            },
+            testing::ExitedWithCode(130), "");
+        EXPECT_EQ(engine(), std::string(row.start) + "\n");
+        EXPECT_EQ(calls(), row.calls);
+    }
+}
+
 TEST_F(FepHostTest, Fcitx4IsTheFallback) {
     controller("fcitx-remote", kControllerStandIn);
     state("2");
@@ -181,36 +225,49 @@ TEST_F(FepHostTest, TheControllersOutputNeverReachesStandardOutput) {
 TEST_F(FepHostTest, AControllerThatDoesNotAnswerMeansNoInputMethod) {
     struct Row {
         const char* why;
+        const char* program;
         const char* script;  // nullptr: none on PATH
     } rows[] = {
-        {"missing", nullptr},
-        {"failing", "#!/bin/sh\necho 2\nexit 1\n"},
-        {"answering nonsense", "#!/bin/sh\necho 'Not connected'\n"},
-        {"answering out of range", "#!/bin/sh\necho 3\n"},
+        {"missing", "fcitx5-remote", nullptr},
+        {"failing", "fcitx5-remote", "#!/bin/sh\necho 2\nexit 1\n"},
+        {"answering nonsense", "fcitx5-remote", "#!/bin/sh\necho 'Not connected'\n"},
+        {"answering out of range", "fcitx5-remote", "#!/bin/sh\necho 3\n"},
+        {"ibus without an engine", "ibus", "#!/bin/sh\necho 'No engine is set.' >&2\nexit 1\n"},
+        {"ibus answering two names", "ibus", "#!/bin/sh\necho 'mozc-jp xkb:jp::jpn'\n"},
     };
     setenv("PATH", dir_.dir().c_str(), 1);  // nothing else to find
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         FepTest::SetUp();
-        unlink(dir_.path("fcitx5-remote").c_str());
-        if (row.script) controller("fcitx5-remote", row.script);
+        for (const char* program : {"fcitx5-remote", "ibus"}) unlink(dir_.path(program).c_str());
+        if (row.script) controller(row.program, row.script);
         EXPECT_FALSE(install_host_input_method());
         EXPECT_EQ(fep_init(), 0);
     }
 }
 
 TEST_F(FepHostTest, AHangingControllerIsKilledAtTheBound) {
-    controller("fcitx5-remote", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 30\n");
-    controller("fcitx-remote", kControllerStandIn);
-    state("2");
-    double start = seconds_now();
-    EXPECT_FALSE(install_host_input_method()) << "the bound is for the whole search";
-    // It gave up long before the controller would have ended (30 s).
-    EXPECT_LT(seconds_now() - start, 5.0);
-    EXPECT_EQ(fep_init(), 0);
-    pid_t pid = std::stoi(read_file(dir_.path("pid")));
-    EXPECT_EQ(kill(pid, 0), -1);
-    EXPECT_EQ(errno, ESRCH) << "killed and reaped";
+    struct Row {
+        const char* hanging;
+        const char* after;  // a controller that would answer, asked after it
+    } rows[] = {{"fcitx5-remote", "fcitx-remote"}, {"ibus", nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.hanging);
+        FepTest::SetUp();
+        for (const char* program : {"fcitx5-remote", "fcitx-remote", "ibus"})
+            unlink(dir_.path(program).c_str());
+        controller(row.hanging, "#!/bin/sh\necho $$ > '" + dir_.path("pid") + "'\nexec sleep 30\n");
+        if (row.after) controller(row.after, kControllerStandIn);
+        state("2");
+        double start = seconds_now();
+        EXPECT_FALSE(install_host_input_method()) << "the bound is for the whole search";
+        // It gave up long before the controller would have ended (30 s).
+        EXPECT_LT(seconds_now() - start, 5.0);
+        EXPECT_EQ(fep_init(), 0);
+        pid_t pid = std::stoi(read_file(dir_.path("pid")));
+        EXPECT_EQ(kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH) << "killed and reaped";
+    }
 }
 
 TEST_F(FepHostTest, AControllerThatHangsLaterReadsAsOff) {
@@ -220,6 +277,82 @@ TEST_F(FepHostTest, AControllerThatHangsLaterReadsAsOff) {
     controller("fcitx5-remote", "#!/bin/sh\nexec sleep 30\n");
     EXPECT_EQ(fep_init(), 4);
     EXPECT_EQ(fep_get_mode(), 0) << "no answer switches nothing";
+}
+
+TEST_F(FepHostTest, IbusIsOffOnALayoutEngineAndTheEndGivesTheEngineBack) {
+    ibus("mozc-jp");
+    ASSERT_TRUE(install_host_input_method());
+    EXPECT_EQ(calls(), "engine\n") << "one query to find it";
+    EXPECT_EQ(fep_init(), 4);
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "the user's preloaded layout";
+    EXPECT_EQ(calls(), "engine\nread-config\nengine xkb:jp::jpn\n");
+    fep_force_on();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+    fep_force_off();
+    EXPECT_EQ(calls(), "engine\nengine mozc-jp\nengine\nengine xkb:jp::jpn\n")
+        << "both engines looked up once";
+    fep_term();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+    EXPECT_EQ(calls(), "engine\nengine mozc-jp\n");
+}
+
+// The engine "off" switches to, and the one "on" switches to afterwards, by what zel started
+// with and what ibus prints.
+TEST_F(FepHostTest, IbusEnginesForOffAndOn) {
+    std::string many_engines = "  xkb:us::eng - English (US)\n";
+    while (many_engines.size() <= 64 * 1024) many_engines += "  m17n:hi:itrans - itrans (m17n)\n";
+    struct Row {
+        const char* why;
+        const char* start;
+        const char* config;   // nullptr: read-config fails
+        const char* engines;  // nullptr: list-engine fails
+        const char* off;
+        const char* on;
+    } rows[] = {
+        {"the first preloaded layout", "anthy",
+         "  preload-engines: ['anthy', 'xkb:de::ger', 'xkb:jp::jpn']\n", nullptr, "xkb:de::ger",
+         "anthy"},
+        {"none preloaded: the first plain Japanese or US layout listed", "anthy",
+         "  preload-engines: @as []\n", kIbusEngines, "xkb:us::eng", "anthy"},
+        {"no configuration", "mozc-jp", nullptr, kIbusEngines, "xkb:us::eng", "mozc-jp"},
+        {"started on a layout: that one, and the first preloaded input method", "xkb:us::eng",
+         "  preload-engines: ['xkb:jp::jpn', 'mozc-jp', 'anthy']\n", nullptr, "xkb:us::eng",
+         "mozc-jp"},
+        {"names that are no plain identifiers are passed over", "xkb:us::eng",
+         "  preload-engines: ['--help', 'mozc jp', \"anthy\"]\n", nullptr, "xkb:us::eng", "anthy"},
+        {"no layout anywhere: nothing switched", "mozc-jp", "  preload-engines: ['mozc-jp']\n",
+         "language: Japanese\n  mozc-jp - Mozc\n  xkb:jp:kana:jpn - Japanese (Kana)\n", "mozc-jp",
+         "mozc-jp"},
+        {"a list too long to be whole is no list", "mozc-jp", nullptr, many_engines.c_str(),
+         "mozc-jp", "mozc-jp"},
+        {"started on a layout, no input method preloaded: on does nothing", "xkb:jp::jpn",
+         "  preload-engines: ['xkb:jp::jpn']\n", kIbusEngines, "xkb:jp::jpn", "xkb:jp::jpn"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        FepTest::SetUp();
+        ibus(row.start, row.config, row.engines);
+        ASSERT_TRUE(install_host_input_method());
+        fep_init();
+        EXPECT_EQ(engine(), std::string(row.off) + "\n");
+        fep_force_on();
+        EXPECT_EQ(engine(), std::string(row.on) + "\n");
+        fep_force_off();
+        EXPECT_EQ(engine(), std::string(row.off) + "\n");
+        fep_term();
+        EXPECT_EQ(engine(), std::string(row.start) + "\n") << "given back";
+    }
+}
+
+TEST_F(FepHostTest, FcitxComesBeforeIbus) {
+    controller("fcitx5-remote", kControllerStandIn);
+    state("2");
+    ibus("mozc-jp");
+    ASSERT_TRUE(install_host_input_method());
+    fep_init();
+    fep_term();
+    EXPECT_EQ(calls(), "\n\n-c\n\n-o\n") << "fcitx5-remote's calls only";
+    EXPECT_EQ(engine(), "mozc-jp\n");
 }
 
 TEST(HostSession, IsVisibleOnlyFromATerminalWithAGraphicalSession) {

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <functional>
 
-#include "console/dos_device.h"
-#include "console/dos_kernel.h"
-#include "console/dos_msknj.h"
-#include "console/dos_pc98_bios.h"
 #include "input/fep.h"
 #include "input/fep_drivers.h"
 #include "input/fep_find.h"
+#include "machine/dos_device.h"
+#include "machine/dos_kernel.h"
+#include "machine/dos_msknj.h"
+#include "machine/dos_pc98_bios.h"
 
 namespace {
 

@@ -3,10 +3,11 @@
 
 #include <cstring>
 
-#include "console/dos_machine.h"
 #include "edit/edit_commands.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
+#include "machine/boot.h"
+#include "machine/dos_machine.h"
 #include "menu/read_data.h"
 #include "simulated_input_method.h"
 #include "support/test_support.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "support/test_support.h"
 
 namespace {
@@ -32,25 +33,25 @@ TEST(FieldNamesPath, CutsTheFileNameAtItsFirstDotInItsOwnDirectory) {
 
 TEST(ReadFieldNames, FileRowsFirstThenDefaultNames) {
     ScratchDir dir;
-    write_file(dir.path("menu.fld"), "名前\r\ncommand\n" + std::string(35, 'n') + "\n");
+    write_file(dir.path("menu.fld"), "名前\r\ncommand\n"_sj + std::string(35, 'n') + "\n");
     FieldNames f_t;
     read_field_names(dir.path("menu.dat").c_str(), f_t);
-    EXPECT_STREQ(f_t[0], "名前");
+    EXPECT_STREQ(f_t[0], "名前"_sj);
     EXPECT_STREQ(f_t[1], "command");
     // A line longer than 29 bytes goes on as the next row's name.
     EXPECT_EQ(std::string(f_t[2]), std::string(29, 'n'));
     EXPECT_EQ(std::string(f_t[3]), std::string(6, 'n'));
-    EXPECT_STREQ(f_t[4], "ﾌｨｰﾙﾄﾞ 5");
-    EXPECT_STREQ(f_t[19], "ﾌｨｰﾙﾄﾞ20");
+    EXPECT_STREQ(f_t[4], "ﾌｨｰﾙﾄﾞ 5"_sj);
+    EXPECT_STREQ(f_t[19], "ﾌｨｰﾙﾄﾞ20"_sj);
 }
 
 TEST(ReadFieldNames, WithoutAFileEveryRowHasItsDefaultName) {
     ScratchDir dir;
     FieldNames f_t;
     read_field_names(dir.path("menu.dat").c_str(), f_t);
-    EXPECT_STREQ(f_t[0], "ﾌｨｰﾙﾄﾞ 1");
-    EXPECT_STREQ(f_t[8], "ﾌｨｰﾙﾄﾞ 9");
-    EXPECT_STREQ(f_t[9], "ﾌｨｰﾙﾄﾞ10");
+    EXPECT_STREQ(f_t[0], "ﾌｨｰﾙﾄﾞ 1"_sj);
+    EXPECT_STREQ(f_t[8], "ﾌｨｰﾙﾄﾞ 9"_sj);
+    EXPECT_STREQ(f_t[9], "ﾌｨｰﾙﾄﾞ10"_sj);
 }
 
 TEST(ReadFieldNames, LinesAfterTheTwentiethAreNotRead) {

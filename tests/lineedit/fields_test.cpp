@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/sjis_literal.h"
+
 namespace {
 
 std::vector<std::string> split(const std::string& line) {
@@ -43,7 +45,7 @@ TEST(SplitFields, OnlyTheBlankSeparatesAndTheLineEndIsCut) {
         {"a\tb c\n", {"a\tb", "c"}},
         {"\n", {""}},
         {"", {""}},
-        {"表\\ ソ c:\\dos\n", {"表\\", "ソ", "c:\\dos"}},
+        {"表\\ ソ c:\\dos\n"_sj, {"表\\"_sj, "ソ"_sj, "c:\\dos"}},
     };
     for (const auto& c : cases) EXPECT_EQ(split(c.line), c.fields) << c.line;
 }

@@ -1,4 +1,6 @@
 // Reading one key as a single code: control codes, single bytes and Shift-JIS pairs.
+#include "lineedit/jgetch.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
 #include "support/test_support.h"
@@ -50,23 +51,23 @@ TEST(LineEditorKeys, EditingOperations) {
         {"insert at the start", "abc\n", "X", "Xabc\n"},
         {"End, then type", "abc\n", kEnd + "X", "abcX\n"},
         {"Home after End", "abc\n", kEnd + kHome + "X", "Xabc\n"},
-        {"Right over a double-byte character", "表a\n", kRight + "X", "表Xa\n"},
-        {"Left back over a double-byte character", "a表\n", kEnd + kLeft + "X", "aX表\n"},
+        {"Right over a double-byte character", "表a\n"_sj, kRight + "X", "表Xa\n"_sj},
+        {"Left back over a double-byte character", "a表\n"_sj, kEnd + kLeft + "X", "aX表\n"_sj},
         {"Left at position 1 stays", "ab\n", kLeft + "X", "Xab\n"},
         {"Right stops behind the last byte", "ab\n", kRight + kRight + kRight + "X", "abX\n"},
         {"PC-98 codes after a 0", "abc\n", special(0x0C) + special(0x0C) + special(0x08) + "X",
          "aXbc\n"},
         {"PC-98 codes alone are ignored", "ab\n", "\x0C\x0A\x0BX", "Xab\n"},
-        {"type a double-byte character", "ab\n", kRight + "漢", "a漢b\n"},
-        {"overwrite a double-byte by a single byte", "表a\n", kIns + "X", "Xa\n"},
-        {"overwrite a single byte by a double-byte", "ab\n", kIns + "表", "表b\n"},
+        {"type a double-byte character", "ab\n", kRight + "漢"_sj, "a漢b\n"_sj},
+        {"overwrite a double-byte by a single byte", "表a\n"_sj, kIns + "X", "Xa\n"},
+        {"overwrite a single byte by a double-byte", "ab\n", kIns + "表"_sj, "表b\n"_sj},
         {"overwrite behind the last byte appends", "ab\n", kIns + kEnd + "c", "abc\n"},
         {"Ins twice is insert again", "ab\n", kIns + kIns + "X", "Xab\n"},
         {"Delete a single byte", "abc\n", kRight + kDel, "ac\n"},
-        {"Delete a double-byte character", "表a\n", kDel, "a\n"},
+        {"Delete a double-byte character", "表a\n"_sj, kDel, "a\n"},
         {"Delete behind the last byte", "ab\n", kEnd + kDel, "ab\n"},
         {"Backspace at position 1 deletes the first", "abc\n", kBackspace, "bc\n"},
-        {"Backspace over a double-byte character", "a表b\n", kEnd + kLeft + kBackspace, "ab\n"},
+        {"Backspace over a double-byte character", "a表b\n"_sj, kEnd + kLeft + kBackspace, "ab\n"},
         {"Backspace at the end", "abc\n", kEnd + kBackspace, "ab\n"},
         {"a 7Fh pair is two bytes", "ab\n",
          "\x7F"
@@ -74,7 +75,7 @@ TEST(LineEditorKeys, EditingOperations) {
          "\x7F"
          "AXab\n"},
         {"an unknown extended code, then a key", "ab\n", special(0x3B) + "X", "Xab\n"},
-        {"other control codes are ignored", "ab\n", "\x01\x1B\tX", "Xab\n"},
+        {"other control codes are ignored", "ab\n", "\x01\tX", "Xab\n"},
         {"Enter in the special-key state ends", "ab\n", special(0x0D) + "X", "ab\n"},
         {"emptied field keeps its separator", "a b c\n", kDown + kDel, "a  c\n"},
         {"typed blank becomes a separator", "ab\n", kRight + " ", "a b\n"},
@@ -132,9 +133,9 @@ TEST(LineEditorKeys, ChangesBeyondTheLimitsAreRefusedWithATone) {
     const LimitCase cases[] = {
         {"a 61st byte", full + "\n", "X", kLineSize, full + "\n", 1},
         {"the 60th byte", almost + "\n", "X", kLineSize, "X" + almost + "\n", 0},
-        {"a double-byte character as 60th and 61st", almost + "\n", "漢", kLineSize, almost + "\n",
-         1},
-        {"overwrite of one byte by two at the limit", full + "\n", kIns + "漢", kLineSize,
+        {"a double-byte character as 60th and 61st", almost + "\n", "漢"_sj, kLineSize,
+         almost + "\n", 1},
+        {"overwrite of one byte by two at the limit", full + "\n", kIns + "漢"_sj, kLineSize,
          full + "\n", 1},
         {"overwrite of one byte by one at the limit", full + "\n", kIns + "X", kLineSize,
          "X" + full.substr(1) + "\n", 0},

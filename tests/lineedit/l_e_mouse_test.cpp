@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
-#include "console/dos_machine.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
+#include "machine/boot.h"
+#include "machine/dos_machine.h"
 #include "simulated_input_method.h"
 #include "support/test_support.h"
 
@@ -71,7 +73,7 @@ TEST_F(MouseEdit, DoubleClicksOfEitherButtonDelete) {
     double_click(1);
     double_click(2);
     console.keys("\r");
-    EXPECT_EQ(edit("表abc\n"), "bc\n");
+    EXPECT_EQ(edit("表abc\n"_sj), "bc\n");
 }
 
 TEST_F(MouseEdit, ASecondPressAfterTheWindowIsAClickOfItsOwn) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
@@ -35,13 +36,13 @@ struct ScreenEdit : ::testing::Test {
 };
 
 TEST_F(ScreenEdit, NamesStandRightAlignedBeforeTheColonAndValuesFromColumn19) {
-    write_file(dir.path("menu.fld"), "名前\nabcdefghijklmnopqrstu\n");
+    write_file(dir.path("menu.fld"), "名前\nabcdefghijklmnopqrstu\n"_sj);
     console.keys("\r");
     edit("menu  cd\\bin x\n");
-    EXPECT_EQ(console.row_text(5), "             名前:menu");
+    EXPECT_EQ(console.row_text(5), "             名前:menu"_sj);
     // A name longer than 17 bytes is seen up to column 18.
     EXPECT_EQ(console.row_text(6), "abcdefghijklmnopqrcd\\bin");
-    EXPECT_EQ(console.row_text(7), "         ﾌｨｰﾙﾄﾞ 3:x");
+    EXPECT_EQ(console.row_text(7), "         ﾌｨｰﾙﾄﾞ 3:x"_sj);
     EXPECT_EQ(console.row_text(8), "");
     EXPECT_EQ(console.colour_at(1, 5), menu.c_low);
     EXPECT_EQ(console.colour_at(18, 5), menu.c_low);
@@ -61,7 +62,7 @@ TEST_F(ScreenEdit, TheNamesFileBesideARelativePathIsFound) {
 
 TEST_F(ScreenEdit, TheCurrentFieldIsLitAndTheCursorFollowsThePosition) {
     console.keys("\0\x50\0\x4F\r"s);  // Down, End
-    edit("ab 表c\n");
+    edit("ab 表c\n"_sj);
     EXPECT_EQ(console.colour_at(19, 5), menu.c_normal);
     EXPECT_EQ(console.colour_at(19, 6), menu.c_hight);
     EXPECT_EQ(wherex(), 18 + 4);
@@ -76,18 +77,18 @@ TEST_F(ScreenEdit, OverwriteModeShowsTheBlockCursor) {
 }
 
 TEST_F(ScreenEdit, TheValueShowsTypedDoubleByteText) {
-    console.keys("漢X").pause(100);
+    console.keys("漢X"_sj).pause(100);
     console.keys("\r");
     edit("ab\n");
-    EXPECT_EQ(console.text(19, 5, 5), "漢Xab");
+    EXPECT_EQ(console.text(19, 5, 5), "漢Xab"_sj);
 }
 
 TEST_F(ScreenEdit, AddFieldDrawsTheNewRowAndTheMovedFields) {
     console.keys("\0\x51\r"s);  // PgDn on field 0
     edit("a b c\n");
-    EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:");
-    EXPECT_EQ(console.row_text(7), "         ﾌｨｰﾙﾄﾞ 3:b");
-    EXPECT_EQ(console.row_text(8), "         ﾌｨｰﾙﾄﾞ 4:c");
+    EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:"_sj);
+    EXPECT_EQ(console.row_text(7), "         ﾌｨｰﾙﾄﾞ 3:b"_sj);
+    EXPECT_EQ(console.row_text(8), "         ﾌｨｰﾙﾄﾞ 4:c"_sj);
     EXPECT_EQ(console.colour_at(19, 8), menu.c_normal);
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/dos_device.h"
-#include "console/dos_machine.h"
 #include "input/fep.h"
+#include "machine/dos_device.h"
+#include "machine/dos_machine.h"
 
 SimulatedInputMethod& start_simulated_input_method() {
     static SimulatedInputMethod method;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "console/dos_file.h"
 #include "menu/model.h"
 #include "run/program_texts.h"
@@ -117,11 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 41 bytes of label, title text with its line end; a double-byte character is kept
         // whole or not at all.
         LoadCase{"LongTextsAreCutAtCharacterBoundaries",
-                 "#" + std::string(39, 't') + "表示\n$" + std::string(38, 'e') + "表\n" +
-                     std::string(40, 'p') + "表 x\n/" + std::string(39, 'c') + "表 x\n",
+                 "#" + std::string(39, 't') + "表示\n$"_sj + std::string(38, 'e') + "表\n"_sj +
+                     std::string(40, 'p') + "表 x\n/"_sj + std::string(39, 'c') + "表 x\n"_sj,
                  "r=2 k=1\n#" + std::string(39, 't') + "\\n\n$" + std::string(38, 'e') +
-                     "表\\n\n1 " + std::string(40, 'p') + "@87: " + std::string(39, 'c') +
-                     "表@132\n"},
+                     "表\\n\n1 "_sj + std::string(40, 'p') + "@87: " + std::string(39, 'c') +
+                     "表@132\n"_sj},
         // A line of 1023 bytes or more comes in pieces; each piece is a line of its own.
         LoadCase{"LongLinesComeInPieces", "#" + std::string(1022, 'x') + "next piece\n",
                  "r=2 k=0\n#" + std::string(41, 'x') + "\n1 next@1023:\n"}),
@@ -188,7 +189,7 @@ TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(read_data(path), -1);
         std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), path + printed(" がないよ？\n"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), path + printed(" がないよ？\n"_sj));
         EXPECT_EQ(menu.exc_c, 0);
         EXPECT_STREQ(menu.exc_i[0][0], "");
         EXPECT_EQ(menu.exc_cc[0], 0);
@@ -206,15 +207,15 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
     menu = Menu{};
     EXPECT_EQ(read_data(ZEL_SOURCE_DIR "/examples/menu.dat"), 7);
     EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
-              "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"
-              "$  Enter で決定、Ctrl-C でやめる\\n\n");
-    const char* parents[] = {"<ファイル>", "<移動>",     "git",
-                             "<プロセス>", "<システム>", "<ネットワーク>"};
+              "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
+              "$  Enter で決定、Ctrl-C でやめる\\n\n"_sj);
+    const char* parents[] = {"<ファイル>"_sj, "<移動>"_sj,     "git",
+                             "<プロセス>"_sj, "<システム>"_sj, "<ネットワーク>"_sj};
     for (int p = 1; p <= 6; ++p) EXPECT_STREQ(menu.item[0][p], parents[p - 1]);
     // The copy line gives the system menu the process views first.
     ASSERT_EQ(menu.l_max[5], 6);
     EXPECT_EQ(menu.i_fp[5][1], menu.i_fp[4][1]);
-    EXPECT_STREQ(menu.item[5][4], "<メモリ>");
+    EXPECT_STREQ(menu.item[5][4], "<メモリ>"_sj);
     ASSERT_EQ(menu.exc_c, 1);
     EXPECT_STREQ(menu.exc_i[0][0], "\\N");
     EXPECT_EQ(menu.exc_cc[0], 4);

@@ -1,8 +1,11 @@
 // The substitution choice dialog, driven by keys of both keyboards and by the mouse.
+#include "output/exc.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "charset/sjis_literal.h"
 #include "console/dos_keys.h"
 #include "output/out_s.h"
 #include "output/output_fixture.h"
@@ -20,6 +23,18 @@ class DialogTest : public testing::Test {
     }
     HeadlessConsole console;
 };
+
+// Esc leaves zel from the dialog as Ctrl-C does: no choice, the interrupt's status.
+TEST_F(DialogTest, EscEndsTheRun) {
+    console.scan(kScanDown).key(27).key(kKeyEnter);
+    try {
+        exc(0);
+        ADD_FAILURE() << "the dialog returned";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 130);
+    }
+    EXPECT_EQ(console.row_text(4), " ( 選ぶ <L> or RET   終了 Esc)"_sj);
+}
 
 TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
     struct Case {
@@ -42,7 +57,7 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
          },
          1},
         {"other keys do nothing",
-         [](HeadlessConsole& c) { c.keys("x ").scan(kScanLeft).key(27).key(kKeyEnter); }, 1, false},
+         [](HeadlessConsole& c) { c.keys("x ").scan(kScanLeft).key(kKeyEnter); }, 1, false},
     };
     for (const Case& c : cases) {
         HeadlessConsole keys;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "menu/read_data.h"
@@ -89,8 +90,8 @@ TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
     console.scan(kScanDown);  // then the script runs dry inside the dialog
     EXPECT_THROW(out_s(file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
 
-    EXPECT_EQ(console.row_text(1), "**\\文字の変換**");
-    EXPECT_EQ(console.row_text(2), "  --0/1 p1 copy  ＊  x   --");
+    EXPECT_EQ(console.row_text(1), "**\\文字の変換**"_sj);
+    EXPECT_EQ(console.row_text(2), "  --0/1 p1 copy  ＊  x   --"_sj);
     EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);
     EXPECT_EQ(console.colour_at(2, 2), menu.c_low);
     EXPECT_EQ(console.colour_at(18, 2), menu.c_hight);  // the "＊"
@@ -112,7 +113,7 @@ TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
     // The second dialog shows the first choice already in place.
     console.key(kKeyEnter);
     EXPECT_THROW(out_s(file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
-    EXPECT_EQ(console.row_text(2), "  --0/1 p1 x-\\b- ＊    --");
+    EXPECT_EQ(console.row_text(2), "  --0/1 p1 x-\\b- ＊    --"_sj);
 
     console.key(kKeyEnter).scan(kScanDown).key(kKeyEnter).scan(kScanDown).key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 x-n-y  \n");
@@ -121,11 +122,11 @@ TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
 
 TEST_F(OutputTest, MarkersStandOnlyWhereACharacterBegins) {
     // 表 and ソ end in the byte 5Ch: "表a" holds no marker.
-    LinesFile file(dir, {"p1 表a ソa \\a\n"});
+    LinesFile file(dir, {"p1 表a ソa \\a\n"_sj});
     load(file);
     add_set("\\a", {"Z"});
     console.key(kKeyEnter);
-    EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 表a ソa Z  \n");
+    EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 表a ソa Z  \n"_sj);
 }
 
 TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
@@ -158,7 +159,7 @@ TEST_F(OutputTest, SetsWithoutMarkerOrChoicesAreLeftAlone) {
 }
 
 TEST_F(OutputTest, AMarkerOfOneByteTakesWholeCharactersAndStopsAtTheEnd) {
-    LinesFile file(dir, {"p1 \\表x\n"});
+    LinesFile file(dir, {"p1 \\表x\n"_sj});
     load(file);
     add_set("\\", {"R"});
     std::strcpy(menu.add_com, "end\\");

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "console/headless.h"
-#include "console/key_decoder.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
+#include "output/exc.h"
 #include "output/out_s.h"
 #include "quality/child_process.h"
 #include "quality/scratch_menu.h"
 #include "screen/do_loop.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

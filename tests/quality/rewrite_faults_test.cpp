@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "edit/rewrite.h"
 #include "quality/child_process.h"
 #include "quality/scratch_menu.h"
@@ -19,15 +20,15 @@
 
 namespace {
 
-const RewriteMessages kAdd{"TEMP FILE が開けません。追加に失敗しました。\n", kUseEditCommand};
+const RewriteMessages kAdd{"TEMP FILE が開けません。追加に失敗しました。\n"_sj, kUseEditCommand};
 
 // About 40 KB: a copy of it does not fit beside it on a 64 KB file system.
 std::string big_menu() {
-    std::string text = "#大きなメニュー\r\n";
+    std::string text = "#大きなメニュー\r\n"_sj;
     for (int p = 1; p <= 20; ++p) {
-        text += "親" + std::to_string(p) + " parent command\r\n";
+        text += "親"_sj + std::to_string(p) + " parent command\r\n";
         for (int c = 1; c <= 19; ++c)
-            text += "/子" + std::to_string(c) + " " + std::string(90, 'a' + c % 26) + "\r\n";
+            text += "/子"_sj + std::to_string(c) + " " + std::string(90, 'a' + c % 26) + "\r\n";
     }
     return text;
 }
@@ -53,7 +54,7 @@ class RewriteFault : public ScratchMenuTest {
             limit();
             // No key: the failure screen waits, and the script running dry shows it.
             try {
-                rewrite_data(Rewrite::add, "/new 追加\n", kAdd);
+                rewrite_data(Rewrite::add, "/new 追加\n"_sj, kAdd);
             } catch (const ScriptRanDry&) {
                 if (console.row_text(4) != "   ****   Hit Any Key *****") return 2;
                 return console.row_text(3) == std::strerror(error) ? 0 : 3;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/sjis_literal.h"
 #include "edit/rewrite.h"
 #include "quality/child_process.h"
 #include "quality/scratch_menu.h"
@@ -28,21 +29,22 @@ struct Change {
 
 // One change of every kind, each somewhere inside the file.
 const Change kChanges[] = {
-    {Rewrite::edit, 2, 17, "/edited 編集した行 command\n"},
-    {Rewrite::add, 0, 3, "追加 new parent\n"},
+    {Rewrite::edit, 2, 17, "/edited 編集した行 command\n"_sj},
+    {Rewrite::add, 0, 3, "追加 new parent\n"_sj},
     {Rewrite::remove, 1, 1, nullptr},
     {Rewrite::copy_to_end, 3, 2, nullptr},
 };
 
-const RewriteMessages kMessages{"TEMP FILE が開けません。編集に失敗しました。\n", kUseEditCommand};
+const RewriteMessages kMessages{"TEMP FILE が開けません。編集に失敗しました。\n"_sj,
+                                kUseEditCommand};
 
 // Four parents of forty children: long enough that a rewrite takes a while to copy.
 std::string old_content() {
-    std::string text = "#テスト menu\r\n!suffix\r\n";
+    std::string text = "#テスト menu\r\n!suffix\r\n"_sj;
     for (int p = 1; p <= 4; ++p) {
-        text += "親" + std::to_string(p) + " parent command " + std::to_string(p) + "\r\n";
+        text += "親"_sj + std::to_string(p) + " parent command " + std::to_string(p) + "\r\n";
         for (int c = 1; c <= 40; ++c)
-            text += "/子" + std::to_string(c) + " child command with some words " +
+            text += "/子"_sj + std::to_string(c) + " child command with some words " +
                     std::string(static_cast<std::size_t>(c), 'x') + "\r\n";
     }
     return text + "$end\r\n";

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "charset/sjis_literal.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
 #include "menu/read_data.h"
@@ -31,7 +32,7 @@ TEST(ChainedFile, NamesTheFileAfterTheFirstQuestionMark) {
         {"sub ?sub.dat k\n", "/data/sub.dat", 1},
         {"sub ?sub.dat -keep\n", "/data/sub.dat", 1},  // any k after the name
         {"kk ?sub.dat\n", "/data/sub.dat", 0},         // not one before it
-        {"sub ?sub.dat ヌ\n", "/data/sub.dat", 0},     // 83h 6Bh: the k of a kanji is none
+        {"sub ?sub.dat ヌ\n"_sj, "/data/sub.dat", 0},  // 83h 6Bh: the k of a kanji is none
         {"abs ?%/other/x.dat go\n", "/other/x.dat", 0},
         {"abs ?%/other/x.dat k\n", "/other/x.dat", 1},
         {"back ?? k\n", "/home/u/menu.dat", 0},  // always clears
@@ -261,7 +262,7 @@ TEST_F(MainLoopTest, AFileChangedBeforeTheChoiceIsLoadedAgainAndTheUserChoosesAg
     StdoutCapture capture;
     EXPECT_THROW(main_loop(), ScriptRanDry);  // the menu is back, waiting for a key
     EXPECT_EQ(capture.take(), "");
-    EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。");
+    EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
     EXPECT_EQ(console.row_text(5).rfind(" 5:p4", 0), 0u);  // the cursor's row, now p4
     EXPECT_EQ(console.colour_at(2, 5), menu.c_hight);
 

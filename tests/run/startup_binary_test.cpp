@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/sjis_literal.h"
 #include "run/program_texts.h"
 #include "support/test_support.h"
 
@@ -86,12 +87,14 @@ TEST(ZelWithoutATerminal, WritesItsTextsAndEndsWithTheirStatus) {
         int status;
     };
     const Case cases[] = {
-        {{}, "", "データーファイル名が必要です。\n", 0},
+        {{}, "", "データーファイル名が必要です。\n"_sj, 0},
         {{"v"}, "", kOptionList, 0},
         {{"vanything"}, "", kOptionList, 0},
-        {{dir.path("missing.dat")}, dir.path("missing.dat"), " がないよ？\n", 255},
-        {{japanese_path}, japanese_path, " がないよ？\n", 255},
-        {{"/dev/null"}, "/dev/null", " がないよ？\n", 255},  // no file to go back into
+        {{"--help"}, "", kOptionList, 0},
+        {{"--version"}, "", "zel 0.22d\n", 0},
+        {{dir.path("missing.dat")}, dir.path("missing.dat"), " がないよ？\n"_sj, 255},
+        {{japanese_path}, japanese_path, " がないよ？\n"_sj, 255},
+        {{"/dev/null"}, "/dev/null", " がないよ？\n"_sj, 255},  // no file to go back into
     };
     struct Locale {
         const char* lc_all;  // nullptr: no locale chosen at all

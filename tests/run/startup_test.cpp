@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "menu/model.h"
 #include "run/program_texts.h"
@@ -102,15 +103,15 @@ TEST_F(StartUp, RecordsThePathAndLoadsTheMenu) {
 }
 
 TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {
-    std::string title = std::string(48, 't') + "表";
-    std::string editor = std::string(254, 'e') + "表";
-    std::string directory = std::string(510, 'd') + "表";
+    std::string title = std::string(48, 't') + "表"_sj;
+    std::string editor = std::string(254, 'e') + "表"_sj;
+    std::string directory = std::string(510, 'd') + "表"_sj;
     start({file, "t" + title, "e" + editor, "d" + directory});
     EXPECT_EQ(std::string(menu.r_title), std::string(48, 't'));
     EXPECT_EQ(std::string(menu.editer), std::string(254, 'e'));
     EXPECT_EQ(std::string(menu.d_dir), std::string(510, 'd'));
-    start({file, "t" + std::string(47, 't') + "表"});
-    EXPECT_EQ(std::string(menu.r_title), std::string(47, 't') + "表");
+    start({file, "t" + std::string(47, 't') + "表"_sj});
+    EXPECT_EQ(std::string(menu.r_title), std::string(47, 't') + "表"_sj);
 }
 
 // Option t comes typed in the terminal's charset (UTF-8 here); titles are Shift-JIS.
@@ -120,12 +121,12 @@ TEST_F(StartUp, TitleTextIsTakenFromTheTerminalsCharset) {
         const char* r_title;
     };
     const Case cases[] = {
-        {"t\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "日本語"},
-        {"t\xEF\xBD\xB1-\xE3\x80\x9C", "ｱ-～"},  // half-width kana; the JIS wave dash
+        {"t\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "日本語"_sj},
+        {"t\xEF\xBD\xB1-\xE3\x80\x9C", "ｱ-～"_sj},  // half-width kana; the JIS wave dash
         {"tA\xF0\x9F\x98\x80\xC3\xA9"
          "B",
          "AB"},                       // what CP932 cannot hold is dropped
-        {"t表示", "表示"},            // already Shift-JIS: kept as it is
+        {"t表示"_sj, "表示"_sj},      // already Shift-JIS: kept as it is
         {"tx\xE6\x97", "x\xE6\x97"},  // a character cut short: its bytes kept
     };
     write_file(file, "#[$]\r\nparent x\r\n");
@@ -144,13 +145,17 @@ TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
         int status;
     };
     const Case cases[] = {
-        {{}, "データーファイル名が必要です。\n", 0},
+        {{}, "データーファイル名が必要です。\n"_sj, 0},
         {{"v"}, kOptionList, 0},
         {{"vanything", "k"}, kOptionList, 0},
         {{"vmenu.dat"}, kOptionList, 0},
-        {{dir.path("missing.dat"), "v"}, dir.path("missing.dat") + " がないよ？\n", 255},
-        {{dir.dir()}, dir.dir() + " がないよ？\n", 255},
-        {{too_long}, too_long + " がないよ？\n", 255},
+        {{"--help"}, kOptionList, 0},
+        {{"--version", "k"}, "zel 0.22d\n", 0},
+        {{"./--help"}, "./--help がないよ？\n"_sj, 255},
+        {{"--helpx"}, "--helpx がないよ？\n"_sj, 255},
+        {{dir.path("missing.dat"), "v"}, dir.path("missing.dat") + " がないよ？\n"_sj, 255},
+        {{dir.dir()}, dir.dir() + " がないよ？\n"_sj, 255},
+        {{too_long}, too_long + " がないよ？\n"_sj, 255},
     };
     for (const Case& c : cases) {
         gotoxy(1, 1);

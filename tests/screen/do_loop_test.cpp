@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset/sjis_literal.h"
 #include "input/mymouse.h"
 #include "screen/fake_edit_commands.h"
 #include "screen/menu_fixture.h"
@@ -96,8 +97,66 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"LeftOnParentLevelIsSilent", "\x08K", 0, 1, 0},
                     KeyCase{"RightInsideIsSilent", "\x0c\x0cM", 1, 1, 1},
                     KeyCase{"RightOnChildlessParentOnlyBeeps", "\x0b\x0c", 0, 3, 1},
-                    KeyCase{"OtherKeysDoNothing", "x\x1b ", 0, 1, 0}),
+                    KeyCase{"OtherKeysDoNothing", "x\x01 ", 0, 1, 0}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+struct CommandKeyCase {
+    const char* name;
+    std::string keys;
+    const char* command;  // nullptr: none runs
+    int lev, i;
+};
+
+std::string ibm(int scan) {
+    return {'\0', static_cast<char>(scan)};
+}
+
+class CommandKeys : public SelectionLoop, public testing::WithParamInterface<CommandKeyCase> {};
+
+// The IBM keys of the editing commands, after moves of either keyboard. The pass goes on as after
+// the gesture of the same command, except that the bar stays on an item edited with F2.
+TEST_P(CommandKeys, StartTheirCommand) {
+    const CommandKeyCase& k = GetParam();
+    console.keys(k.keys);
+    EXPECT_EQ(run_loop(), std::nullopt);
+    if (k.command) {
+        EXPECT_EQ(edit_calls, std::vector<std::string>{k.command});
+    } else {
+        EXPECT_TRUE(edit_calls.empty());
+    }
+    EXPECT_EQ(menu.lev, k.lev);
+    EXPECT_EQ(menu.i, k.i);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CommandKeys,
+    testing::Values(
+        CommandKeyCase{"InsAdds", ibm(0x52), "add_item", 0, 1},
+        CommandKeyCase{"InsInsideAListGoesUpAsTheGesture", "\x0c\x0a" + ibm(0x52), "add_item", 0,
+                       1},
+        CommandKeyCase{"F2EditsAndTheBarStays", ibm('M') + ibm('P') + ibm(0x3C), "edit_line", 1, 2},
+        CommandKeyCase{"DelDeletes", "\x0a" + ibm(0x53), "del_item", 0, 2},
+        CommandKeyCase{"F8Deletes", ibm('P') + ibm(0x42), "del_item", 0, 2},
+        CommandKeyCase{"F5Copies", "\x0c\x0a" + ibm(0x3F), "copy_item", 1, 2},
+        CommandKeyCase{"F4OpensTheEditor", ibm(0x3E), "l_edit", 0, 1},
+        CommandKeyCase{"LettersOfTheirScanCodesDoNothing", "RS<B?>", nullptr, 0, 1},
+        CommandKeyCase{"OtherFunctionKeysDoNothing", ibm(0x3B) + ibm(0x44), nullptr, 0, 1}),
+    [](const testing::TestParamInfo<CommandKeyCase>& info) { return info.param.name; });
+
+// Esc leaves as Ctrl-C does, from either level.
+TEST_F(SelectionLoop, EscEndsTheRunWithoutAChoice) {
+    for (const std::string& keys : {std::string("\x1b"), std::string("\x0c\x0a\x1b")}) {
+        HeadlessConsole fresh;
+        load_shape(ten_three_none());
+        fresh.keys(keys);
+        try {
+            do_loop();
+            ADD_FAILURE() << "the loop returned";
+        } catch (const ProgramExit& exit) {
+            EXPECT_EQ(exit.status, 130);
+        }
+    }
+}
 
 TEST_F(SelectionLoop, EnterChoosesTheHighlightedItemOnEitherLevel) {
     console.keys("\r");
@@ -114,7 +173,7 @@ TEST_F(SelectionLoop, DownMovesTheBarAndTheChildColumnFollows) {
     run_loop();
     EXPECT_EQ(console.colour_at(1, 1), 3);
     EXPECT_EQ(console.colour_at(1, 2), 7);
-    EXPECT_EQ(child_text(console, 1), "★ B ★");
+    EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(child_text(console, 5), "End");
     EXPECT_EQ(console.cursor_type(), 0);
 }
@@ -164,33 +223,52 @@ TEST_P(NumberEntry, ChoosesMovesOrKeepsTheCursor) {
 INSTANTIATE_TEST_SUITE_P(
     Numbers, NumberEntry,
     testing::Values(
-        NumberCase{"TwoDigitsChoose", "12", 12, 0, 12, " 番号入力 :1"},
-        NumberCase{"OneDigitAndEnter", "3\r", 3, 0, 3, " 番号入力 :3"},
+        NumberCase{"TwoDigitsChoose", "12", 12, 0, 12, " 番号入力 :1"_sj},
+        NumberCase{"OneDigitAndEnter", "3\r", 3, 0, 3, " 番号入力 :3"_sj},
         NumberCase{"OtherKeysAreDropped",
                    "1x\x0a"
                    "2",
-                   12, 0, 12, " 番号入力 :1"},
-        NumberCase{"ParentWithChildrenTakesTheCursor", "5\r", std::nullopt, 0, 5, " 番号入力 :5"},
+                   12, 0, 12, " 番号入力 :1"_sj},
+        NumberCase{"ParentWithChildrenTakesTheCursor", "5\r", std::nullopt, 0, 5,
+                   " 番号入力 :5"_sj},
         NumberCase{"ZeroKeepsTheCursor",
                    "\x0a"
                    "0\r",
-                   std::nullopt, 0, 2, " 番号入力 :0"},
-        NumberCase{"PastTheListKeepsTheCursor", "13", std::nullopt, 0, 1, " 番号入力 :1"},
-        NumberCase{"WaitsForTheSecondDigit", "1", std::nullopt, 0, 1, " 番号入力 :1"},
+                   std::nullopt, 0, 2, " 番号入力 :0"_sj},
+        NumberCase{"PastTheListKeepsTheCursor", "13", std::nullopt, 0, 1, " 番号入力 :1"_sj},
+        NumberCase{"WaitsForTheSecondDigit", "1", std::nullopt, 0, 1, " 番号入力 :1"_sj},
         NumberCase{"ChildChosenInsideItsList",
                    "5\r\x0c"
                    "2\r",
-                   2, 5, 2, " 番号入力 :2"},
+                   2, 5, 2, " 番号入力 :2"_sj},
         NumberCase{"PastTheChildList",
                    "5\r\x0c"
                    "3\r",
-                   std::nullopt, 5, 1, " 番号入力 :3"}),
+                   std::nullopt, 5, 1, " 番号入力 :3"_sj},
+        NumberCase{"EscCancelsAndTakesThePromptAway",
+                   "\x0a"
+                   "1\x1b",
+                   std::nullopt, 0, 2, ""},
+        NumberCase{"EscInsideAChildList",
+                   "5\r\x0c\x0a"
+                   "1\x1b",
+                   std::nullopt, 5, 2, ""}),
     [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+TEST_F(NumberEntry, EscInsideAChildListKeepsItOpen) {
+    console.keys(
+        "5\r\x0c\x0a"
+        "2\x1b");
+    run_loop();
+    EXPECT_EQ(console.colour_at(1, 5), 6);  // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 3), 7);
+    EXPECT_EQ(child_text(console, 1), "★ P5 ★"_sj);
+}
 
 TEST_F(NumberEntry, AParentWithChildrenShowsThemWithoutOpening) {
     console.keys("5\r");
     run_loop();
-    EXPECT_EQ(child_text(console, 1), "★ P5 ★");
+    EXPECT_EQ(child_text(console, 1), "★ P5 ★"_sj);
     EXPECT_EQ(console.colour_at(1, 5), 7);
     EXPECT_EQ(console.colour_at(1, 1), 3);
 }
@@ -208,7 +286,7 @@ TEST_P(StartParent, LightsTheStartParentAndShowsItsChildren) {
     const int i = GetParam().i;
     EXPECT_EQ(menu.i, i);
     EXPECT_EQ(console.colour_at(1, i), 7);
-    EXPECT_EQ(child_text(console, 1), i == 3 ? "" : i == 1 ? "★ A ★" : "★ B ★");
+    EXPECT_EQ(child_text(console, 1), i == 3 ? "" : i == 1 ? "★ A ★"_sj : "★ B ★"_sj);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, StartParent,
@@ -323,10 +401,10 @@ TEST_P(RightGesture, StartsTheCommandItsLabelNames) {
 
 INSTANTIATE_TEST_SUITE_P(Gestures, RightGesture,
                          testing::Values(GestureCase{"Add", 0, "add_item", "      "},
-                                         GestureCase{"Editor", 1, "l_edit", "ｴﾃﾞｨﾀ "},
-                                         GestureCase{"Edit", 2, "edit_line", "編集  "},
-                                         GestureCase{"Delete", 3, "del_item", "削除  "},
-                                         GestureCase{"Copy", 4, "copy_item", "ｺﾋﾟｰ  "},
+                                         GestureCase{"Editor", 1, "l_edit", "ｴﾃﾞｨﾀ "_sj},
+                                         GestureCase{"Edit", 2, "edit_line", "編集  "_sj},
+                                         GestureCase{"Delete", 3, "del_item", "削除  "_sj},
+                                         GestureCase{"Copy", 4, "copy_item", "ｺﾋﾟｰ  "_sj},
                                          GestureCase{"FiveCancel", 5, nullptr, "      "},
                                          GestureCase{"SixCancel", 6, nullptr, "      "}),
                          [](const testing::TestParamInfo<GestureCase>& info) {
@@ -336,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Gestures, RightGesture,
 TEST_F(MouseSelection, TheLabelIsHeldWhileTheRightButtonIs) {
     console.press(2).click(1).click(1);
     run_loop();
-    EXPECT_EQ(console.text(73, 25, 5), "編集 ");
+    EXPECT_EQ(console.text(73, 25, 5), "編集 "_sj);
     EXPECT_TRUE(edit_calls.empty());
 }
 
@@ -349,7 +427,7 @@ TEST(GestureLabel, WithTheLongerListsItIsWrittenLower) {
     tall.with_mouse();
     tall.move_to(40, 12).press(2).click(1);
     run_loop();
-    EXPECT_EQ(tall.text(73, 34, 5), "ｴﾃﾞｨﾀ");
+    EXPECT_EQ(tall.text(73, 34, 5), "ｴﾃﾞｨﾀ"_sj);
 }
 
 // The right button going down before a left click has ended, or the middle button, starts

@@ -1,16 +1,11 @@
 #include "screen/fake_edit_commands.h"
 
-#include "edit/edit_commands.h"
 #include "menu/model.h"
+#include "screen/do_loop.h"
 #include "screen/menu_draw.h"
 
 std::vector<std::string> edit_calls;
 std::function<void(const std::string&)> edit_action;
-
-void reset_edit_commands() {
-    edit_calls.clear();
-    edit_action = nullptr;
-}
 
 void redraw_as_a_command_does() {
     type_oya();
@@ -30,18 +25,12 @@ void run(const std::string& command, bool redraws) {
 
 }  // namespace
 
-void add_item() {
-    run("add_item", true);
-}
-void edit_line() {
-    run("edit_line", true);
-}
-void del_item() {
-    run("del_item", true);
-}
-void copy_item() {
-    run("copy_item", true);
-}
-void l_edit() {
-    run("l_edit", false);
+void reset_edit_commands() {
+    edit_commands() = {
+        [] { run("add_item", true); }, [] { run("edit_line", true); },
+        [] { run("del_item", true); }, [] { run("copy_item", true); },
+        [] { run("l_edit", false); },
+    };
+    edit_calls.clear();
+    edit_action = nullptr;
 }

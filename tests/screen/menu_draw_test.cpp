@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "screen/menu_fixture.h"
 #include "support/test_support.h"
@@ -45,7 +46,7 @@ TEST(KoPrint, DrawsHeadingChildrenAndEndTitlesNumberedInTwoColumns) {
     load_shape(ten_three_none());
     type_oya();
     ko_print(1);
-    EXPECT_EQ(child_text(console, 1), "★ A ★");
+    EXPECT_EQ(child_text(console, 1), "★ A ★"_sj);
     EXPECT_EQ(console.colour_at(21, 1), 6);
     EXPECT_EQ(child_text(console, 2), " 1:a1");
     EXPECT_EQ(child_text(console, 10), " 9:a9");
@@ -63,7 +64,7 @@ TEST(KoPrint, AShorterListClearsWhatTheLongerOneLeftDownToItsRange) {
     ko_print(1);
     mark_child_rows(13, 14);
     ko_print(2);
-    EXPECT_EQ(child_text(console, 1), "★ B ★");
+    EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(child_text(console, 4), " 3:b3");
     EXPECT_EQ(child_text(console, 5), "End");
     for (int row = 6; row <= 13; ++row) EXPECT_EQ(child_text(console, row), "") << row;
@@ -117,7 +118,7 @@ TEST(TypeOya, ATitleOnTheLastRowAndRowsBelowTheScreenLeaveTheScreenInPlace) {
         load_shape(ten_three_none());
         type_oya();
         ko_print(1);
-        EXPECT_EQ(console.row_text(1), "Title               ★ A ★");
+        EXPECT_EQ(console.row_text(1), "Title               ★ A ★"_sj);
         EXPECT_EQ(console.row_text(4).substr(0, 4), " 3:C");
         EXPECT_EQ(console.row_text(5), rows == 5 ? "End                  4:a4" : "");
     }
@@ -166,7 +167,7 @@ TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
     EXPECT_EQ(console.colour_at(1, 2), 2);
     EXPECT_EQ(console.row_text(3).substr(0, 4), " 2:B");
     EXPECT_EQ(console.colour_at(1, 3), 14);
-    EXPECT_EQ(child_text(console, 1), "★ B ★");
+    EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(console.colour_at(21, 1), 5);
     menu.pi = 2;
     menu.i = 3;

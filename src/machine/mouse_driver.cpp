@@ -1,0 +1,343 @@
+#include "machine/mouse_driver.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+
+#include "machine/dos_machine.h"
+
+namespace {
+
+constexpr int kMouseInterrupt = 0x33;
+constexpr int kScreenColumns = 80;  // a text-mode screen
+constexpr int kUnitsPerCell = 8;    // text-mode driver units per column and per row
+constexpr std::uint16_t kInstalled = 0xFFFF;
+constexpr std::uint16_t kButtonCount = 3;
+// The vertical range is at least a DOS screen's, so that the home position and the band below
+// it fit on a small terminal too.
+constexpr int kDosRows = 25;
+// A polling loop reads function 3 several times a pass (the menu five times); every this many
+// reads with nothing new the driver waits for input, so that a loop idles instead of spinning
+// while the reads of one pass are still answered at once.
+constexpr int kReadsPerWait = 5;
+// Reports wait here until a read takes them; more than this many means nobody reads.
+constexpr std::size_t kMaxPending = 256;
+// A button state a read took in stays for the reads of a whole polling pass (the menu and the
+// field editor read five times a pass), or until the program has paused, before the next change
+// is taken in: the idle waits between reads must not hide a short click.
+constexpr int kDwellReads = 8;
+
+// What the program can save and restore (functions 50h, 52h): the driver's settings and the
+// virtual pointer, not the physical buttons or pointer.
+struct Settings {
+    std::int16_t x, y;  // the virtual pointer, in driver units
+    std::int16_t min_x, max_x, min_y, max_y;
+    std::int16_t set_y;  // the vertical position function 4 last set
+    std::int16_t cursor_level;
+    std::uint16_t screen_mask, cursor_mask;
+    std::uint16_t event_mask, handler_offset, handler_segment;
+};
+
+struct ButtonHistory {
+    std::uint16_t presses = 0;
+    std::int16_t x = 0, y = 0;  // where the pointer was at the last press
+};
+
+struct MouseState {
+    bool installed = false;
+    Settings settings{};
+    std::uint16_t buttons = 0;  // bit 0 left, 1 right, 2 middle
+    ButtonHistory history[kButtonCount];
+    bool cell_known = false;  // the physical pointer's cell, once a report gave it
+    int cell_column = 0;
+    int cell_row = 0;
+    // Reports not yet taken in. A read takes at most one button change or wheel notch, so that
+    // every state a terminal reported is seen by a read, however fast the reports came.
+    std::deque<MouseReport> pending;
+    int reads_since_change = kDwellReads;
+    bool paused_since_change = true;
+    int idle_reads = 0;
+    bool read_since_asked = false;
+    MouseDriverHost host;
+};
+
+MouseState mouse;
+
+std::int16_t clamp(std::int64_t value, std::int16_t low, std::int16_t high) {
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, low, high));
+}
+
+void keep_in_range() {
+    Settings& s = mouse.settings;
+    s.x = clamp(s.x, s.min_x, s.max_x);
+    s.y = clamp(s.y, s.min_y, s.max_y);
+}
+
+void set_range(std::uint16_t from, std::uint16_t to, std::int16_t& low, std::int16_t& high) {
+    low = static_cast<std::int16_t>(from);
+    high = static_cast<std::int16_t>(to);
+    if (low > high) std::swap(low, high);
+    keep_in_range();
+}
+
+void reset() {
+    Settings& s = mouse.settings;
+    s.min_x = 0;
+    s.max_x = kScreenColumns * kUnitsPerCell - 1;
+    s.min_y = 0;
+    s.max_y =
+        static_cast<std::int16_t>(std::max(mouse.host.screen_rows(), kDosRows) * kUnitsPerCell - 1);
+    s.x = static_cast<std::int16_t>((s.max_x + 1) / 2);
+    s.y = static_cast<std::int16_t>((s.max_y + 1) / 2);
+    s.set_y = s.y;
+    s.cursor_level = -1;
+    s.screen_mask = 0xFFFF;
+    s.cursor_mask = 0x7700;
+    s.event_mask = s.handler_offset = s.handler_segment = 0;
+    for (ButtonHistory& h : mouse.history) h = ButtonHistory{};
+}
+
+void apply(const MouseReport& report);
+
+bool is_change(const MouseReport& report) {
+    return report.kind != MouseReport::Kind::motion;
+}
+
+bool change_may_follow() {
+    return mouse.reads_since_change >= kDwellReads || mouse.paused_since_change;
+}
+
+// Takes in the waiting reports up to the first one that would undo what this read already took
+// in (the release of a button it saw pressed, a press of one it saw released, a second wheel
+// notch), and no change at all while the last one has not stood long enough: every state the
+// terminal reported is seen by the reads of a whole pass, however fast the reports came.
+bool take_pending() {
+    bool took = false;
+    bool took_change = false;
+    std::uint16_t changed = 0;
+    bool wheeled = false;
+    while (!mouse.pending.empty()) {
+        const MouseReport& report = mouse.pending.front();
+        const auto bits = static_cast<std::uint16_t>(report.button & 7);
+        const bool wheel = report.kind == MouseReport::Kind::wheel_up ||
+                           report.kind == MouseReport::Kind::wheel_down;
+        if (is_change(report)) {
+            if (!took_change && !change_may_follow()) break;
+            if ((!wheel && (changed & bits)) || (wheel && wheeled)) break;
+            took_change = true;
+        }
+        if (!wheel && is_change(report)) changed |= bits;
+        wheeled = wheeled || wheel;
+        apply(report);
+        mouse.pending.pop_front();
+        took = true;
+    }
+    if (took_change) {
+        mouse.reads_since_change = 0;
+        mouse.paused_since_change = false;
+    }
+    return took;
+}
+
+void take_all_pending() {
+    for (; !mouse.pending.empty(); mouse.pending.pop_front()) apply(mouse.pending.front());
+}
+
+// Motion reported before the pointer is put somewhere is overtaken by that: the reports still
+// waiting move it no more, as a driver's pointer moved earlier and then set would not.
+void forget_pending_motion() {
+    if (mouse.pending.empty()) return;
+    mouse.cell_known = true;
+    mouse.cell_column = mouse.pending.back().column;
+    mouse.cell_row = mouse.pending.back().row;
+    for (MouseReport& report : mouse.pending) {
+        report.column = mouse.cell_column;
+        report.row = mouse.cell_row;
+    }
+}
+
+// Function 3 waits when it is read over and over with no new report, a key waiting or not: a
+// loop that waits for a release must still take input in.
+void read_news() {
+    mouse.read_since_asked = true;
+    ++mouse.reads_since_change;
+    if (take_pending()) {
+        mouse.idle_reads = 0;
+        return;
+    }
+    if (++mouse.idle_reads < kReadsPerWait) return;
+    mouse.idle_reads = 0;
+    mouse.host.wait_for_input();
+    take_pending();
+}
+
+// The settings go to and come from the program's buffer at ES:DX in the machine's memory.
+void copy_settings(CpuRegs& r, bool save) {
+    if (r.bx < sizeof(Settings)) return;
+    auto* bytes = reinterpret_cast<unsigned char*>(&mouse.settings);
+    const FarAddress buffer{r.dx, r.es};
+    for (std::uint16_t k = 0; k < sizeof(Settings); ++k) {
+        if (save) {
+            pokeb(buffer + k, bytes[k]);
+        } else {
+            bytes[k] = peekb(buffer + k);
+        }
+    }
+    if (!save) keep_in_range();
+}
+
+void mouse_interrupt(CpuRegs& r) {
+    Settings& s = mouse.settings;
+    switch (r.ax) {
+        case 0x00:  // reset: AX = FFFFh installed, BX = buttons
+        case 0x21:  // software reset: the same, there being no hardware to reset
+            reset();
+            r.ax = kInstalled;
+            r.bx = kButtonCount;
+            break;
+        case 0x01:  // show pointer: counted only, the terminal's own pointer stays as it is
+            ++s.cursor_level;
+            break;
+        case 0x02:  // hide pointer
+            --s.cursor_level;
+            break;
+        case 0x03:  // position and buttons: BX buttons, CX x, DX y
+            read_news();
+            r.bx = mouse.buttons;
+            r.cx = static_cast<std::uint16_t>(s.x);
+            r.dx = static_cast<std::uint16_t>(s.y);
+            break;
+        case 0x04:  // set position CX, DX: the virtual pointer; physical motion goes on from here
+            forget_pending_motion();
+            s.x = static_cast<std::int16_t>(r.cx);
+            s.y = static_cast<std::int16_t>(r.dx);
+            keep_in_range();
+            s.set_y = s.y;
+            break;
+        case 0x05:  // presses of button BX since last asked: AX buttons, BX count, CX, DX place
+            take_all_pending();
+            if (r.bx < kButtonCount) {
+                ButtonHistory& h = mouse.history[r.bx];
+                r.bx = h.presses;
+                r.cx = static_cast<std::uint16_t>(h.x);
+                r.dx = static_cast<std::uint16_t>(h.y);
+                h.presses = 0;
+            } else {
+                r.bx = r.cx = r.dx = 0;
+            }
+            r.ax = mouse.buttons;
+            break;
+        case 0x07:  // horizontal range CX to DX
+            set_range(r.cx, r.dx, s.min_x, s.max_x);
+            break;
+        case 0x08:  // vertical range CX to DX
+            set_range(r.cx, r.dx, s.min_y, s.max_y);
+            break;
+        case 0x0A:  // text pointer masks CX, DX: kept, no pointer is drawn
+            s.screen_mask = r.cx;
+            s.cursor_mask = r.dx;
+            break;
+        case 0x0C:  // event handler ES:DX for mask CX: kept, never called (nothing runs unasked)
+            s.event_mask = r.cx;
+            s.handler_offset = r.dx;
+            s.handler_segment = r.es;
+            break;
+        case 0x42:  // storage requirement: AX = 0 (can save), BX = bytes
+            r.ax = 0;
+            r.bx = sizeof(Settings);
+            break;
+        case 0x50:  // save state to ES:DX, BX bytes available
+            copy_settings(r, true);
+            break;
+        case 0x52:  // restore state from ES:DX
+            copy_settings(r, false);
+            break;
+        default:  // unknown function: registers unchanged
+            break;
+    }
+}
+
+// The physical pointer's move from its last cell moves the virtual pointer as far, up to the
+// edge of its range however far the cell is.
+void follow_pointer(int column, int row) {
+    Settings& s = mouse.settings;
+    if (mouse.cell_known) {
+        s.x = clamp(s.x + (std::int64_t{column} - mouse.cell_column) * kUnitsPerCell, s.min_x,
+                    s.max_x);
+        s.y = clamp(s.y + (std::int64_t{row} - mouse.cell_row) * kUnitsPerCell, s.min_y, s.max_y);
+    }
+    mouse.cell_known = true;
+    mouse.cell_column = column;
+    mouse.cell_row = row;
+}
+
+// A notch moves the pointer from where function 4 last put it by more than half of that
+// position: out of the home band (half to one and a half times home) whatever the step value.
+void wheel_notch(int direction) {
+    Settings& s = mouse.settings;
+    s.y = clamp(s.set_y + direction * (s.set_y / 2 + 1), s.min_y, s.max_y);
+}
+
+int button_index(int button) {
+    return button == 1 ? 0 : button == 2 ? 1 : 2;
+}
+
+void apply(const MouseReport& report) {
+    follow_pointer(report.column, report.row);
+    const auto bit = static_cast<std::uint16_t>(report.button & 7);
+    switch (report.kind) {
+        case MouseReport::Kind::press:
+            mouse.buttons |= bit;
+            for (int b = 1; b <= 4; b <<= 1) {
+                if ((bit & b) == 0) continue;
+                ButtonHistory& h = mouse.history[button_index(b)];
+                ++h.presses;
+                h.x = mouse.settings.x;
+                h.y = mouse.settings.y;
+            }
+            break;
+        case MouseReport::Kind::release:
+            mouse.buttons &= static_cast<std::uint16_t>(~bit);
+            break;
+        case MouseReport::Kind::motion:
+            break;
+        case MouseReport::Kind::wheel_up:
+            wheel_notch(-1);
+            break;
+        case MouseReport::Kind::wheel_down:
+            wheel_notch(1);
+            break;
+    }
+}
+
+}  // namespace
+
+void install_mouse_driver(MouseDriverHost host) {
+    mouse = MouseState{};
+    mouse.host = std::move(host);
+    reset();
+    mouse.installed = true;
+    install_interrupt_handler(kMouseInterrupt, mouse_interrupt);
+}
+
+void remove_mouse_driver() {
+    if (!mouse.installed) return;
+    remove_interrupt_handler(kMouseInterrupt);
+    mouse.installed = false;
+}
+
+void mouse_driver_paused() {
+    mouse.paused_since_change = true;
+}
+
+bool mouse_driver_being_read() {
+    const bool read = mouse.read_since_asked;
+    mouse.read_since_asked = false;
+    return read && mouse.installed && !mouse.pending.empty();
+}
+
+void mouse_driver_report(const MouseReport& report) {
+    if (!mouse.installed) return;
+    if (mouse.pending.size() == kMaxPending) take_all_pending();
+    mouse.pending.push_back(report);
+}

@@ -1,0 +1,43 @@
+// What zel switches on in the terminal (tty modes, alternate screen, keypad, mouse tracking),
+// kept as a stack and undone on every way out: exit, fatal signals, suspend, commands run.
+#pragma once
+
+#include <string>
+
+namespace terminal_modes {
+
+// Takes the terminal on `fd`: its tty settings now are the ones every way out gives back.
+// False when `fd` is not a terminal.
+bool take(int fd);
+// A mode to switch on now and off again on the way out (in reverse order of switching on).
+void push(const std::string& on, const std::string& off);
+// Switches everything on (again): the tty settings for reading keys one by one, then the modes.
+void enter();
+// Gives the terminal back as it was taken. Safe to call more than once.
+void leave();
+bool entered();
+
+// Runs with the terminal handed over (a command run from the menu): signals leave it alone.
+void set_handed_over(bool handed_over);
+
+// Set by signals, taken (and cleared) by the screen: the terminal was resized, or its contents
+// are lost (resumed after a suspend) and the whole screen must be drawn again.
+bool take_resized();
+bool take_repaint();
+// Readable once such a signal came, so that a wait for input can end on it; drain_wake_up()
+// empties it again.
+int wake_up_fd();
+void drain_wake_up();
+
+// Standard output or error on the terminal would be written onto the menu's screen and wiped
+// with it: `fd` (its stream flushed) is held in memory while the menu runs, and every way out
+// (exit, a fatal signal, a hang-up) writes what it holds where it was going once the terminal
+// has been given back. Nothing happens for an `fd` that is no terminal.
+void hold_output(int fd);
+// Writes what was held and puts the descriptors back; once, and safe inside a signal handler.
+void give_back_output();
+
+// Writes all of `bytes` to the terminal; errors are ignored (a hung-up terminal takes nothing).
+void write_all(int fd, const char* bytes, std::size_t length);
+
+}  // namespace terminal_modes

@@ -1,0 +1,348 @@
+#include "terminal/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "charset/charset.h"
+#include "console/backend.h"
+#include "console/dos_sys.h"
+#include "terminal/key_decoder.h"
+#include "terminal/modes.h"
+#include "terminal/render.h"
+#include "terminal/terminfo.h"
+
+// In sanitizer_defaults.cpp; named here so that the linker takes that file along.
+extern const int sanitizer_defaults_linked;
+
+namespace {
+
+// How long start-up waits for the terminal to say where a probe character left the cursor.
+constexpr int kProbeWaitMs = 300;
+
+std::uint64_t monotonic_ms() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// DOS counts blue = 1 and red = 4, curses red = 1 and blue = 4.
+int curses_colour(int dos) {
+    return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2);
+}
+
+class TerminalBackend : public ConsoleBackend {
+  public:
+    TerminalBackend(int fd, Capabilities caps)
+        : fd_(fd),
+          caps_(std::move(caps)),
+          renderer_({[this](int row, int column) { return expand(caps_.move, row, column); },
+                     [this](int colour, int previous) { return colour_code(colour, previous); }}),
+          decoder_(locale_is_utf8() ? nullptr : locale_charset_name()) {}
+
+    void open() {
+        std::fflush(stdout);
+        terminal_modes::hold_output(STDOUT_FILENO);
+        std::fflush(stderr);
+        terminal_modes::hold_output(STDERR_FILENO);
+        renderer_.set_last_cell_scrolls(caps_.last_cell_scrolls);
+        renderer_.set_monochrome(caps_.colours < 8);
+        read_size();
+        terminal_modes::push(caps_.enter_alternate, caps_.leave_alternate);
+        terminal_modes::push(caps_.keypad_on, caps_.keypad_off);
+        terminal_modes::push(caps_.hide_cursor, caps_.show_cursor + caps_.cursor_shape_reset);
+        terminal_modes::push("", caps_.reset_attributes);
+        if (caps_.reports_mouse) {
+            // Presses and releases, then drags (1002) for a terminal that does not know
+            // any-motion tracking (1003), and the SGR form that knows no column limit.
+            terminal_modes::push("\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h",
+                                 "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l");
+            // Focus reports, so that the click that focuses the window chooses nothing.
+            terminal_modes::push("\x1b[?1004h", "\x1b[?1004l");
+        }
+        terminal_modes::enter();
+        probe_ambiguous_width();
+        clear_all();
+    }
+
+    bool reports_mouse() const { return caps_.reports_mouse; }
+
+    // The virtual screen keeps every row the menu draws, whatever the terminal shows of it now:
+    // rows that do not fit appear once the terminal grows.
+    int rows() override { return kMaxScreenRows; }
+
+    void present(const ScreenBuffer& screen) override {
+        const bool resized = terminal_modes::take_resized();
+        const bool lost = terminal_modes::take_repaint();
+        if (resized) read_size();
+        if (resized || lost) clear_all();
+        std::string out = renderer_.update(screen);
+        place_cursor(screen, !out.empty(), out);
+        send(out);
+    }
+
+    // Returns once input came in, the time is up, or a resize or a resume needs the screen shown.
+    void wait_input(int milliseconds) override {
+        int timeout = milliseconds;
+        if (decoder_.has_partial()) {
+            const auto waited = static_cast<int>(monotonic_ms() - last_input_ms_);
+            const int longest = milliseconds == kUntilInput ? kSequenceTimeoutMs : milliseconds;
+            timeout = std::clamp(kSequenceTimeoutMs - waited, 0, longest);
+        }
+        // A signal handled just before poll() has written to the wake-up pipe, so no resize is
+        // missed by a wait that has no end.
+        pollfd pfd[2] = {{fd_, POLLIN, 0}, {terminal_modes::wake_up_fd(), POLLIN, 0}};
+        const int ready = poll(pfd, 2, timeout);
+        if (ready > 0 && (pfd[1].revents & POLLIN)) {
+            terminal_modes::drain_wake_up();
+            if (!(pfd[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
+        }
+        TerminalInput input;
+        if (ready > 0) {
+            char bytes[4096];
+            const ssize_t n = read(fd_, bytes, sizeof bytes);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hang_up();
+            if (n > 0) {
+                last_input_ms_ = monotonic_ms();
+                decoder_.decode(std::string_view(bytes, static_cast<std::size_t>(n)), false, input);
+            }
+        } else if (ready == 0 && decoder_.has_partial() &&
+                   monotonic_ms() - last_input_ms_ >= kSequenceTimeoutMs) {
+            decoder_.decode({}, true, input);
+        }
+        take(input);
+    }
+
+    bool key_waiting() override { return !keys_.empty(); }
+
+    int read_key() override {
+        const int key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+
+    void beep() override { send(caps_.ring_bell); }
+
+    // Input that arrives meanwhile is taken in, as the BIOS and the mouse driver would: keys
+    // queue up, and the driver holds the reports until the program reads them.
+    void sleep(unsigned milliseconds) override {
+        const std::uint64_t until = monotonic_ms() + milliseconds;
+        for (std::uint64_t now = monotonic_ms(); now < until; now = monotonic_ms())
+            wait_input(static_cast<int>(until - now));
+    }
+
+    std::uint64_t now_ms() override { return monotonic_ms(); }
+
+    int run_command(const char* command) override {
+        terminal_modes::leave();
+        terminal_modes::set_handed_over(true);
+        // As system() does: the interrupt keys belong to the command while it runs.
+        struct sigaction ignore, old_interrupt, old_quit;
+        std::memset(&ignore, 0, sizeof ignore);
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &old_interrupt);
+        sigaction(SIGQUIT, &ignore, &old_quit);
+        int status = -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGINT, SIG_DFL);
+            signal(SIGQUIT, SIG_DFL);
+            dup2(fd_, STDIN_FILENO);
+            dup2(fd_, STDOUT_FILENO);
+            dup2(fd_, STDERR_FILENO);
+            execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (child > 0) {
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        sigaction(SIGINT, &old_interrupt, nullptr);
+        sigaction(SIGQUIT, &old_quit, nullptr);
+        terminal_modes::set_handed_over(false);
+        terminal_modes::enter();
+        // A button let go while the command had the terminal was never reported.
+        TerminalInput releases;
+        decoder_.release_buttons(releases);
+        take(releases);
+        read_size();
+        clear_all();
+        return status;
+    }
+
+    [[noreturn]] void end_run(int status) override {
+        terminal_modes::leave();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        terminal_modes::give_back_output();
+        std::exit(status);
+    }
+
+  private:
+    void send(const std::string& bytes) {
+        terminal_modes::write_all(fd_, bytes.data(), bytes.size());
+    }
+
+    void read_size() {
+        winsize size{};
+        if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+            rows_ = size.ws_row;
+            columns_ = size.ws_col;
+        }
+        renderer_.set_size(columns_, rows_);
+    }
+
+    // The terminal is blanked and everything is drawn again from the cells.
+    void clear_all() {
+        send(caps_.reset_attributes + caps_.clear);
+        renderer_.forget();
+        cursor_type_ = -1;
+    }
+
+    // Bright colours on a terminal of 8 colours are drawn bold.
+    bool drawn_bold(int colour) const { return caps_.colours < 16 && (colour & 0x0F) >= 8; }
+
+    // Only a change that a colour code alone cannot undo (bold, a background going back to the
+    // terminal's own) starts from the reset: a cursor step then sends a few bytes per row.
+    std::string colour_code(int colour, int previous) {
+        const int foreground = colour & 0x0F;
+        const int background = (colour >> 4) & 0x07;
+        const bool reset = previous < 0 || drawn_bold(previous) ||
+                           (background == 0 && ((previous >> 4) & 0x07) != 0);
+        std::string code = reset ? caps_.reset_attributes : std::string();
+        if (caps_.colours >= 8) {
+            if (foreground >= 8 && caps_.colours >= 16) {
+                code += expand(caps_.foreground, curses_colour(foreground & 7) + 8);
+            } else {
+                if (foreground >= 8) code += caps_.bold;
+                code += expand(caps_.foreground, curses_colour(foreground & 7));
+            }
+            // Black stays the terminal's own background.
+            if (background != 0) code += expand(caps_.background, curses_colour(background));
+        } else {
+            // Without colours a background is reverse video, as on a monochrome display.
+            if (background != 0) code += caps_.reverse;
+            if (foreground >= 8) code += caps_.bold;
+        }
+        return code;
+    }
+
+    void place_cursor(const ScreenBuffer& screen, bool drew, std::string& out) {
+        if (screen.cursor_type != cursor_type_) {
+            if (screen.cursor_type == 0) {
+                out += caps_.hide_cursor;
+            } else {
+                out += caps_.show_cursor;
+                // Blinking as the DOS cursor: 1 a full block, 3 the underline.
+                out += expand(caps_.cursor_shape, screen.cursor_type == 1 ? 1 : 3);
+            }
+        }
+        const bool moved = screen.cursor_x != cursor_x_ || screen.cursor_y != cursor_y_;
+        if (screen.cursor_type != 0 && (drew || moved || screen.cursor_type != cursor_type_) &&
+            screen.cursor_y >= 1 && screen.cursor_y <= std::min(screen.rows, rows_)) {
+            out += expand(caps_.move, screen.cursor_y - 1, screen.cursor_x - 1);
+        }
+        cursor_type_ = screen.cursor_type;
+        cursor_x_ = screen.cursor_x;
+        cursor_y_ = screen.cursor_y;
+    }
+
+    // Draws "★" on the second row (a reply on the first could read as a function key) and asks
+    // where the cursor went: one column or two.
+    void probe_ambiguous_width() {
+        const char32_t star = 0x2605;
+        const std::string text = unicode_to_locale(star);
+        if (text.empty() || locale_width(star) != 1) return;
+        send(expand(caps_.move, 1, 0) + text + "\x1b[6n");
+        const std::uint64_t deadline = monotonic_ms() + kProbeWaitMs;
+        TerminalInput input;
+        while (input.cursor.empty()) {
+            const auto left = static_cast<int>(deadline - std::min(deadline, monotonic_ms()));
+            if (left == 0) break;
+            pollfd pfd{fd_, POLLIN, 0};
+            if (poll(&pfd, 1, left) <= 0) continue;
+            char bytes[256];
+            const ssize_t n = read(fd_, bytes, sizeof bytes);
+            if (n <= 0) break;
+            decoder_.decode(std::string_view(bytes, static_cast<std::size_t>(n)), false, input);
+        }
+        if (!input.cursor.empty() && input.cursor.front().column == 3)
+            renderer_.set_ambiguous_width(AmbiguousWidth::wide);
+        take(input);  // keys typed meanwhile are kept
+    }
+
+    // Ctrl-C ends the run as Ctrl-Break ends a DOS program: nothing chosen, the terminal given
+    // back, the shell's status for an interrupt.
+    void take(TerminalInput& input) {
+        if (input.interrupt) end_run(kInterruptStatus);
+        for (char c : input.keys) keys_.push_back(static_cast<unsigned char>(c));
+        const std::uint64_t now = monotonic_ms();
+        auto focus = input.focus.begin();
+        for (std::size_t k = 0; k <= input.mouse.size(); ++k) {
+            for (; focus != input.focus.end() && focus->mouse_before == k; ++focus)
+                focus_gate_.focus(focus->in, now);
+            if (k < input.mouse.size() && focus_gate_.passes(input.mouse[k], now))
+                console_mouse_report(input.mouse[k]);
+        }
+    }
+
+    // The terminal is gone: end as a hang-up ends the run.
+    [[noreturn]] void hang_up() {
+        raise(SIGHUP);
+        std::_Exit(128 + SIGHUP);
+    }
+
+    int fd_;
+    Capabilities caps_;
+    ScreenRenderer renderer_;
+    InputDecoder decoder_;
+    FocusGate focus_gate_;
+    std::deque<unsigned char> keys_;
+    std::uint64_t last_input_ms_ = 0;
+    int rows_ = 25;
+    int columns_ = 80;
+    int cursor_type_ = -1;
+    int cursor_x_ = 0;
+    int cursor_y_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+TerminalBackend* backend = nullptr;
+
+}  // namespace
+
+bool terminal_reports_mouse() {
+    return backend && backend->reports_mouse();
+}
+
+bool open_terminal_console() {
+    if (backend) return true;
+    if (!sanitizer_defaults_linked) return false;
+    locale_is_utf8();  // sets the locale
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (!isatty(fd) || !terminal_modes::take(fd)) {
+        close(fd);
+        return false;
+    }
+    backend = new TerminalBackend(fd, load_capabilities(fd));
+    backend->open();
+    set_console_backend(backend);
+    return true;
+}

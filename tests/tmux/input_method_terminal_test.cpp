@@ -1,0 +1,186 @@
+// The desktop's input method on a real terminal, with stand-in controllers on PATH that record
+// their calls and keep a state or an engine: switched off while the menu runs, switched by the
+// field editor, given back at the end, and never reached without a graphical session.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "input/fep_stand_in.h"
+#include "support/test_support.h"
+#include "tmux/tmux_harness.h"
+
+namespace {
+
+const char* kMenu = "#Input methods\r\nA echo a\r\nB echo b\r\n";
+
+class InputMethodOnTerminal : public testing::Test {
+  protected:
+    void controller(const std::string& name, const std::string& script) {
+        write_file(dir_.path(name), script);
+        chmod(dir_.path(name).c_str(), 0755);
+    }
+    // The stand-in ibus, on the engine `in_use`, with the user's configuration and engines.
+    void ibus(const std::string& in_use) {
+        controller("ibus", kIbusStandIn);
+        write_file(dir_.path("engine"), in_use + "\n");
+        write_file(dir_.path("config"), kIbusConfig);
+        write_file(dir_.path("engines"), kIbusEngines);
+    }
+    // zel in the scratch directory with the controllers placed there, that directory first on
+    // PATH, and `session` added to the environment.
+    std::unique_ptr<TmuxSession> start(const std::vector<std::string>& session,
+                                       const std::string& data_file = "menu.dat") {
+        TmuxOptions options;
+        options.start = false;
+        options.dir = dir_.dir();
+        options.environment = session;
+        const char* path = std::getenv("PATH");
+        options.environment.push_back("PATH=" + dir_.dir() + ":" + (path ? path : "/usr/bin:/bin"));
+        write_file(dir_.path("menu.dat"), kMenu);
+        auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{data_file}, options);
+        zel->start();
+        return zel;
+    }
+    std::string state() const { return read_file(dir_.path("state")); }
+    std::string engine() const { return read_file(dir_.path("engine")); }
+    std::string calls() const { return read_file(dir_.path("calls")); }
+
+    ScratchDir dir_;
+};
+
+TEST_F(InputMethodOnTerminal, IsOffWhileTheMenuRunsAndGivenBackAtTheEnd) {
+    controller("fcitx5-remote", kControllerStandIn);
+    write_file(dir_.path("state"), "2\n");
+    auto zel = start({"DISPLAY=:99", "WAYLAND_DISPLAY="});
+    ASSERT_TRUE(zel->wait_for("Input methods"));
+    EXPECT_EQ(state(), "1\n") << "switched off at start-up";
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->standard_output(), "0/1 A echo a  \n");
+    EXPECT_EQ(zel->status(), 1);
+    EXPECT_EQ(state(), "2\n") << "given back";
+    EXPECT_EQ(calls(), "\n\n-c\n\n-o\n");
+}
+
+TEST_F(InputMethodOnTerminal, IsGivenBackWhenTheDataFileCannotBeRead) {
+    controller("fcitx5-remote", kControllerStandIn);
+    write_file(dir_.path("state"), "2\n");
+    auto zel = start({"DISPLAY=:99"}, "missing.dat");
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->status(), 255);
+    EXPECT_EQ(state(), "2\n");
+    EXPECT_EQ(calls(), "\n\n-c\n-o\n");
+}
+
+TEST_F(InputMethodOnTerminal, IsNotReachedWithoutAGraphicalSession) {
+    controller("fcitx5-remote", kControllerStandIn);
+    ibus("mozc-jp");
+    write_file(dir_.path("state"), "2\n");
+    auto zel = start({"DISPLAY=", "WAYLAND_DISPLAY="});
+    ASSERT_TRUE(zel->wait_for("Input methods"));
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->status(), 1);
+    EXPECT_EQ(state(), "2\n");
+    EXPECT_EQ(engine(), "mozc-jp\n");
+    EXPECT_EQ(calls(), "") << "no controller was run";
+}
+
+TEST_F(InputMethodOnTerminal, IbusIsOnALayoutWhileTheMenuRunsAndGivenBackAtTheEnd) {
+    ibus("mozc-jp");
+    auto zel = start({"WAYLAND_DISPLAY=wayland-0", "DISPLAY="});
+    ASSERT_TRUE(zel->wait_for("Input methods"));
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "the user's preloaded layout";
+    zel->send_keys({"Down", "Enter"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->standard_output(), "0/2 B echo b  \n");
+    EXPECT_EQ(zel->status(), 2);
+    EXPECT_EQ(engine(), "mozc-jp\n") << "given back";
+    EXPECT_EQ(calls(), "engine\nengine\nread-config\nengine xkb:jp::jpn\nengine\nengine mozc-jp\n");
+}
+
+// The middle button switches between the engine zel started with and the layout; the end of the
+// edit leaves the layout, and the end of the run gives the engine back.
+TEST_F(InputMethodOnTerminal, TheFieldEditorSwitchesIbusBetweenTheTwoEngines) {
+    ibus("mozc-jp");
+    auto zel = start({"DISPLAY=:99"});
+    ASSERT_TRUE(zel->wait_for("Input methods"));
+    zel->mouse_button(35, true);  // the first report only places the pointer
+    ASSERT_TRUE(zel->wait_quiet());
+    zel->right_hold(2);
+    ASSERT_TRUE(zel->wait_for(utf8(u8"項目の編集")));
+    for (const char* expected : {"mozc-jp\n", "xkb:jp::jpn\n", "mozc-jp\n"}) {
+        zel->mouse_click(1);
+        for (int waited = 0; engine() != expected && waited < TmuxSession::kDefaultWaitMs;
+             waited += 20)
+            usleep(20 * 1000);
+        EXPECT_EQ(engine(), expected);
+    }
+    zel->send_keys({"Enter"});  // the edit ends
+    ASSERT_TRUE(zel->wait_for(utf8(u8"ﾃﾞｰﾀ：A echo a")));
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    zel->send_text("n");
+    ASSERT_TRUE(zel->wait_for("Input methods"));
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->status(), 2) << "the edit leaves the cursor one item up, on B";
+    EXPECT_EQ(engine(), "mozc-jp\n");
+}
+
+// Ctrl-C and Esc leave the menu through the normal end of the run: the input method is given
+// back as at a choice.
+TEST_F(InputMethodOnTerminal, IsGivenBackAfterCtrlCAndEsc) {
+    struct Row {
+        const char* key;
+        bool fcitx;
+    } rows[] = {{"C-c", false}, {"Escape", false}, {"C-c", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + (row.fcitx ? " fcitx5" : " ibus"));
+        unlink(dir_.path("calls").c_str());
+        unlink(dir_.path("fcitx5-remote").c_str());
+        if (row.fcitx) controller("fcitx5-remote", kControllerStandIn);
+        write_file(dir_.path("state"), "2\n");
+        ibus("mozc-jp");
+        auto zel = start({"DISPLAY=:99"});
+        ASSERT_TRUE(zel->wait_for("Input methods"));
+        EXPECT_EQ(row.fcitx ? state() : engine(), row.fcitx ? "1\n" : "xkb:jp::jpn\n");
+        zel->send_keys({row.key});
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(zel->status(), 130);
+        EXPECT_EQ(zel->standard_output(), "");
+        EXPECT_EQ(state(), "2\n");
+        EXPECT_EQ(engine(), "mozc-jp\n");
+    }
+}
+
+TEST_F(InputMethodOnTerminal, Fcitx5ComesBeforeIbus) {
+    controller("fcitx5-remote", kControllerStandIn);
+    write_file(dir_.path("state"), "2\n");
+    ibus("mozc-jp");
+    auto zel = start({"DISPLAY=:99"});
+    ASSERT_TRUE(zel->wait_for("Input methods"));
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(state(), "2\n");
+    EXPECT_EQ(engine(), "mozc-jp\n");
+    EXPECT_EQ(calls(), "\n\n-c\n\n-o\n") << "fcitx5-remote's calls only";
+}
+
+TEST_F(InputMethodOnTerminal, AHangingIbusIsKilledAndTheMenuRunsWithout) {
+    controller("ibus", "#!/bin/sh\necho $$ > '" + dir_.path("pid") + "'\nexec sleep 30\n");
+    auto zel = start({"DISPLAY=:99"});
+    ASSERT_TRUE(zel->wait_for("Input methods"));
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->standard_output(), "0/1 A echo a  \n");
+    EXPECT_EQ(zel->status(), 1);
+    pid_t pid = std::stoi(read_file(dir_.path("pid")));
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH) << "killed with zel's answer";
+}
+
+}  // namespace

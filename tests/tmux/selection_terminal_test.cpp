@@ -1,0 +1,201 @@
+// Moving through the example menu on a real terminal: keys of both conventions, typed numbers,
+// mouse motion in both report encodings, the wheel and the right-button labels; the exit status
+// tells which entry was chosen (list number times 30 plus entry number).
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "tmux/tmux_harness.h"
+
+namespace {
+
+std::string utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+// Mouse reports as a terminal writes them: SGR (button code, column, row; M press, m release)
+// and the normal form (three bytes with 32 added).
+std::string sgr(int code, int column, int row, bool release = false) {
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + (release ? "m" : "M");
+}
+std::string normal(int code, int column, int row) {
+    return std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(32 + column) +
+           static_cast<char>(32 + row);
+}
+
+using Encoder = std::function<std::string(int code, int column, int row, bool release)>;
+const Encoder kSgr = [](int code, int column, int row, bool release) {
+    return sgr(code, column, row, release);
+};
+// The normal form has no release of its own: code 3 is "all buttons up".
+const Encoder kNormal = [](int code, int column, int row, bool release) {
+    return normal(release ? 3 : code, column, row);
+};
+
+class SelectionOnTerminal : public testing::TestWithParam<std::string> {
+  protected:
+    std::unique_ptr<TmuxSession> start() {
+        TmuxOptions options = TmuxOptions::with_term(GetParam());
+        options.start = false;
+        auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
+        write_file(zel->path("menu.dat"),
+                   read_file(std::string(ZEL_SOURCE_DIR) + "/examples/menu.dat"));
+        zel->start();
+        EXPECT_TRUE(zel->wait_for("1:<"));
+        return zel;
+    }
+    // One report, with time for the polling loops to see it.
+    static void report(TmuxSession& zel, const std::string& bytes) {
+        zel.send_bytes(bytes);
+        ::usleep(80 * 1000);
+    }
+    static int status_after_enter(TmuxSession& zel) {
+        EXPECT_TRUE(zel.wait_quiet());
+        zel.send_keys({"Enter"});
+        EXPECT_TRUE(zel.wait_exit());
+        return zel.status();
+    }
+};
+
+struct KeyScript {
+    const char* name;
+    std::vector<std::string> keys;  // tmux key names, or "text:..." for literal text
+    int status;
+};
+
+TEST_P(SelectionOnTerminal, KeysOfBothConventionsAndNumbersMoveTheBar) {
+    const std::vector<KeyScript> scripts = {
+        {"enter chooses the first parent", {}, 1},
+        {"arrows down", {"Down", "Down"}, 3},
+        {"arrow up wraps", {"Up"}, 6},
+        {"PC-98 down and up", {"C-j", "C-j", "C-j", "C-k"}, 3},
+        {"right opens, down moves", {"Right", "Down", "Down"}, 33},
+        {"PC-98 right", {"C-l", "C-j", "C-j"}, 33},
+        {"left leaves", {"Right", "Down", "Left"}, 1},
+        {"backspace leaves", {"Down", "Right", "BSpace", "Down"}, 3},
+        {"capital letters", {"text:PMPH"}, 61},
+        {"number with enter moves to a parent with children", {"text:3", "Enter"}, 3},
+        {"number past the list", {"text:12"}, 1},
+        {"zero and enter", {"Down", "text:0", "Enter"}, 2},
+        {"number inside a child list", {"Right", "text:4", "Enter"}, -1},
+    };
+    for (const KeyScript& script : scripts) {
+        SCOPED_TRACE(script.name);
+        auto zel = start();
+        for (const std::string& key : script.keys) {
+            if (key.rfind("text:", 0) == 0) {
+                zel->send_text(key.substr(5));
+            } else {
+                zel->send_keys({key});
+            }
+        }
+        if (script.status < 0) {  // the number chose at once
+            ASSERT_TRUE(zel->wait_exit());
+            EXPECT_EQ(zel->status(), 34);
+        } else {
+            EXPECT_EQ(status_after_enter(*zel), script.status);
+        }
+    }
+}
+
+TEST_P(SelectionOnTerminal, TheChildColumnFollowsTheBarAndTheNumberPromptStays) {
+    auto zel = start();
+    zel->send_keys({"Down"});
+    ASSERT_TRUE(zel->wait_for(utf8(u8"<移動> ★")));  // "★" is one column here, two on DOS
+    EXPECT_EQ(zel->row(3), utf8(u8" 1:<ファイル>        2:<一つ上>"));
+    zel->send_text("5");
+    ASSERT_TRUE(zel->wait_for(utf8(u8"番号入力 :5")));
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_for(utf8(u8"<システム> ★")));
+    EXPECT_EQ(zel->row(20), utf8(u8" 番号入力 :5"));
+    zel->send_keys({"C-c"});
+    ASSERT_TRUE(zel->wait_exit());
+}
+
+struct MouseScript {
+    const char* name;
+    std::function<void(TmuxSession&, const Encoder&)> steps;
+    int status;
+};
+
+// Home is (40, 40) with the default step values: three cells of motion make one step.
+TEST_P(SelectionOnTerminal, MouseMotionWheelAndClicksInBothEncodings) {
+    const auto move = [](TmuxSession& zel, const Encoder& e, int column, int row) {
+        report(zel, e(35, column, row, false));
+    };
+    const std::vector<MouseScript> scripts = {
+        {"three rows down is one step",
+         [&](TmuxSession& z, const Encoder& e) { move(z, e, 10, 13); }, 2},
+        {"two rows are no step", [&](TmuxSession& z, const Encoder& e) { move(z, e, 10, 12); }, 1},
+        {"a step at a time",
+         [&](TmuxSession& z, const Encoder& e) {
+             move(z, e, 10, 13);
+             move(z, e, 10, 16);
+             move(z, e, 10, 13);
+         },
+         2},
+        {"right opens the list",
+         [&](TmuxSession& z, const Encoder& e) {
+             move(z, e, 13, 10);
+             move(z, e, 13, 13);
+             move(z, e, 13, 16);
+         },
+         33},
+        {"the wheel steps once a notch",
+         [&](TmuxSession& z, const Encoder& e) {
+             report(z, e(65, 10, 10, false));
+             report(z, e(65, 10, 10, false));
+             report(z, e(64, 10, 10, false));
+         },
+         2},
+    };
+    for (const auto& [encoding, encoder] :
+         std::vector<std::pair<const char*, Encoder>>{{"sgr", kSgr}, {"normal", kNormal}}) {
+        for (const MouseScript& script : scripts) {
+            SCOPED_TRACE(std::string(encoding) + ": " + script.name);
+            auto zel = start();
+            move(*zel, encoder, 10, 10);  // the first report only places the pointer
+            script.steps(*zel, encoder);
+            EXPECT_EQ(status_after_enter(*zel), script.status);
+        }
+        SCOPED_TRACE(std::string(encoding) + ": a left click chooses");
+        auto zel = start();
+        zel->send_keys({"Down", "Right", "Down"});
+        ASSERT_TRUE(zel->wait_quiet());
+        report(*zel, encoder(0, 60, 20, false));
+        report(*zel, encoder(0, 60, 20, true));
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(zel->status(), 62);
+    }
+}
+
+TEST_P(SelectionOnTerminal, TheRightButtonLabelsNameWhatItsReleaseStarts) {
+    auto zel = start();
+    report(*zel, sgr(35, 10, 10));
+    report(*zel, sgr(2, 10, 10));
+    const std::string labels[] = {utf8(u8"ｴﾃﾞｨﾀ"), utf8(u8"編集"), utf8(u8"削除"), utf8(u8"ｺﾋﾟｰ"),
+                                  ""};
+    for (const std::string& label : labels) {
+        SCOPED_TRACE(label);
+        report(*zel, sgr(0, 10, 10));
+        report(*zel, sgr(0, 10, 10, true));
+        ASSERT_TRUE(zel->wait_quiet());
+        EXPECT_EQ(zel->row(25), label.empty() ? "" : std::string(72, ' ') + label);
+    }
+    report(*zel, sgr(2, 10, 10, true));  // five clicks: nothing starts, the bar stays
+    EXPECT_EQ(status_after_enter(*zel), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, SelectionOnTerminal, testing::ValuesIn(kTerminalTypes),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,88 @@
+// zel's start-up on a real terminal: the texts it writes before any menu, and their statuses.
+#include <string>
+
+#include "charset/sjis_literal.h"
+#include "support/test_support.h"
+#include "tmux/tmux_harness.h"
+
+namespace {
+
+const std::string kOptionList = utf8(
+    u8"--- ZEL ver 0.22d ｺﾏﾝﾄﾞﾗｲﾝ ｵﾌﾟｼｮﾝ一覧 ---\n"
+    u8" zel FILE.NAME [v][p*][x**][y**][ch*][cl*][cn*][w][e**][d][t**][l][k]\n"
+    u8" FILE.NEME   データーファイルを指定します（必須)\n"
+    u8"           ＊　以下のオプションは、\"/\"や\"-\"を付けず、\n"
+    u8"               半角小文字で指定してください。\n"
+    u8"\n"
+    u8" v      :  ﾊﾞｰｼﾞｮﾝを表示し終了。今のモード\n"
+    u8" p*     :  起動時*番目のデーターを示します。\n"
+    u8" x**/y**:  マウスの感度を調整します。5-100位で調整してください。\n"
+    u8"           デフォルトはx/yとも20です。\n"
+    u8"ch/cl/cn:  表示色の指定ができます。遊んでください。(^^ゞ\n"
+    u8" w      :  子データー選択時に親データーも書き出し、その後に子データーを\n"
+    u8"           書き出します。デフォルトでは、選択データーのみ書き出します。\n"
+    u8" e**    :  左右ボタン同時クリックで、現在のファイルを指定エディタで開きます。\n"
+    u8"　　　　　 　cf.　evzibmj　（dos/v版Vzエディタの場合）\n"
+    u8" d####  :  選択データー中に?***.*** の書き込みが有った場合、\n"
+    u8"           データーファイルを、####****.***に取り替えます。\n"
+    u8"           デフォルトでは、現在のファイルのディレクトリになります。\n"
+    u8"             cf.  de:\\kdt\\zeldat\\ \n"
+    u8" t****  :  タイトル文中の\"$\"を****と置き換えます。\n"
+    u8" l      :  dos/v 800*600モード用　親子共２０アイテムの制限を２９にします。\n"
+    u8" k      :  親アイテムを選択不可とする。\n");
+
+struct StartCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string output;  // standard output, UTF-8 (the pane's locale)
+    int status;
+    std::vector<std::string> environment = {};
+};
+
+class StartUp : public testing::TestWithParam<std::string> {};
+
+TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
+    const std::vector<StartCase> cases = {
+        {"no argument", {}, utf8(u8"データーファイル名が必要です。\n"), 0},
+        {"v", {"v"}, kOptionList, 0},
+        {"a path beginning with v", {"vmenu.dat", "k"}, kOptionList, 0},
+        {"a missing file", {"missing.dat"}, utf8(u8"missing.dat がないよ？\n"), 255},
+        // With no locale chosen at all the terminal is taken for a UTF-8 one.
+        {"no locale chosen",
+         {},
+         utf8(u8"データーファイル名が必要です。\n"),
+         0,
+         {"LANG=", "LC_ALL=", "LC_CTYPE="}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxOptions options = TmuxOptions::with_term(GetParam());
+        options.environment = c.environment;
+        TmuxSession zel(c.arguments, options);
+        ASSERT_TRUE(zel.wait_exit());
+        EXPECT_EQ(zel.standard_output(), c.output);
+        EXPECT_EQ(zel.status(), c.status);
+        // Nothing here needs the terminal: it is left exactly as it was.
+        EXPECT_EQ(zel.stty_after(), zel.stty_before());
+        EXPECT_EQ(zel.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0");
+    }
+}
+
+// Option t typed in the terminal's charset shows in the title like the file's own Shift-JIS text.
+TEST_P(StartUp, TitleTextTypedInTheTerminalIsShownInTheTitle) {
+    TmuxOptions options = TmuxOptions::with_term(GetParam());
+    options.start = false;
+    TmuxSession zel({"menu.dat", utf8(u8"t日本語")}, options);
+    write_file(zel.path("menu.dat"), "#[$]\n表 echo table\n"_sj);
+    zel.start();
+    ASSERT_TRUE(zel.wait_for(utf8(u8" 1:表")));
+    EXPECT_EQ(zel.row(1), utf8(u8"[日本語]"));
+    zel.send_text("01");
+    ASSERT_TRUE(zel.wait_exit());
+    EXPECT_EQ(zel.standard_output(), "0/1 表 echo table  \n"_sj);  // data: Shift-JIS
+    EXPECT_EQ(zel.status(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, StartUp, testing::ValuesIn(kTerminalTypes), terminal_name);
+
+}  // namespace
