@@ -42,4 +42,3 @@ class EndingSignalsDeferred {
 // The C library's text for an error number, in the locale's language where it has one, as
 // Shift-JIS for the screen.
 std::string system_error_text(int error);
-
