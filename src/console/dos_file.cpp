@@ -1,7 +1,9 @@
 #include "console/dos_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +33,29 @@ bool write_all(int fd, const char* data, std::size_t length) {
     return true;
 }
 
+FileIdentity identity_from(const struct stat& info) {
+    FileIdentity identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modified_ns = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    return identity;
+}
+
+std::int64_t monotonic_ms() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
 }  // namespace
+
+bool identity_of(const char* path, FileIdentity& identity) {
+    struct stat info;
+    if (::stat(path, &info) != 0) return false;
+    identity = identity_from(info);
+    return true;
+}
 
 TextFile::~TextFile() {
     close();
@@ -43,7 +67,13 @@ void TextFile::adopt(int fd, bool writing) {
     position_ = 0;
     at_end_ = false;
     failed_ = false;
+    error_ = 0;
+    hash_ = ContentHash{};
+    hashed_ = 0;
+    hash_gap_ = false;
     begin_ = end_ = text_end_ = 0;
+    struct stat info;
+    identity_ = ::fstat(fd, &info) == 0 ? identity_from(info) : FileIdentity{};
     // Not zeroed: only bytes read or written are ever looked at.
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
@@ -58,11 +88,17 @@ bool TextFile::open(const char* path, const char* mode) {
     struct stat info;
     // A directory is no text file, as on DOS. A pipe or a device cannot go back to a line's
     // position, which every re-read of an entry's line needs.
-    bool usable =
-        ::fstat(fd, &info) == 0 &&
-        (write ? !S_ISDIR(info.st_mode) : S_ISREG(info.st_mode) && info.st_size <= INT32_MAX);
-    if (!usable) {
+    int refusal = 0;
+    if (::fstat(fd, &info) != 0) {
+        refusal = errno;
+    } else if (write ? S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) {
+        refusal = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    } else if (!write && info.st_size > INT32_MAX) {
+        refusal = EFBIG;
+    }
+    if (refusal != 0) {
         ::close(fd);
+        errno = refusal;
         return false;
     }
     adopt(fd, write);
@@ -93,14 +129,94 @@ bool TextFile::fill() {
     for (;;) {
         ssize_t n = ::read(fd_, buffer_.get(), want);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(errno);
         if (n <= 0) return false;
         end_ = static_cast<int>(n);
+        // Bytes read again after a jump back are in the hash already.
+        if (position_ > hashed_) {
+            hash_gap_ = true;
+        } else if (position_ + n > hashed_) {
+            hash_.add(buffer_.get() + (hashed_ - position_),
+                      static_cast<std::size_t>(position_ + n - hashed_));
+            hashed_ = position_ + n;
+        }
         // Looked for once a buffer, not once a line.
         auto* eot = static_cast<const char*>(std::memchr(buffer_.get(), kEndOfText, end_));
         text_end_ = eot ? static_cast<int>(eot - buffer_.get()) : end_;
         watched();
         return true;
     }
+}
+
+void TextFile::fail(int error) {
+    failed_ = true;
+    if (error_ == 0) error_ = error;
+}
+
+bool TextFile::identity_now(FileIdentity& identity) const {
+    struct stat info;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return false;
+    identity = identity_from(info);
+    return true;
+}
+
+bool TextFile::lock_exclusive(int wait_ms) {
+    if (fd_ < 0) return false;
+    const std::int64_t deadline = monotonic_ms() + wait_ms;
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return true;
+        if (errno != EWOULDBLOCK || monotonic_ms() >= deadline) {
+            fail(errno);
+            return false;
+        }
+        const timespec pause{0, 2000000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+std::string_view TextFile::peek() {
+    if (fd_ < 0 || writing_) return {};
+    if (begin_ == end_ && !fill()) return {};
+    return {buffer_.get() + begin_, static_cast<std::size_t>(end_ - begin_)};
+}
+
+void TextFile::skip(std::size_t length) {
+    begin_ += static_cast<int>(length);
+    position_ += static_cast<std::int64_t>(length);
+}
+
+bool TextFile::read_to_end() {
+    while (!peek().empty()) skip(peek().size());
+    return error_ == 0;
+}
+
+bool TextFile::content_hash(std::uint64_t& hash, std::int64_t& length) const {
+    hash = hash_.digest();
+    length = hashed_;
+    return !hash_gap_ && error_ == 0;
+}
+
+bool TextFile::copy_range(std::int64_t from, std::int64_t to, TextFile& out) {
+    if (fd_ < 0 || writing_ || from > to) return false;
+    const std::int64_t buffer_start = position_ - begin_;
+    if (from >= buffer_start && to <= buffer_start + end_)
+        return out.write(buffer_.get() + (from - buffer_start),
+                         static_cast<std::size_t>(to - from));
+    char bytes[16 * 1024];
+    while (from < to) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, sizeof bytes));
+        const ssize_t n = ::pread(fd_, bytes, want, from);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail(n < 0 ? errno : EIO);
+            return false;
+        }
+        if (!out.write(bytes, static_cast<std::size_t>(n))) return false;
+        from += n;
+    }
+    return true;
 }
 
 char* TextFile::gets(char* buffer, int size) {
@@ -183,46 +299,35 @@ bool TextFile::setpos(std::int32_t position) {
 
 bool TextFile::flush() {
     if (end_ > 0 && !failed_ && !write_all(fd_, buffer_.get(), static_cast<std::size_t>(end_)))
-        failed_ = true;
+        fail(errno);
     end_ = 0;
     return !failed_;
 }
 
-bool TextFile::puts(const char* text) {
+bool TextFile::write(const char* bytes, std::size_t length) {
     if (fd_ < 0 || !writing_) return false;
-    const char* end = text + std::strlen(text);
-    while (text < end && !failed_) {
-        auto* newline = static_cast<const char*>(std::memchr(text, '\n', end - text));
-        const char* stop = newline ? newline : end;
-        while (text < stop) {
-            if (end_ == kBufferSize && !flush()) return false;
-            int n = static_cast<int>(std::min<std::ptrdiff_t>(stop - text, kBufferSize - end_));
-            std::memcpy(buffer_.get() + end_, text, n);
-            end_ += n;
-            position_ += n;
-            text += n;
-        }
-        if (newline) {
-            if (end_ + 2 > kBufferSize && !flush()) return false;
-            buffer_[end_++] = '\r';
-            buffer_[end_++] = '\n';
-            position_ += 2;
-            ++text;
-        }
+    while (length > 0 && !failed_) {
+        if (end_ == kBufferSize && !flush()) return false;
+        const auto n = std::min<std::size_t>(length, static_cast<std::size_t>(kBufferSize - end_));
+        std::memcpy(buffer_.get() + end_, bytes, n);
+        end_ += static_cast<int>(n);
+        position_ += static_cast<std::int64_t>(n);
+        bytes += n;
+        length -= n;
     }
     return !failed_;
 }
 
 bool TextFile::sync() {
     if (fd_ < 0 || !writing_) return fd_ >= 0 && !failed_;
-    if (flush() && ::fsync(fd_) != 0) failed_ = true;
+    if (flush() && ::fsync(fd_) != 0) fail(errno);
     return !failed_;
 }
 
 bool TextFile::close() {
     if (fd_ < 0) return true;
     if (writing_) flush();
-    if (::close(fd_) != 0 && writing_) failed_ = true;
+    if (::close(fd_) != 0 && writing_) fail(errno);
     fd_ = -1;
     bool ok = !failed_;
     failed_ = false;

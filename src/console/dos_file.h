@@ -1,5 +1,5 @@
-// DOS text files: reading drops every CR and ends at the byte 1Ah, writing puts CR LF for each
-// line end, and a position is the raw byte offset in the file.
+// DOS text files: reading drops every CR and ends at the byte 1Ah, a position is the raw byte
+// offset in the file; raw access, identity and locks for the rewrite that keeps every byte.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,22 @@
 
 class EncodingDetector;
 
+#include "console/content_hash.h"
+
+// What tells one content of a file from another without reading it: the file itself, its size
+// and its time of change. A change in place or a replacement by a rename shows in one of them
+// (a change of mode or owner does not: the content stays).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t modified_ns = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `path` names now (symbolic links followed); false when none.
+bool identity_of(const char* path, FileIdentity& identity);
+
 class TextFile {
   public:
     TextFile() = default;
@@ -15,14 +31,24 @@ class TextFile {
     TextFile& operator=(const TextFile&) = delete;
     ~TextFile();
 
-    // "rt" reads, "wt" creates or empties. False when the file cannot be opened (also, for
-    // reading, anything but a regular file, and a file too large for 32-bit positions, which
+    // "rt" reads, "wt" creates or empties. False, errno set, when the file cannot be opened (also,
+    // for reading, anything but a regular file, and a file too large for 32-bit positions, which
     // could not be rewritten without loss).
     bool open(const char* path, const char* mode);
     // Creates a new file that must not exist yet, for writing, with the permission bits given
     // (rwx for user, group and others; the umask does not narrow them, set-id bits are dropped).
     bool create_new(const char* path, unsigned permissions);
     bool is_open() const { return fd_ >= 0; }
+    // The file's identity when it was opened, and as it is now (false when it cannot be had).
+    const FileIdentity& opened_identity() const { return identity_; }
+    bool identity_now(FileIdentity& identity) const;
+    // The errno of the first failed read or write, 0 when none failed.
+    int error() const { return error_; }
+
+    // An advisory lock on the whole file, waiting up to `wait_ms` while another holds one; it
+    // lasts until the file is closed. False, with error() set, when it could not be had. A
+    // file system that keeps no such locks counts as locked: nothing else could lock it there.
+    bool lock_exclusive(int wait_ms);
 
     // fgets: at most size - 1 bytes, up to and with the line end; nullptr at the end (or 1Ah).
     // A read error counts as the end of the file.
@@ -41,8 +67,21 @@ class TextFile {
     bool setpos(std::int32_t position);
     bool rewind() { return setpos(0); }
 
-    // fputs: every "\n" goes out as CR LF. False once any write has failed.
-    bool puts(const char* text);
+    // Raw reading: the unread bytes at hand from the read position on (more are read when none
+    // are), the 1Ah byte and what follows it included; empty at the end or on a read error.
+    std::string_view peek();
+    // Moves the read position over `length` bytes of those peek gave.
+    void skip(std::size_t length);
+    // Reads on to the end of the file, so that the content hash covers all of it.
+    bool read_to_end();
+    // The hash of the file's bytes from offset 0 up to the furthest byte read, and their count;
+    // false when bytes were skipped by a jump forward or a read failed.
+    bool content_hash(std::uint64_t& hash, std::int64_t& length) const;
+    // Writes the bytes [from, to) of this file, read again where they are not at hand, to `out`.
+    bool copy_range(std::int64_t from, std::int64_t to, TextFile& out);
+
+    // Raw writing: the bytes as they are. False once any write has failed.
+    bool write(const char* bytes, std::size_t length);
     // Writes buffered data and forces it to the disk. False on any error so far.
     bool sync();
     // False when a write or the close failed. A file not open closes successfully.
@@ -53,9 +92,15 @@ class TextFile {
     bool fill();
     bool flush();
     void watched();
+    void fail(int error);
 
     int fd_ = -1;
     bool writing_ = false;
+    FileIdentity identity_;
+    int error_ = 0;
+    ContentHash hash_;
+    std::int64_t hashed_ = 0;  // bytes [0, hashed_) went into hash_
+    bool hash_gap_ = false;
     std::int64_t position_ = 0;  // reading never goes past INT32_MAX
     bool at_end_ = false;
     bool failed_ = false;

@@ -30,7 +30,9 @@ int dos_printf(const char* format, ...) {
     // A locale that cannot hold the text gets the Shift-JIS bytes, not a text with holes.
     std::string shown;
     const std::string& out = cp932_to_locale(text, shown) ? shown : text;
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) return -1;
+    // Out at once: a message must not wait in a buffer that a signal ending the run would lose.
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+        return -1;
     return length;
 }
 

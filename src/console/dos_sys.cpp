@@ -1,6 +1,7 @@
 #include "console/dos_sys.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "charset/argument_charset.h"
 #include "console/backend.h"
 #include "console/dos_stdout.h"
 #include "machine/mouse_driver.h"
@@ -51,6 +53,8 @@ bool dos_match(const char* pattern, const char* name) {
         return false;
     return wildcard_match(std::string(pattern, length - 2).c_str(), name);
 }
+
+sigset_t signals_before_deferral;
 
 bool is_regular_file(const std::string& path) {
     struct stat info;
@@ -106,5 +110,39 @@ void dos_exit(int status) {
 }
 
 int dos_write(const char* bytes) {
-    return std::fputs(bytes, stdout);
+    return std::fputs(bytes, stdout) == EOF || std::fflush(stdout) != 0 ? EOF : 0;
+}
+
+namespace {
+
+// The signals the terminal backend ends the run with; the faults a program causes itself are
+// not held back.
+sigset_t ending_signals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                              SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ})
+        sigaddset(&ending, signal_number);
+    return ending;
+}
+
+}  // namespace
+
+EndingSignalsDeferred::EndingSignalsDeferred() {
+    const sigset_t ending = ending_signals();
+    sigprocmask(SIG_BLOCK, &ending, &signals_before_deferral);
+}
+
+EndingSignalsDeferred::~EndingSignalsDeferred() {
+    sigprocmask(SIG_SETMASK, &signals_before_deferral, nullptr);
+}
+
+void EndingSignalsDeferred::let_through() {
+    const sigset_t ending = ending_signals();
+    sigprocmask(SIG_SETMASK, &signals_before_deferral, nullptr);
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
+}
+
+std::string system_error_text(int error) {
+    return argument_to_cp932(std::strerror(error));
 }

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "charset/sjis_literal.h"
@@ -11,31 +12,31 @@
 #include "lineedit/l_e.h"
 #include "menu/file_text.h"
 #include "menu/model.h"
+#include "menu/read_data.h"
 
 namespace {
 
-enum class LineRead { ok, unreadable, too_long, holds_nul, outside_shift_jis };
+enum class LineRead { ok, changed, too_long, holds_nul, outside_shift_jis };
 
-// The line of the entry under the cursor in its Shift-JIS form, which the field editor works on.
+// The item's line as the loader read it, in the Shift-JIS form the field editor works on. Not
+// edited: a longer line than the editor holds (more than 511 bytes, or 511 without the line end,
+// a last line that could not be given back with its "\n"); one with a NUL byte in it, which
+// would end the edited line there; a line of a UTF-8 file with a character Shift-JIS cannot
+// hold, which would come back as its mark.
 LineRead read_item_line(char (&damy)[kLineSize]) {
     TextFile file;
-    char line[kFileLineSize];
-    if (!file.open(menu.data_file, "rt") || !file.setpos(menu.i_fp[menu.lev][menu.i]) ||
-        !read_piece(file, menu.encoding, line, kLineSize))
-        return LineRead::unreadable;
-    const std::size_t length = static_cast<std::size_t>(file.gets_length());
-    const std::string_view text(line, length);
-    const int form_length = shift_jis_text(text, menu.encoding, damy, kLineSize - 1);
-    // A piece without the line end is the start of a longer line, or a last line that could
-    // not be given back with its "\n": either way the editor cannot hold it whole.
-    char probe[2];
-    if (!text.ends_with('\n') && (form_length == kLineSize - 1 || file.gets(probe, sizeof probe)))
+    char line[kFileLoaderLineSize];
+    if (!open_loaded_data(menu.data_file, file) || !read_loaded_line(file, menu.lev, menu.i, line))
+        return LineRead::changed;
+    const std::string_view text(line, static_cast<std::size_t>(file.gets_length()));
+    const std::string form = shift_jis_text(text, menu.encoding);
+    const std::size_t length = form.size();
+    if (length > sizeof damy - 1 || (length == sizeof damy - 1 && form.back() != '\n'))
         return LineRead::too_long;
-    // The edited line would end at a NUL byte inside the line.
-    if (std::strlen(line) != length) return LineRead::holds_nul;
-    // Through the field editor such a character would come back as its mark.
+    if (std::strlen(line) != text.size()) return LineRead::holds_nul;
     if (menu.encoding == TextEncoding::utf8 && !holds_only_shift_jis(text))
         return LineRead::outside_shift_jis;
+    std::memcpy(damy, form.c_str(), length + 1);
     return LineRead::ok;
 }
 
@@ -73,7 +74,7 @@ void refuse_edit(const char* reason) {
     cprintf("%s", " EDIT コマンドを使ってください。_(._.)_\r\n"_sj);
     textcolor(menu.c_low);
     cprintf("   ****   Hit Any Key *****");
-    ask_store();
+    wait_for_any_key();
     redraw_menu();
 }
 
@@ -97,8 +98,10 @@ void edit_line() {
     cprintf("%s", menu.r_title);
 
     LineRead read = read_item_line(damy);
-    if (read == LineRead::unreadable)
-        return refuse_edit(" データーファイルが読めません。編集できませんでした。\r\n"_sj);
+    if (read == LineRead::changed) {
+        reload_changed_data();
+        return redraw_menu();
+    }
     if (read == LineRead::holds_nul)
         return refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
     if (read == LineRead::outside_shift_jis)

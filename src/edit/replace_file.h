@@ -2,8 +2,10 @@
 // beside it, and the replacement in one step.
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+class EndingSignalsDeferred;
+class TextFile;
 
 struct RewriteTarget {
     std::string path;       // the data file with every symbolic link resolved
@@ -17,20 +19,21 @@ struct RewriteTarget {
 // hidden name) followed by ".$$$"; never the file name itself.
 std::string temporary_name(const std::string& file_name);
 
-// False when `data_file` is not a regular file that can be reached and written.
+// False, errno set, when `data_file` is not a regular file that can be reached and written.
 bool find_rewrite_target(const char* data_file, RewriteTarget& target);
 
-// Clears the way for a new temporary file: a regular file left by an interrupted rewrite is
-// removed (a symbolic link is never followed). False when something else stands there.
-bool clear_stale_temporary(const std::string& path);
+// Creates the temporary file as `out`, locked for as long as `out` stays open, so that another
+// run tells it from one that a killed run left behind: such a regular file is removed (a
+// symbolic link is never followed). Waits up to `wait_ms` while another running zel writes one
+// of the same name. False, errno set, when something else stands there (EEXIST), the wait ran
+// out (EBUSY) or the file cannot be created. Signals held back by `deferred` get through while
+// it waits.
+bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms,
+                     EndingSignalsDeferred& deferred);
 
 // Gives the new temporary file the data file's owner and group where this user may (root
 // editing another's file would otherwise take it over), keeping its permission bits.
 void keep_owner(const RewriteTarget& target);
-
-// True when reading `path` as a text file stopped at `position` because the file ends there
-// or holds the end-of-text byte 1Ah there, not because a read failed.
-bool read_to_end(const std::string& path, std::int32_t position);
 
 // Puts `temporary` in the place of `path` in one step and makes the change durable.
 bool replace_with(const std::string& temporary, const std::string& path);

@@ -1,13 +1,17 @@
 #include "edit/rewrite.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
+#include "console/dos_sys.h"
 #include "edit/replace_file.h"
+#include "input/mymouse.h"
 #include "menu/file_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
@@ -15,8 +19,9 @@
 
 namespace {
 
-// Lines are read in pieces of this size; every rule still acts on whole lines.
-constexpr int kPieceSize = kLineSize;
+// How long a rewrite waits for another zel's rewrite of the same file, or of a file with the same
+// temporary name, to finish: far longer than a rewrite of the largest menu takes.
+constexpr int kLockWaitMs = 10000;
 
 // The one change, in positions of the data file as it was last loaded. A line is "the line of
 // Q" when it is the first line that ends behind Q.
@@ -30,192 +35,268 @@ struct Change {
     std::int32_t anchor = 0;
 };
 
-// A piece of a line as gets gives it, NUL-terminated. The bytes behind the terminator are kept
-// non-zero, so that the terminator is the buffer's last NUL and a NUL byte of the file inside
-// the piece shows.
-struct Piece {
-    char text[kPieceSize];
-    std::size_t length = 0;
-    Piece() { std::memset(text, 1, sizeof text); }
+// A line of the file in raw byte offsets: [start, end), its line end included.
+struct Line {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    bool line_end = false;
 };
 
-class LineCopy {
+constexpr char kEndOfText = 0x1A;
+
+// The copy of the data file with the one change: every byte not changed is copied as it is (a CR
+// inside a line, a NUL, the 1Ah byte and all behind it included), and the lines the change writes
+// get the file's own line end. The loader's lines end at the 1Ah byte; the change acts on them.
+class ChangedCopy {
   public:
-    LineCopy(TextFile& in, TextFile& out) : in_(in), out_(out) {}
+    // The text begins at `text_start` (behind a BOM, which goes out first, as it is).
+    ChangedCopy(TextFile& in, TextFile& out, std::int64_t text_start)
+        : in_(in), out_(out), scanned_(text_start), decided_(text_start) {}
 
-    // Reads the next whole line and leaves the position behind it; false at the end.
-    bool next() {
-        start_ = in_.getpos();
-        if (!read(first_)) return false;
-        pieces_ = 1;
-        if (!ends_line(first_)) {
-            while (read(rest_)) {
-                ++pieces_;
-                if (ends_line(rest_)) break;
+    // Scans the next line up to the 1Ah byte; false at the end of the text. The lines in front
+    // of it are decided: they go out in large runs, at the latest before the read buffer is
+    // filled again, and in front of anything the change writes.
+    bool next_line(Line& line) {
+        decided_ = scanned_;
+        decided_line_end_ = last_line_end_;
+        line.start = scanned_;
+        line.line_end = false;
+        while (!text_ended_) {
+            const std::string_view bytes = in_.peek();
+            if (bytes.empty()) break;
+            std::size_t run = bytes.size();
+            if (auto* newline = static_cast<const char*>(std::memchr(bytes.data(), '\n', run)))
+                run = static_cast<std::size_t>(newline - bytes.data()) + 1;
+            if (auto* eot = static_cast<const char*>(std::memchr(bytes.data(), kEndOfText, run))) {
+                advance(bytes, static_cast<std::size_t>(eot - bytes.data()));
+                text_ended_ = true;
+                break;
             }
+            advance(bytes, run);
+            if (bytes[run - 1] == '\n') {
+                line.line_end = true;
+                break;
+            }
+            keep_decided();
         }
-        end_ = in_.getpos();
-        return true;
-    }
-    std::int32_t start() const { return start_; }
-    std::int32_t end() const { return end_; }
-
-    void write_current() {
-        if (pieces_ == 1) {
-            end_open_line();
-            put(first_.text, first_.length);
-        } else {
-            write_range(start_, end_);
-        }
-    }
-
-    // A line read earlier, read again from the file so that memory stays constant.
-    void write_range(std::int32_t from, std::int32_t to) {
-        std::int32_t back = in_.getpos();
-        bool ok = in_.setpos(from);
-        end_open_line();
-        while (ok && in_.getpos() < to && read(rest_)) put(rest_.text, rest_.length);
-        if (!ok || in_.getpos() != to || !in_.setpos(back)) failed_ = true;
-    }
-
-    // A line of the command's own; it always ends in a line end.
-    void write_line(const char* text) {
-        end_open_line();
-        put(text, std::strlen(text));
-        end_open_line();
-    }
-
-    bool failed() const { return failed_; }
-
-  private:
-    // A NUL byte in a line can be neither told from a piece's end nor written back: a file
-    // holding one is not rewritten, rather than losing what follows it.
-    bool read(Piece& piece) {
-        piece.text[piece.length] = 1;
-        const std::int32_t before = in_.getpos();
-        if (!in_.gets(piece.text, kPieceSize)) {
-            piece.length = 0;
-            piece.text[0] = '\0';
+        if (!line.line_end && scanned_ == line.start) {
+            text_ended_ = true;
+            keep_decided();
             return false;
         }
-        piece.length = std::strlen(piece.text);
-        // The terminator lies within the bytes taken (less the CRs dropped): any NUL between
-        // the first one and there came from the file.
-        const auto taken = std::min<std::size_t>(in_.getpos() - before, kPieceSize - 1);
-        if (piece.length < taken &&
-            std::memchr(piece.text + piece.length + 1, 0, taken - piece.length) != nullptr) {
-            failed_ = true;
-            std::memset(piece.text, 1, kPieceSize);
-            piece.length = 0;
-            piece.text[0] = '\0';
-        }
+        line.end = scanned_;
+        last_line_end_ = line.line_end;
         return true;
     }
 
-    static bool ends_line(const Piece& piece) {
-        return piece.length > 0 && piece.text[piece.length - 1] == '\n';
+    // The line just scanned is written as it is, now.
+    void keep_through(const Line& line) { keep_to(line.end, line.line_end); }
+    // The line just scanned is not written.
+    void drop(const Line& line) {
+        keep_decided();
+        kept_ = line.end;
     }
 
-    // Only the file's last line can lack its line end; a line written behind it gets one
-    // first, so that it stands on a line of its own.
+    // A line of the command's own, on a line of its own, in front of the line just scanned.
+    void put_line(const char* text) {
+        keep_decided();
+        end_open_line();
+        for (const char* at = text; *at != '\0';) {
+            const char* newline = std::strchr(at, '\n');
+            const std::size_t length =
+                newline ? static_cast<std::size_t>(newline - at) : std::strlen(at);
+            out_.write(at, length);
+            put_line_end();
+            if (!newline) break;
+            at = newline + 1;
+        }
+        open_line_ = false;
+    }
+
+    // A line of the file written once more, on a line of its own.
+    void put_copy(const Line& line) {
+        keep_decided();
+        end_open_line();
+        if (!in_.copy_range(line.start, line.end, out_)) failed_ = true;
+        open_line_ = !line.line_end;
+    }
+
+    // The rest of the file from the end of the text on, as it is.
+    void finish() {
+        keep_decided();
+        for (std::string_view bytes = in_.peek(); !bytes.empty(); bytes = in_.peek()) {
+            out_.write(bytes.data(), bytes.size());
+            in_.skip(bytes.size());
+        }
+    }
+
+    // The errno of the first read or write that failed, 0 when none did.
+    int error() const {
+        if (in_.error() != 0) return in_.error();
+        if (out_.error() != 0) return out_.error();
+        return failed_ ? EIO : 0;
+    }
+
+  private:
+    void advance(std::string_view bytes, std::size_t run) {
+        if (!style_known_) {
+            if (auto* newline = static_cast<const char*>(std::memchr(bytes.data(), '\n', run))) {
+                const char before = newline > bytes.data() ? newline[-1] : last_byte_;
+                crlf_ = before == '\r';
+                style_known_ = true;
+            }
+        }
+        if (run > 0) last_byte_ = bytes[run - 1];
+        in_.skip(run);
+        scanned_ += static_cast<std::int64_t>(run);
+    }
+
+    void keep_decided() { keep_to(decided_, decided_line_end_); }
+
+    // The bytes up to `offset`, which ends a line when `line_end` is set, go out as they are.
+    void keep_to(std::int64_t offset, bool line_end) {
+        if (offset <= kept_) return;
+        if (!in_.copy_range(kept_, offset, out_)) failed_ = true;
+        kept_ = offset;
+        open_line_ = !line_end;
+    }
+
+    // The file's own line end, taken from its first one: LF for a file without any.
+    void put_line_end() { out_.write(crlf_ ? "\r\n" : "\n", crlf_ ? 2 : 1); }
+
+    // Only the text's last line can lack its line end; a line written behind it gets one first.
     void end_open_line() {
-        if (open_line_) put("\n", 1);
-    }
-
-    void put(const char* text, std::size_t length) {
-        if (length == 0) return;
-        if (!out_.puts(text)) failed_ = true;
-        open_line_ = text[length - 1] != '\n';
+        if (open_line_) put_line_end();
     }
 
     TextFile& in_;
     TextFile& out_;
-    Piece first_;
-    Piece rest_;
-    int pieces_ = 0;
-    std::int32_t start_ = 0;
-    std::int32_t end_ = 0;
-    bool open_line_ = false;
+    std::int64_t scanned_ = 0;  // lines are known up to here
+    std::int64_t decided_ = 0;  // what is to become of the bytes is known up to here
+    std::int64_t kept_ = 0;     // written or dropped up to here
+    bool decided_line_end_ = true;
+    bool last_line_end_ = true;
+    bool text_ended_ = false;
+    bool open_line_ = false;  // the bytes written so far end inside a line
+    bool style_known_ = false;
+    bool crlf_ = false;
+    char last_byte_ = '\0';
     bool failed_ = false;
 };
 
 // The copy loop: every line written as read except where the change applies. False when the
-// change found no place (the file no longer holds the entry's line) or a write failed.
-bool copy_with_change(TextFile& in, TextFile& out, const Change& change) {
+// change found no place (the file no longer holds the entry's line).
+bool copy_with_change(ChangedCopy& lines, const Change& change) {
     using Kind = Change::Kind;
     using Place = Change::Place;
-    LineCopy lines(in, out);
     bool found = false;
     bool copied = false;
-    std::int32_t source_start = 0;
-    std::int32_t source_end = 0;
-    while (lines.next()) {
-        bool is_item = change.has_item && !found && change.item < lines.end();
+    Line source;
+    for (Line line; lines.next_line(line);) {
+        const bool is_item = change.has_item && !found && change.item < line.end;
         if (change.kind == Kind::copy && found && !copied && change.place == Place::before_anchor &&
-            change.anchor < lines.end()) {
-            lines.write_range(source_start, source_end);
+            change.anchor < line.end) {
+            lines.put_copy(source);
             copied = true;
         }
         if (is_item) found = true;
         switch (change.kind) {
             case Kind::insert:
-                if (is_item) lines.write_line(change.line);
-                lines.write_current();
+                if (is_item) lines.put_line(change.line);
                 break;
             case Kind::replace:
                 if (is_item) {
-                    lines.write_line(change.line);
-                } else {
-                    lines.write_current();
+                    lines.put_line(change.line);
+                    lines.drop(line);
                 }
                 break;
             case Kind::remove:
-                if (!is_item) lines.write_current();
+                if (is_item) lines.drop(line);
                 break;
             case Kind::copy:
-                lines.write_current();
-                if (is_item) {
-                    source_start = lines.start();
-                    source_end = lines.end();
-                }
+                if (is_item) source = line;
                 if (found && !copied && change.place == Place::after_anchor &&
-                    change.anchor < lines.end()) {
-                    lines.write_range(source_start, source_end);
+                    change.anchor < line.end) {
+                    lines.keep_through(line);
+                    lines.put_copy(source);
                     copied = true;
                 }
                 break;
         }
     }
     if (change.kind == Kind::insert && !found) {
-        lines.write_line(change.line);
+        lines.put_line(change.line);
         found = true;
     }
-    if (change.kind == Kind::copy && found && !copied) lines.write_range(source_start, source_end);
-    return found && !lines.failed();
+    if (change.kind == Kind::copy && found && !copied) lines.put_copy(source);
+    lines.finish();
+    return found;
 }
 
-// The data file is replaced only by a complete, synced copy; on any failure it stays as it
-// was and no temporary file is left.
-bool rewrite_file(const Change& change) {
+// How a rewrite ended. A failure carries the system's error number or a reason of zel's own.
+struct Outcome {
+    enum class Kind { done, changed, failed } kind = Kind::failed;
+    int error = 0;
+};
+
+Outcome done() {
+    return {Outcome::Kind::done, 0};
+}
+Outcome changed() {
+    return {Outcome::Kind::changed, 0};
+}
+// A data file that is gone has changed as much as one replaced.
+Outcome failed(int error) {
+    return {error == ENOENT ? Outcome::Kind::changed : Outcome::Kind::failed, error};
+}
+
+bool same_as_loaded(const TextFile& in, const char* path) {
+    FileIdentity named;
+    FileIdentity now;
+    return identity_of(path, named) && in.identity_now(now) && named == menu.loaded.identity &&
+           now == menu.loaded.identity;
+}
+
+// Copies and replaces with the data file locked, so that two rewrites never interleave and the
+// second one sees the first one's result; the file is checked to hold the loaded content under
+// the lock, once before the copy (its identity) and once after it (every byte, hashed on the
+// way), then its identity again just before the replacement.
+Outcome rewrite_file(const Change& change) {
+    if (!menu.loaded.present) return changed();
     RewriteTarget target;
-    if (!find_rewrite_target(menu.data_file, target)) return false;
+    if (!find_rewrite_target(menu.data_file, target)) return failed(errno);
     TextFile in;
-    if (!in.open(target.path.c_str(), "rt")) return false;
-    if (!clear_stale_temporary(target.temporary)) return false;
+    if (!in.open(target.path.c_str(), "rt")) return failed(errno);
+    if (!in.lock_exclusive(kLockWaitMs)) return failed(in.error());
+    if (!same_as_loaded(in, target.path.c_str())) return changed();
+
+    // From the temporary file's creation to the replacement, a signal waits for the end.
+    EndingSignalsDeferred deferred;
     TextFile out;
-    if (!out.create_new(target.temporary.c_str(), target.permissions)) return false;
+    if (!claim_temporary(target, out, kLockWaitMs, deferred)) return failed(errno);
     keep_owner(target);
     // A BOM stays in front of the first line, whatever the change does to that line.
-    const bool bom = skip_bom(in);
-    bool ok =
-        (!bom || out.puts(std::string(kUtf8Bom).c_str())) && copy_with_change(in, out, change);
-    ok = read_to_end(target.path, in.getpos()) && ok;
-    ok = out.sync() && ok;
-    ok = out.close() && ok;
-    in.close();
-    if (ok && replace_with(target.temporary, target.path)) return true;
-    remove_temporary(target.temporary);
-    return false;
+    ChangedCopy lines(in, out, skip_bom(in) ? static_cast<std::int64_t>(kUtf8Bom.size()) : 0);
+    const bool placed = copy_with_change(lines, change);
+    std::uint64_t hash = 0;
+    std::int64_t length = 0;
+    Outcome outcome = done();
+    if (lines.error() != 0) {
+        outcome = failed(lines.error());
+    } else if (!in.content_hash(hash, length) || hash != menu.loaded.hash ||
+               length != menu.loaded.length || !placed) {
+        outcome = changed();
+    } else if (!out.sync()) {
+        outcome = failed(out.error());
+    } else if (!same_as_loaded(in, target.path.c_str())) {
+        outcome = changed();
+    } else if (!replace_with(target.temporary, target.path)) {
+        outcome = failed(errno);
+    }
+    if (outcome.kind != Outcome::Kind::done) remove_temporary(target.temporary);
+    // The temporary file's lock goes with its last descriptor, after the replacement.
+    out.close();
+    return outcome;
 }
 
 bool plan_change(Rewrite kind, const char* line, Change& change) {
@@ -267,16 +348,25 @@ void put_message(const char* text) {
     cprintf("%.*s\r\n", length, text);
 }
 
+// Why the rewrite failed, on a line of its own: the system's words, or zel's own for what the
+// system would call by a name that says nothing here.
+void put_reason(int error) {
+    if (error == EWOULDBLOCK || error == EBUSY) {
+        put_message("ほかの zel がこのファイルを書き換えています。\n"_sj);
+        return;
+    }
+    const std::string text = system_error_text(error);
+    cprintf("%s\r\n", text.c_str());
+}
+
 // On the screen, not on standard output: that carries the chosen command to the caller.
-void show_failure(const RewriteMessages& messages) {
+void show_failure(const RewriteMessages& messages, int error) {
     clrscr();
     put_message(messages.first);
     put_message(messages.second);
+    put_reason(error);
     put_message("   ****   Hit Any Key *****\n");
-    while (!kbhit()) {
-    }
-    char answer[3] = {0, 0, 0};  // size byte 0: nothing is taken, Enter ends
-    cgets(answer);
+    wait_for_any_key();
 }
 
 }  // namespace
@@ -284,6 +374,21 @@ void show_failure(const RewriteMessages& messages) {
 bool cursor_on_item() {
     return menu.lev >= 0 && menu.lev < kLists && menu.i >= 1 && menu.i < kLists &&
            menu.i <= menu.l_max[menu.lev];
+}
+
+void wait_for_any_key() {
+    for (;;) {
+        if (kbhit()) {
+            if (getch() == 0) getch();  // an IBM key's scan code goes with it
+            return;
+        }
+        for (int button : {1, 2}) {
+            if (get_Button(button) == button_Down) {
+                wait_ButtonUp(button);
+                return;
+            }
+        }
+    }
 }
 
 void redraw_menu() {
@@ -303,13 +408,19 @@ bool rewrite_data(Rewrite kind, const char* line, const RewriteMessages& message
         redraw_menu();
         return false;
     }
-    if (!rewrite_file(change)) {
-        show_failure(messages);
-        redraw_menu();
-        return false;
+    const Outcome outcome = rewrite_file(change);
+    switch (outcome.kind) {
+        case Outcome::Kind::done:
+            clear_for_reload();
+            read_data(menu.data_file);
+            break;
+        case Outcome::Kind::changed:
+            reload_changed_data();
+            break;
+        case Outcome::Kind::failed:
+            show_failure(messages, outcome.error);
+            break;
     }
-    clear_for_reload();
-    read_data(menu.data_file);
     redraw_menu();
-    return true;
+    return outcome.kind == Outcome::Kind::done;
 }

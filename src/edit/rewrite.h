@@ -23,15 +23,21 @@ struct RewriteMessages {
 inline constexpr const char* kUseEditCommand = "EDIT コマンドを使ってください。_(._.)_\n"_sj;
 
 // Copies the data file with the one change into a temporary file beside it and puts that in
-// its place, then reloads the model and redraws the menu. On any failure the data file is left
-// as it was and the two message lines are shown until the user presses a key; a change that
-// needs an entry while (lev, i) names none, or add and edit without a line, change nothing.
-// `line` is Shift-JIS, as typed or edited, and is written in the file's encoding; it ends in
-// "\n" (one is added if not). True when the file was rewritten.
+// its place, then reloads the model and redraws the menu. Every byte the change does not touch
+// stays as it was; the lines it writes get the file's own line end. A file that no longer holds
+// what the model was loaded from is not changed: it is loaded again, and the menu says so. On
+// any failure the data file is left as it was and the two message lines are shown with the
+// reason until the user presses a key; a change that needs an entry while (lev, i) names none,
+// or add and edit without a line, change nothing. `line` is Shift-JIS, as typed or edited, and
+// is written in the file's encoding; it ends in "\n" (one is added if not). True when the file
+// was rewritten.
 bool rewrite_data(Rewrite change, const char* line, const RewriteMessages& messages);
 
 // True when (lev, i) names an entry of its list.
 bool cursor_on_item();
+
+// Waits for any key or mouse button and takes it, so that it does not act on the menu.
+void wait_for_any_key();
 
 // The redraw every editing command ends with: the left column and, inside a child list, the
 // child column.

@@ -47,9 +47,3 @@ int shift_jis_text(std::string_view text, TextEncoding encoding, char* out, int 
     out[length] = '\0';
     return length;
 }
-
-void read_line_at(TextFile& file, std::int32_t position, TextEncoding encoding, char* buf,
-                  int size) {
-    buf[0] = '\0';
-    if (file.setpos(position) && read_piece(file, encoding, buf, size) == nullptr) buf[0] = '\0';
-}

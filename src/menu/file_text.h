@@ -27,7 +27,3 @@ char* read_piece(TextFile& file, TextEncoding encoding, char* buf, int size);
 std::string shift_jis_text(std::string_view text, TextEncoding encoding);
 // The same into `out`, at most `room` bytes of it and a NUL; its length.
 int shift_jis_text(std::string_view text, TextEncoding encoding, char* out, int room);
-
-// The piece that begins at `position`; empty when the position cannot be reached.
-void read_line_at(TextFile& file, std::int32_t position, TextEncoding encoding, char* buf,
-                  int size);

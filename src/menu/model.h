@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "charset/text_encoding.h"
+#include "console/dos_file.h"
 
 inline constexpr int kLists = 30;      // rows of the 30 x 30 tables: list 0 and parents 1-29
 inline constexpr int kLabelSize = 42;  // a label of at most 41 bytes
@@ -29,10 +30,22 @@ inline constexpr int kFileLoaderLineSize = file_text_size(kLoaderLineSize);
 inline constexpr int kFields = 20;  // fields of the field line editor
 inline constexpr int kFieldSize = 63;
 
+// Which content of the data file the model was loaded from: every read by position and every
+// rewrite first makes sure that the file still holds it.
+struct LoadedContent {
+    bool present = false;
+    FileIdentity identity;   // as the load opened the file
+    std::uint64_t hash = 0;  // of every byte, read to the end
+    std::int64_t length = 0;
+};
+
 struct Menu {
     // Menu content, rebuilt by every load.
     char item[kLists][kLists][kLabelSize] = {};
-    std::int32_t i_fp[kLists][kLists] = {};  // byte offset of each entry's line
+    std::int32_t i_fp[kLists][kLists] = {};    // byte offset of each entry's line
+    std::uint64_t i_sum[kLists][kLists] = {};  // hash of each entry's line as the loader read it
+    LoadedContent loaded;
+    bool reloaded_note = false;  // the file had changed and was loaded again: shown until a key
     int l_max[kLists] = {};
     char title[kTitleLines][kTitleSize] = {};
     int titles = 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "charset/sjis_literal.h"
+#include "console/content_hash.h"
 #include "console/dos_file.h"
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
@@ -50,19 +51,27 @@ void store_form(char* dest, int size, const Form& form) {
     fit_text(dest, size, form.text(), form.length());
 }
 
+// What a read by position compares the line it finds with.
+std::uint64_t line_sum(const char* line) {
+    return content_hash(line, std::strlen(line));
+}
+
 void store_parent(int p, const char* line, std::int32_t position) {
     store_form(menu.item[0][p], kLabelSize, Form(line, label_length(line)));
     menu.i_fp[0][p] = position;
+    menu.i_sum[0][p] = line_sum(line);
     menu.l_max[0] = p;
     menu.l_max[p] = 0;
 }
 
 // A child beyond the numbering limit is skipped; reading goes on.
-void store_child(int p, const char* label, std::int32_t position, int limit) {
+void store_child(int p, const char* line, std::int32_t position, int limit) {
     int j = menu.l_max[p] + 1;
     if (j >= limit) return;
+    const char* label = line + 1;
     store_form(menu.item[p][j], kLabelSize, Form(label, label_length(label)));
     menu.i_fp[p][j] = position;
+    menu.i_sum[p][j] = line_sum(line);
     menu.l_max[p] = j;
     menu.max_i = std::max(menu.max_i, j);
 }
@@ -76,6 +85,7 @@ void copy_children(int p) {
     for (int j = 1; j <= menu.l_max[p]; ++j) {
         std::memcpy(menu.item[p][j], menu.item[p - 1][j], kLabelSize);
         menu.i_fp[p][j] = menu.i_fp[p - 1][j];
+        menu.i_sum[p][j] = menu.i_sum[p - 1][j];
     }
 }
 
@@ -200,7 +210,7 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
                 if (buf[1] == '/' && menu.l_max[oya - 1] == 0) {
                     copy_children(oya - 1);
                 } else {
-                    store_child(oya - 1, buf + 1, p_fp, limit);
+                    store_child(oya - 1, buf, p_fp, limit);
                 }
                 break;
             default:
@@ -242,13 +252,40 @@ Loaded load_detecting(TextFile& in) {
 
 int read_data(const char* fn) {
     empty_sets_and_suffix();
+    menu.loaded = LoadedContent{};
     TextFile in;
     if (!in.open(fn, "rt")) {
         report_missing_data_file(fn);
         return -1;
     }
-    const Loaded loaded = load_detecting(in);
+    const Loaded lines = load_detecting(in);
+    // The rest of the file, behind the last entry or the 1Ah byte, counts for the check too.
+    LoadedContent& loaded = menu.loaded;
+    loaded.identity = in.opened_identity();
+    loaded.present = in.read_to_end() && in.content_hash(loaded.hash, loaded.length);
     in.close();
-    if (!loaded.c_oya) menu.oya_f = 0;
-    return loaded.oya;
+    if (!lines.c_oya) menu.oya_f = 0;
+    return lines.oya;
+}
+
+bool open_loaded_data(const char* fn, TextFile& file) {
+    if (!menu.loaded.present || !file.open(fn, "rt")) return false;
+    if (file.opened_identity() == menu.loaded.identity) return true;
+    file.close();
+    return false;
+}
+
+// The identity was checked at the open; a change in place since then that it does not show
+// changes the line read.
+bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kFileLoaderLineSize]) {
+    buf[0] = '\0';
+    return file.setpos(menu.i_fp[lev][i]) &&
+           read_piece(file, menu.encoding, buf, kLoaderLineSize) &&
+           line_sum(buf) == menu.i_sum[lev][i];
+}
+
+void reload_changed_data() {
+    clear_for_reload();
+    read_data(menu.data_file);
+    menu.reloaded_note = true;
 }

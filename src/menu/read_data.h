@@ -1,5 +1,9 @@
-// The menu data file loader.
+// The menu data file loader, and the checks that the file still holds what it loaded.
 #pragma once
+
+#include "menu/model.h"
+
+class TextFile;
 
 // Loads the data file at `fn` into the menu model; the number of parent lines plus one, or -1
 // when the file cannot be opened.
@@ -7,3 +11,13 @@ int read_data(const char* fn);
 
 // The message for a data file that cannot be opened: "<fn> がないよ？" on standard output.
 void report_missing_data_file(const char* fn);
+
+// Opens the data file `fn` for reads by position; false when it no longer holds the content the
+// model was loaded from (changed in place, replaced, truncated or removed).
+bool open_loaded_data(const char* fn, TextFile& file);
+// The line of entry (lev, i) as the loader read it, in the file's own encoding, into `buf`;
+// false when the file now holds another line there.
+bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kFileLoaderLineSize]);
+// The file changed behind the model's back: it is loaded again as it is now, and the menu
+// screen says so until the next key.
+void reload_changed_data();

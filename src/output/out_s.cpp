@@ -93,18 +93,15 @@ const char* find_mark(const char* text, const char* mark, TextEncoding encoding)
 
 int out_s(const char* fn, int a, int b, std::string& ret_s) {
     TextFile file;
-    if (!file.open(fn, "rt")) {
-        report_missing_data_file(fn);
-        return -1;
-    }
     char buf[kFileLoaderLineSize];
+    if (!open_loaded_data(fn, file)) return kDataFileChanged;
     if (menu.w_f == 1 && a != 0) {
-        read_line_at(file, menu.i_fp[0][a], menu.encoding, buf, kLoaderLineSize);
+        if (!read_loaded_line(file, 0, a, buf)) return kDataFileChanged;
         buf[std::strcspn(buf, "\n")] = '\0';
         ret_s += buf;
         ret_s += ' ';
     }
-    read_line_at(file, menu.i_fp[a][b], menu.encoding, buf, kLoaderLineSize);
+    if (!read_loaded_line(file, a, b, buf)) return kDataFileChanged;
     file.close();
     // A child's line without its "/". Parent 1's copied child is parent 1's own line, which
     // keeps its first byte.

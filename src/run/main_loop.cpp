@@ -10,7 +10,6 @@
 #include "edit/edit_commands.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
-#include "menu/file_text.h"
 #include "menu/read_data.h"
 #include "output/out_s.h"
 #include "screen/do_loop.h"
@@ -22,30 +21,41 @@ struct Pointer {
     unsigned y = 0;
 };
 
-// The driver's state as found is saved for the end of the run; the pointer stays hidden.
-Pointer set_up_mouse() {
-    do_Mouse();
-    unsigned storage = 0;
-    // A note for the user, kept off standard output, which carries only the output line.
-    if (Get_StorageRequire(&storage) == 0xFFFF) std::fputs("mouse ??", stderr);
+// The driver's state is saved for the end of the run; the pointer stays hidden.
+void take_mouse() {
     Save_Mousestate(buffer_size);
     init_Mouse();
     reg.r_ax = 1;
     call_Mouse();
     hide_MouseCursor();
+}
+
+// The pointer's position as found, which the end of the run gives back.
+Pointer set_up_mouse() {
+    do_Mouse();
+    unsigned storage = 0;
+    // A note for the user, kept off standard output, which carries only the output line.
+    if (Get_StorageRequire(&storage) == 0xFFFF) std::fputs("mouse ??", stderr);
+    take_mouse();
     Pointer found;
     found.x = get_MouseX();
     found.y = get_MouseY();
     return found;
 }
 
-// The chosen entry's line, read again from the data file, a piece of `size` bytes of Shift-JIS
-// form (`buf` holds file_text_size(size)); empty when it cannot be read.
-void read_chosen_line(char* buf, int size) {
-    buf[0] = '\0';
+// The chosen entry's line, read again from the data file in its own encoding; false when the
+// file no longer holds the lines the menu shows.
+bool read_chosen_line(char (&buf)[kFileLoaderLineSize]) {
     TextFile file;
-    if (file.open(menu.data_file, "rt"))
-        read_line_at(file, menu.i_fp[menu.lev][menu.i], menu.encoding, buf, size);
+    return open_loaded_data(menu.data_file, file) && read_loaded_line(file, menu.lev, menu.i, buf);
+}
+
+// Nothing is done with a line the menu did not show: the menu comes back as the file is now,
+// the cursor on the parent it was on.
+void reload_for_the_user() {
+    menu.c_pos = menu.lev == 0 ? menu.i : menu.lev;
+    menu.lev = 0;
+    reload_changed_data();
 }
 
 // A pattern that matches a file, or a file that cannot be read, is no data file to load: the
@@ -73,6 +83,21 @@ bool chain_to(const char* line) {
     // The click that chose the line must not act on the new menu.
     wait_ButtonUp(3);
     return true;
+}
+
+// The selection until an entry is chosen that chains to no other data file.
+int choose_entry() {
+    for (;;) {
+        const int rc = do_loop();
+        fep_term();
+        if (menu.lev == 0 && menu.oya_f == 1) continue;
+        char buf[kFileLoaderLineSize];
+        if (!read_chosen_line(buf)) {
+            reload_for_the_user();
+            continue;
+        }
+        if (std::strchr(buf, '?') == nullptr || !chain_to(buf)) return rc;
+    }
 }
 
 }  // namespace
@@ -103,24 +128,22 @@ int chained_file(const char* line, char (&file)[kPathSize]) {
 void main_loop() {
     install_edit_commands();
     const Pointer found = set_up_mouse();
-    int rc = 0;
     for (;;) {
-        rc = do_loop();
-        fep_term();
-        if (menu.lev == 0 && menu.oya_f == 1) continue;
-        char buf[kFileLoaderLineSize];
-        read_chosen_line(buf, kLoaderLineSize);
-        if (std::strchr(buf, '?') == nullptr || !chain_to(buf)) break;
+        const int rc = choose_entry();
+        textcolor(menu.c_low);
+        clrscr();
+        _setcursortype(1);
+        char prefix[kPrefixSize];
+        std::snprintf(prefix, sizeof prefix, "%d/%d ", menu.lev, rc);
+        std::string ret_s = prefix;
+        Restor_Mousestate(buffer_size);
+        const int written = out_s(menu.data_file, menu.lev, rc, ret_s);
+        if (written == kDataFileChanged) {
+            take_mouse();
+            reload_for_the_user();
+            continue;
+        }
+        set_MouseCursor(found.x, found.y);
+        dos_exit(written < 0 ? 255 : menu.lev * 30 + menu.i);
     }
-
-    textcolor(menu.c_low);
-    clrscr();
-    _setcursortype(1);
-    char prefix[kPrefixSize];
-    std::snprintf(prefix, sizeof prefix, "%d/%d ", menu.lev, rc);
-    std::string ret_s = prefix;
-    Restor_Mousestate(buffer_size);
-    int written = out_s(menu.data_file, menu.lev, rc, ret_s);
-    set_MouseCursor(found.x, found.y);
-    dos_exit(written < 0 ? 255 : menu.lev * 30 + menu.i);
 }

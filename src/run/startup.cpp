@@ -113,8 +113,14 @@ void start_up(int argc, char** argv) {
         dos_printf("%s", "データーファイル名が必要です。\n"_sj);
         dos_exit(0);
     }
-    if (argv[1][0] == 'v') {
+    // Besides the DOS option v, the two options every Linux command answers; a menu file of one
+    // of these names is still reached as ./--help.
+    if (argv[1][0] == 'v' || std::strcmp(argv[1], "--help") == 0) {
         show_option_list();
+        dos_exit(0);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        dos_printf("zel %s\n", kVersion);
         dos_exit(0);
     }
     // Cutting a path would name another file: one that does not fit is one that cannot be opened.

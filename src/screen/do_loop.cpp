@@ -122,7 +122,10 @@ void poll_for_event(int& c) {
             }
             return;
         }
-        if (get_Button(kRightButton) == button_Down) right_button_gesture(c);
+        if (get_Button(kRightButton) == button_Down) {
+            take_reload_note_away();
+            right_button_gesture(c);
+        }
         if (get_Button(kMiddleButton) == button_Down) {
             menu.mf = kEditorGesture;
             return;
@@ -296,6 +299,8 @@ int do_loop() {
         menu.mf = kKeyEvent;
         int c = kNoKey;
         poll_for_event(c);
+        // A gesture's command has run already: a note it left stays.
+        if (menu.mf != kGestureDone) take_reload_note_away();
         put_pointer_home();
         c = key_for_event(c);
         act_on_key(c);

@@ -1,5 +1,6 @@
 #include "screen/menu_draw.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "charset/sjis_literal.h"
@@ -31,6 +32,17 @@ bool names_entry(int l, int k) {
     return k >= 1 && k <= menu.l_max[l];
 }
 
+// The bottom row of the menu, where the gesture label shows too; kept on a shorter screen.
+int note_row() {
+    return std::min(menu.low_max + 4, screen_rows());
+}
+
+void draw_reload_note() {
+    gotoxy(1, note_row());
+    textcolor(menu.c_hight);
+    cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
+}
+
 }  // namespace
 
 void write_item(int l, int k) {
@@ -59,6 +71,17 @@ void type_oya() {
     _setcursortype(0);
     clrscr();
     draw_left_column();
+    if (menu.reloaded_note) draw_reload_note();
+}
+
+void take_reload_note_away() {
+    if (!menu.reloaded_note) return;
+    menu.reloaded_note = false;
+    const int row = note_row();
+    gotoxy(1, row);
+    clreol();
+    // A long left column may reach down to the note's row.
+    if (menu.titles + menu.l_max[0] + menu.endtitles >= row) draw_left_column();
 }
 
 void ko_print(int l) {

@@ -15,3 +15,8 @@ void re_print();
 void draw_left_column();
 // Writes entry `k` of list `l` at the console cursor as "%2d:%s".
 void write_item(int l, int k);
+
+// The note that the data file had changed behind the menu's back and was loaded again: drawn
+// with the left column while menu.reloaded_note is set, taken away (and the flag cleared) at the
+// next input.
+void take_reload_note_away();

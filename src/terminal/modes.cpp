@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "terminal/address_sanitizer.h"
+
+#if defined(ZEL_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -34,6 +37,12 @@ std::vector<std::pair<std::string, std::string>> stack;
 volatile sig_atomic_t is_entered = 0;
 volatile sig_atomic_t is_handed_over = 0;
 volatile sig_atomic_t resized = 0;
+struct HeldOutput {
+    int fd = -1;
+    int saved = -1;  // where the output was going
+};
+HeldOutput held_outputs[2];
+volatile sig_atomic_t outputs_given_back = 0;
 volatile sig_atomic_t repaint = 0;
 // A pipe to itself: a signal that needs the screen shown again writes a byte, which ends a wait
 // that would otherwise last until the next key.
@@ -79,10 +88,12 @@ void set_handler(int signal_number, void (*handler)(int)) {
     sigaction(signal_number, &action, nullptr);
 }
 
-// Ends the run by the signal, as the shell expects to see it, with the terminal given back.
+// Ends the run by the signal, as the shell expects to see it, with the terminal given back and
+// what the run wrote on its standard output and error delivered.
 void on_fatal_signal(int signal_number) {
     const int saved_errno = errno;
     if (!is_handed_over) switch_off();
+    give_back_output();
     set_handler(signal_number, SIG_DFL);
     raise(signal_number);  // delivered as the handler returns
     errno = saved_errno;
@@ -123,6 +134,7 @@ void on_resize(int) {
 
 void leave_at_exit() {
     leave();
+    give_back_output();
 }
 
 void install_handlers() {
@@ -137,7 +149,7 @@ void install_handlers() {
     set_handler(SIGCONT, on_continue);
     set_handler(SIGWINCH, on_resize);
     std::atexit(leave_at_exit);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZEL_ADDRESS_SANITIZER)
     __sanitizer_set_death_callback(leave_at_exit);
 #endif
 }
@@ -151,6 +163,39 @@ void write_all(int fd, const char* bytes, std::size_t length) {
         if (n <= 0) return;
         bytes += n;
         length -= static_cast<std::size_t>(n);
+    }
+}
+
+void hold_output(int fd) {
+    if (!isatty(fd)) return;
+    for (HeldOutput& held : held_outputs) {
+        if (held.fd >= 0) continue;
+        const int memory = memfd_create("zel-held-output", MFD_CLOEXEC);
+        if (memory < 0) return;
+        const int saved = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (saved >= 0 && dup2(memory, fd) >= 0) {
+            held.saved = saved;
+            held.fd = fd;
+        } else if (saved >= 0) {
+            close(saved);
+        }
+        close(memory);
+        return;
+    }
+}
+
+void give_back_output() {
+    if (outputs_given_back) return;
+    outputs_given_back = 1;
+    for (HeldOutput& held : held_outputs) {
+        if (held.fd < 0) continue;
+        char bytes[4096];
+        off_t offset = 0;
+        for (ssize_t n; (n = pread(held.fd, bytes, sizeof bytes, offset)) > 0; offset += n)
+            write_all(held.saved, bytes, static_cast<std::size_t>(n));
+        dup2(held.saved, held.fd);
+        close(held.saved);
+        held.fd = -1;
     }
 }
 

@@ -29,6 +29,14 @@ bool take_repaint();
 int wake_up_fd();
 void drain_wake_up();
 
+// Standard output or error on the terminal would be written onto the menu's screen and wiped
+// with it: `fd` (its stream flushed) is held in memory while the menu runs, and every way out
+// (exit, a fatal signal, a hang-up) writes what it holds where it was going once the terminal
+// has been given back. Nothing happens for an `fd` that is no terminal.
+void hold_output(int fd);
+// Writes what was held and puts the descriptors back; once, and safe inside a signal handler.
+void give_back_output();
+
 // Writes all of `bytes` to the terminal; errors are ignored (a hung-up terminal takes nothing).
 void write_all(int fd, const char* bytes, std::size_t length);
 

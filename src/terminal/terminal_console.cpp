@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,44 +43,6 @@ int curses_colour(int dos) {
     return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2);
 }
 
-// Standard output or error on a terminal would be written onto the menu's screen and wiped
-// with it: it is held until the terminal has been given back, then written where the user
-// sees it.
-class HeldOutput {
-  public:
-    HeldOutput(int fd, std::FILE* stream) : fd_(fd), stream_(stream) {}
-
-    void hold() {
-        if (!isatty(fd_)) return;
-        std::fflush(stream_);
-        const int held = memfd_create("zel-held-output", MFD_CLOEXEC);
-        if (held < 0) return;
-        saved_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-        if (saved_ < 0 || dup2(held, fd_) < 0) {
-            if (saved_ >= 0) close(saved_);
-            saved_ = -1;
-        }
-        close(held);
-    }
-
-    void give_back() {
-        if (saved_ < 0) return;
-        std::fflush(stream_);
-        char bytes[4096];
-        off_t offset = 0;
-        for (ssize_t n; (n = pread(fd_, bytes, sizeof bytes, offset)) > 0; offset += n)
-            terminal_modes::write_all(saved_, bytes, static_cast<std::size_t>(n));
-        dup2(saved_, fd_);
-        close(saved_);
-        saved_ = -1;
-    }
-
-  private:
-    int fd_;
-    std::FILE* stream_;
-    int saved_ = -1;
-};
-
 class TerminalBackend : public ConsoleBackend {
   public:
     TerminalBackend(int fd, Capabilities caps)
@@ -92,8 +53,10 @@ class TerminalBackend : public ConsoleBackend {
           decoder_(locale_is_utf8() ? nullptr : locale_charset_name()) {}
 
     void open() {
-        standard_output_.hold();
-        standard_error_.hold();
+        std::fflush(stdout);
+        terminal_modes::hold_output(STDOUT_FILENO);
+        std::fflush(stderr);
+        terminal_modes::hold_output(STDERR_FILENO);
         renderer_.set_last_cell_scrolls(caps_.last_cell_scrolls);
         renderer_.set_monochrome(caps_.colours < 8);
         read_size();
@@ -222,8 +185,9 @@ class TerminalBackend : public ConsoleBackend {
 
     [[noreturn]] void end_run(int status) override {
         terminal_modes::leave();
-        standard_output_.give_back();
-        standard_error_.give_back();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        terminal_modes::give_back_output();
         std::exit(status);
     }
 
@@ -343,8 +307,6 @@ class TerminalBackend : public ConsoleBackend {
 
     int fd_;
     Capabilities caps_;
-    HeldOutput standard_output_{STDOUT_FILENO, stdout};
-    HeldOutput standard_error_{STDERR_FILENO, stderr};
     ScreenRenderer renderer_;
     InputDecoder decoder_;
     FocusGate focus_gate_;

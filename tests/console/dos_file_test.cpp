@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -110,35 +112,101 @@ TEST(TextFile, SetposBeforeAnEndOfTextByteReadsOnAfterIt) {
     EXPECT_STREQ(in.gets(buf, sizeof buf), "a\n");
 }
 
-TEST(TextFile, WritingPutsCrLfAndCountsBytes) {
+TEST(TextFile, WritingKeepsEveryByteAndCountsThem) {
     ScratchDir dir;
     std::string path = dir.path("out.txt");
     TextFile out;
     ASSERT_TRUE(out.open(path.c_str(), "wt"));
-    EXPECT_TRUE(out.puts("ab\n"));
-    EXPECT_TRUE(out.puts("\x95\x5C\n\nlast"));
-    EXPECT_EQ(out.getpos(), 14);
+    const std::string bytes(
+        "ab\n\x95\x5C\r\n\0\x1A"
+        "last",
+        12);
+    EXPECT_TRUE(out.write(bytes.data(), 6));
+    EXPECT_TRUE(out.write(bytes.data() + 6, bytes.size() - 6));
+    EXPECT_EQ(out.getpos(), 12);
     EXPECT_TRUE(out.sync());
     EXPECT_TRUE(out.close());
-    EXPECT_EQ(read_file(path), "ab\r\n\x95\x5C\r\n\r\nlast");
+    EXPECT_EQ(read_file(path), bytes);
 }
 
-// Long runs of line ends at both parities put a CR LF pair across every buffer boundary.
-TEST(TextFile, WritingALargeFileKeepsEveryByte) {
+// Raw reading across many buffer fills: the hash covers every byte once, whatever was read
+// again by position on the way, and copy_range takes bytes from the buffer or the file alike.
+TEST(TextFile, RawReadingHashesTheWholeFileAndCopiesRanges) {
     ScratchDir dir;
-    std::string path = dir.path("big.txt");
-    for (std::string first : {"", "x"}) {
-        std::string expected = first + std::string(1000, 'y');
-        TextFile out;
-        ASSERT_TRUE(out.open(path.c_str(), "wt"));
-        ASSERT_TRUE(out.puts(expected.c_str()));
-        for (int k = 0; k < 300000; ++k) {
-            ASSERT_TRUE(out.puts(k % 1000 == 0 ? "long line\n" : "\n"));
-            expected += k % 1000 == 0 ? "long line\r\n" : "\r\n";
-        }
-        ASSERT_TRUE(out.close());
-        EXPECT_EQ(read_file(path), expected);
-    }
+    std::string content;
+    for (int k = 0; content.size() < 700 * 1024; ++k)
+        content +=
+            "line " + std::to_string(k) + (k % 7 == 0 ? "\r\n" : "\n") + (k == 99 ? "\x1A" : "");
+    const std::string path = dir.path("big.txt");
+    write_file(path, content);
+
+    TextFile in;
+    ASSERT_TRUE(in.open(path.c_str(), "rt"));
+    char buf[64];
+    ASSERT_NE(in.gets(buf, sizeof buf), nullptr);
+    ASSERT_TRUE(in.setpos(0));
+    ASSERT_TRUE(in.read_to_end());
+    std::uint64_t hash = 0;
+    std::int64_t length = 0;
+    ASSERT_TRUE(in.content_hash(hash, length));
+    EXPECT_EQ(length, static_cast<std::int64_t>(content.size()));
+    EXPECT_EQ(hash, content_hash(content.data(), content.size()));
+    std::string changed = content;
+    changed[500000] ^= 1;
+    EXPECT_NE(hash, content_hash(changed.data(), changed.size()));
+
+    const std::string copy_path = dir.path("copy.txt");
+    TextFile out;
+    ASSERT_TRUE(out.open(copy_path.c_str(), "wt"));
+    const std::int64_t size = static_cast<std::int64_t>(content.size());
+    EXPECT_TRUE(in.copy_range(10, 300000, out));      // read again from the file
+    EXPECT_TRUE(in.copy_range(size - 5, size, out));  // still in the buffer
+    ASSERT_TRUE(out.close());
+    EXPECT_TRUE(read_file(copy_path) == content.substr(10, 299990) + content.substr(size - 5));
+
+    // A jump forward leaves bytes out of the hash: it no longer stands for the file.
+    TextFile jumped;
+    ASSERT_TRUE(jumped.open(path.c_str(), "rt"));
+    ASSERT_TRUE(jumped.setpos(400000));
+    ASSERT_TRUE(jumped.read_to_end());
+    EXPECT_FALSE(jumped.content_hash(hash, length));
+}
+
+TEST(TextFile, IdentityShowsAChangeInPlaceAndAReplacement) {
+    ScratchDir dir;
+    const std::string path = dir.path("f.txt");
+    write_file(path, "one\n");
+    TextFile in;
+    ASSERT_TRUE(in.open(path.c_str(), "rt"));
+    FileIdentity named;
+    ASSERT_TRUE(identity_of(path.c_str(), named));
+    EXPECT_EQ(named, in.opened_identity());
+    write_file(path, "two\n");  // same size, in place
+    ASSERT_TRUE(identity_of(path.c_str(), named));
+    EXPECT_NE(named, in.opened_identity());
+    const std::string other = dir.path("g.txt");
+    write_file(other, "one\n");
+    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(identity_of(path.c_str(), named));
+    EXPECT_NE(named.inode, in.opened_identity().inode);
+    EXPECT_FALSE(identity_of(dir.path("missing").c_str(), named));
+}
+
+TEST(TextFile, AnExclusiveLockWaitsForItsHolderAndThenGivesUp) {
+    ScratchDir dir;
+    const std::string path = dir.path("f.txt");
+    write_file(path, "a\n");
+    TextFile holder;
+    TextFile second;
+    ASSERT_TRUE(holder.open(path.c_str(), "rt"));
+    ASSERT_TRUE(second.open(path.c_str(), "rt"));
+    ASSERT_TRUE(holder.lock_exclusive(0));
+    EXPECT_FALSE(second.lock_exclusive(30));
+    EXPECT_EQ(second.error(), EWOULDBLOCK);
+    holder.close();
+    TextFile third;
+    ASSERT_TRUE(third.open(path.c_str(), "rt"));
+    EXPECT_TRUE(third.lock_exclusive(0));
 }
 
 TEST(TextFile, WtEmptiesAnExistingFile) {
@@ -164,12 +232,12 @@ TEST(TextFile, CreateNewRefusesAnExistingFileAndSetsThePermissionBitsGiven) {
     bool created = out.create_new(fresh.c_str(), 04644);
     umask(old_mask);
     ASSERT_TRUE(created);
-    EXPECT_TRUE(out.puts("x\n"));
+    EXPECT_TRUE(out.write("x\n", 2));
     EXPECT_TRUE(out.close());
     struct stat info;
     ASSERT_EQ(stat(fresh.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
-    EXPECT_EQ(read_file(fresh), "x\r\n");
+    EXPECT_EQ(read_file(fresh), "x\n");
 }
 
 // A pipe or a device cannot be read again at a line's position, which the menu relies on: its
@@ -190,19 +258,21 @@ TEST(TextFile, OpeningFailsForMissingFilesDirectoriesAndWhatIsNoFile) {
     EXPECT_FALSE(f.is_open());
     char buf[8];
     EXPECT_EQ(f.gets(buf, sizeof buf), nullptr);
-    EXPECT_FALSE(f.puts("x"));
+    EXPECT_FALSE(f.write("x", 1));
+    EXPECT_TRUE(f.peek().empty());
     EXPECT_FALSE(f.setpos(0));
 }
 
-TEST(TextFile, AFailedWriteIsReportedByPutsSyncAndClose) {
+TEST(TextFile, AFailedWriteIsReportedWithItsReasonByWriteSyncAndClose) {
     TextFile out;
     ASSERT_TRUE(out.open("/dev/full", "wt"));
     std::string line(1000, 'x');
     line += '\n';
     bool all_ok = true;
-    for (int k = 0; k < 1000 && all_ok; ++k) all_ok = out.puts(line.c_str());
+    for (int k = 0; k < 1000 && all_ok; ++k) all_ok = out.write(line.data(), line.size());
     EXPECT_FALSE(all_ok);
-    EXPECT_FALSE(out.puts("more\n"));
+    EXPECT_EQ(out.error(), ENOSPC);
+    EXPECT_FALSE(out.write("more\n", 5));
     EXPECT_FALSE(out.sync());
     EXPECT_FALSE(out.close());
 }
@@ -210,7 +280,7 @@ TEST(TextFile, AFailedWriteIsReportedByPutsSyncAndClose) {
 TEST(TextFile, AFailureFoundOnlyAtCloseIsReported) {
     TextFile out;
     ASSERT_TRUE(out.open("/dev/full", "wt"));
-    EXPECT_TRUE(out.puts("short\n"));  // still in the buffer
+    EXPECT_TRUE(out.write("short\n", 6));  // still in the buffer
     EXPECT_FALSE(out.close());
 }
 
@@ -220,7 +290,7 @@ TEST(TextFile, WrongDirectionIsRefused) {
     write_file(path, "a\n");
     TextFile in;
     ASSERT_TRUE(in.open(path.c_str(), "rt"));
-    EXPECT_FALSE(in.puts("x\n"));
+    EXPECT_FALSE(in.write("x\n", 2));
     TextFile out;
     ASSERT_TRUE(out.open(dir.path("g.txt").c_str(), "wt"));
     char buf[8];

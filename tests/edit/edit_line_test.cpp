@@ -258,17 +258,6 @@ TEST_F(EditLine, TheLongestLineItCanHoldIsEditedWhole) {
     EXPECT_EQ(file(), line + "\r\n");
 }
 
-TEST_F(EditLine, AnUnreadableDataFileIsReportedAndNotTouched) {
-    load(kMenu);
-    at(0, 1);
-    std::filesystem::remove(data);
-    EXPECT_THROW(edit_line(), ScriptRanDry);
-    EXPECT_EQ(console.row_text(6), " データーファイルが読めません。編集できませんでした。"_sj);
-    console.keys("k");
-    edit_line();
-    EXPECT_FALSE(std::filesystem::exists(data));
-}
-
 TEST_F(EditLine, WithTheCursorOnNoItemNothingHappens) {
     load("#title only\r\n");
     at(0, 1);

@@ -14,7 +14,8 @@ struct Line {
 // The file as the loader sees it: which lines are parents and children.
 struct Model {
     std::vector<Line> lines;
-    std::vector<int> parents;                // line index of parent p at p - 1
+    bool crlf = true;          // the file's own line end, which every line written takes
+    std::vector<int> parents;  // line index of parent p at p - 1
     std::vector<std::vector<int>> children;  // line indices of each parent's children
 
     void index() {
@@ -31,11 +32,15 @@ struct Model {
             }
         }
     }
-    // Every line ends in CR LF, except a last line that had no line end.
+    // Every line ends in the file's line end, except a last line that had none.
     std::string bytes() const {
         std::string out;
         for (std::size_t k = 0; k < lines.size(); ++k)
-            out += lines[k].text + (lines[k].line_end || k + 1 < lines.size() ? "\r\n" : "");
+            if (lines[k].line_end || k + 1 < lines.size()) {
+                out += lines[k].text + (crlf ? "\r\n" : "\n");
+            } else {
+                out += lines[k].text;
+            }
         return out;
     }
     void written() {
@@ -69,12 +74,6 @@ class RandomEdits : public EditTest {
         m.lines.insert(m.lines.begin() + pick(1, static_cast<int>(m.lines.size())), {"$end"});
         m.lines.back().line_end = pick(0, 1) == 1;
         return m;
-    }
-
-    static std::string as_file(const Model& m, bool crlf) {
-        std::string out;
-        for (const Line& l : m.lines) out += l.text + (l.line_end ? (crlf ? "\r\n" : "\n") : "");
-        return out;
     }
 
     // Makes one random change to the model and through the rewrite, then compares the two.
@@ -143,7 +142,8 @@ class RandomEdits : public EditTest {
 TEST_F(RandomEdits, EverySequenceLeavesTheFileTheModelExpects) {
     for (int sequence = 0; sequence < 40; ++sequence) {
         Model m = start();
-        load(as_file(m, sequence % 2 == 0));
+        m.crlf = sequence % 2 == 0;
+        load(m.bytes());
         for (int k = 0; k < 25; ++k) {
             step(m);
             if (HasFatalFailure()) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -41,10 +43,10 @@ const RewriteCase kCases[] = {
      "A\r\n/a1\r\n$end\r\n/n\r\n"},
     {"add_after_last_line_without_line_end", "A\r\nB", 0, 3, Rewrite::add, "/n\n",
      "A\r\nB\r\n/n\r\n"},
-    {"add_to_a_menu_without_parents", "#title\n", 0, 1, Rewrite::add, "N\n", "#title\r\nN\r\n"},
-    {"edit_first_line", "A a\nB b\n", 0, 1, Rewrite::edit, "X x\n", "X x\r\nB b\r\n"},
-    {"edit_unchanged_converts_lf_to_crlf", "A a\n/c\nB b\n", 1, 1, Rewrite::edit, "/c\n",
-     "A a\r\n/c\r\nB b\r\n"},
+    {"add_to_a_menu_without_parents", "#title\n", 0, 1, Rewrite::add, "N\n", "#title\nN\n"},
+    {"edit_first_line", "A a\nB b\n", 0, 1, Rewrite::edit, "X x\n", "X x\nB b\n"},
+    {"edit_unchanged_keeps_the_file_as_it_was", "A a\n/c\nB b\n", 1, 1, Rewrite::edit, "/c\n",
+     "A a\n/c\nB b\n"},
     {"edit_last_line_without_line_end", "A\r\nB", 0, 2, Rewrite::edit, "C\n", "A\r\nC\r\n"},
     {"remove_first_line", "A\r\nB\r\n", 0, 1, Rewrite::remove, nullptr, "B\r\n"},
     {"remove_parent_keeps_its_children", "A\r\n/a\r\nB\r\n/b\r\n", 0, 2, Rewrite::remove, nullptr,
@@ -53,10 +55,35 @@ const RewriteCase kCases[] = {
      "A\r\n/a\r\n"},
     {"remove_child_shown_through_copy_line", "P\r\n/a\r\nQ\r\n//\r\n", 2, 1, Rewrite::remove,
      nullptr, "P\r\nQ\r\n//\r\n"},
-    {"reading_ends_at_1a",
+    {"the_text_ends_at_1a_and_what_follows_stays",
      "A\r\nB\r\n\x1A"
      "junk\r\n",
-     0, 1, Rewrite::remove, nullptr, "B\r\n"},
+     0, 1, Rewrite::remove, nullptr,
+     "B\r\n\x1A"
+     "junk\r\n"},
+    {"copy_in_front_of_1a",
+     "a echo a\n\x1A"
+     "b echo b\nc echo c\n",
+     0, 1, Rewrite::copy_after, nullptr,
+     "a echo a\na echo a\n\x1A"
+     "b echo b\nc echo c\n"},
+    {"add_at_the_end_goes_in_front_of_1a",
+     "A\r\nB\x1A"
+     "tail",
+     0, 3, Rewrite::add, "N\n",
+     "A\r\nB\r\nN\r\n\x1A"
+     "tail"},
+    {"cr_inside_a_line_stays", "cr\rinside echo cr\r\nB b\r\n", 0, 2, Rewrite::copy_after, nullptr,
+     "cr\rinside echo cr\r\nB b\r\nB b\r\n"},
+    {"nul_bytes_stay", std::string("A a\r\n/a\0b x\r\nB \0\r\n", 18), 0, 1, Rewrite::copy_to_end,
+     nullptr, std::string("A a\r\n/a\0b x\r\nB \0\r\nA a\r\n", 23)},
+    {"line_end_style_from_the_first_line_end_crlf", "A\r\nB\nC\n", 0, 4, Rewrite::add, "N\n",
+     "A\r\nB\nC\nN\r\n"},
+    {"line_end_style_from_the_first_line_end_lf", "A\nB\r\n", 0, 1, Rewrite::edit, "E\n",
+     "E\nB\r\n"},
+    {"no_line_end_at_all_gives_lf", "A", 0, 2, Rewrite::add, "N\n", "A\nN\n"},
+    {"lf_copy_of_the_last_line_without_line_end", "P\n/a x", 1, 1, Rewrite::copy_after, nullptr,
+     "P\n/a x\n/a x"},
     {"copy_child_after_itself", "P\r\n/a\r\n/b\r\n/c\r\nQ\r\n", 1, 1, Rewrite::copy_after, nullptr,
      "P\r\n/a\r\n/a\r\n/b\r\n/c\r\nQ\r\n"},
     {"copy_child_to_end_of_list", "P\r\n/a\r\n/b\r\n/c\r\nQ\r\n", 1, 1, Rewrite::copy_to_end,
@@ -214,7 +241,7 @@ class RewriteFailure : public EditTest {
   protected:
     const std::string before = "A a\r\n/a1\r\nB b\r\n";
 
-    void expect_failure_screen(const std::function<void()>& blocker,
+    void expect_failure_screen(const std::function<void()>& blocker, int error,
                                std::vector<std::string> left) {
         load(before);
         blocker();
@@ -225,7 +252,8 @@ class RewriteFailure : public EditTest {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(console.row_text(1), "TEMP FILE が開けません。削除に失敗しました。"_sj);
         EXPECT_EQ(console.row_text(2), "EDIT コマンドを使ってください。_(._.)_"_sj);
-        EXPECT_EQ(console.row_text(3), "   ****   Hit Any Key *****");
+        EXPECT_EQ(console.row_text(3), std::strerror(error));
+        EXPECT_EQ(console.row_text(4), "   ****   Hit Any Key *****");
         EXPECT_EQ(file(), before);
         left.push_back("main.dat");
         std::sort(left.begin(), left.end());
@@ -234,7 +262,7 @@ class RewriteFailure : public EditTest {
 };
 
 TEST_F(RewriteFailure, DirectoryAtTheTemporaryPath) {
-    expect_failure_screen([&] { std::filesystem::create_directory(dir.path("main.$$$")); },
+    expect_failure_screen([&] { std::filesystem::create_directory(dir.path("main.$$$")); }, EEXIST,
                           {"main.$$$"});
 }
 
@@ -244,7 +272,7 @@ TEST_F(RewriteFailure, SymlinkAtTheTemporaryPathIsNeitherFollowedNorRemoved) {
             write_file(dir.path("victim"), "keep");
             std::filesystem::create_symlink("victim", dir.path("main.$$$"));
         },
-        {"main.$$$", "victim"});
+        EEXIST, {"main.$$$", "victim"});
     EXPECT_EQ(read_file(dir.path("victim")), "keep");
 }
 
@@ -252,7 +280,7 @@ TEST_F(RewriteFailure, SymlinkAtTheTemporaryPathIsNeitherFollowedNorRemoved) {
 // replacing it by a rename would go round the mark.
 TEST_F(RewriteFailure, ReadOnlyDataFile) {
     for (unsigned mode : {0444u, 0500u}) {
-        expect_failure_screen([&] { ::chmod(data.c_str(), mode); }, {});
+        expect_failure_screen([&] { ::chmod(data.c_str(), mode); }, EACCES, {});
         struct stat info;
         ASSERT_EQ(::stat(data.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode);
@@ -260,39 +288,17 @@ TEST_F(RewriteFailure, ReadOnlyDataFile) {
     }
 }
 
-TEST_F(RewriteFailure, DataFileGoneSinceTheLoad) {
-    load(before);
-    std::filesystem::remove(data);
-    at(0, 1);
-    EXPECT_THROW(rewrite_data(Rewrite::remove, nullptr, kDelete), ScriptRanDry);
-    EXPECT_EQ(console.row_text(3), "   ****   Hit Any Key *****");
-    EXPECT_TRUE(names().empty());
-}
-
-// TextFile's lines end at a NUL byte: a file holding one is left whole rather than cut.
-TEST_F(RewriteFailure, LineHoldingANulByte) {
-    using namespace std::string_literals;
-    for (const std::string& before : {"A a\r\n/a\0b x\r\nB b\r\n"s, "A\r\n\0\r\nB\r\n"s,
-                                      "A\r\nB " + std::string(700, 'x') + "\0y\r\n"s}) {
-        load(before);
-        at(0, 1);
-        EXPECT_THROW(rewrite_data(Rewrite::copy_to_end, nullptr, kDelete), ScriptRanDry);
-        EXPECT_EQ(console.row_text(3), "   ****   Hit Any Key *****");
-        EXPECT_TRUE(file() == before);
-        EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
-    }
-}
-
-TEST_F(RewriteFailure, AnyKeyThenEnterEndsTheWaitWithoutReload) {
+TEST_F(RewriteFailure, AnyKeyEndsTheWaitWithoutReload) {
     load(before);
     std::filesystem::create_directory(dir.path("main.$$$"));
     at(1, 1);
-    console.keys("xy\r");
+    console.key('x');
     EXPECT_FALSE(rewrite_data(Rewrite::remove, nullptr, kDelete));
     EXPECT_TRUE(console.script_done());
     EXPECT_EQ(file(), before);
     EXPECT_EQ(menu.l_max[1], 1);                          // the model as it was
     EXPECT_EQ(console.row_text(1).rfind(" 1:A", 0), 0u);  // the menu drawn again
+    EXPECT_FALSE(menu.reloaded_note);
 }
 
 TEST_F(RewriteFailure, WriteErrorOnAFullFileSystem) {
@@ -304,8 +310,13 @@ TEST_F(RewriteFailure, WriteErrorOnAFullFileSystem) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{1000, 1000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        console.keys("\r");
-        return rewrite_data(Rewrite::add, "N\n", kDelete) ? 1 : 0;
+        // No key: the failure screen waits, and the script running dry shows it.
+        try {
+            rewrite_data(Rewrite::add, "N\n", kDelete);
+        } catch (const ScriptRanDry&) {
+            return console.row_text(3) == std::strerror(EFBIG) ? 0 : 2;
+        }
+        return 1;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(file(), "A a\r\n" + big);

@@ -32,6 +32,13 @@ class OutputTest : public testing::Test {
         return ret_s;
     }
 
+    // The file loaded as start-up loads it: out_s reads only what the loader saw.
+    void load(const LinesFile& file) {
+        std::strcpy(menu.data_file, file.path.c_str());
+        clear_for_reload();
+        ASSERT_GT(read_data(menu.data_file), 0);
+    }
+
     // The line out_s writes for entry b of list a.
     std::string output(const std::string& fn, int a, int b) {
         StdoutCapture capture;
@@ -47,14 +54,7 @@ class OutputTest : public testing::Test {
 TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
     LinesFile file(dir, {"p1 echo one\n", "/c1 run c1\n", "/c2 run <in> c2\n", "<p2> show two\n",
                          "/<c> x\n", "p3 sort <in.txt >out.txt\n", "p4 last"});
-    const auto& at = file.offsets;
-    menu.i_fp[0][1] = at[0];
-    menu.i_fp[1][1] = at[1];
-    menu.i_fp[1][2] = at[2];
-    menu.i_fp[0][2] = at[3];
-    menu.i_fp[2][1] = at[4];
-    menu.i_fp[0][3] = at[5];
-    menu.i_fp[0][4] = at[6];
+    load(file);
     struct Case {
         int w_f, a, b;
         const char* add_com;
@@ -77,16 +77,17 @@ TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
         EXPECT_EQ(output(file.path, c.a, c.b), c.expected) << c.w_f << " " << c.a << "/" << c.b;
     }
     // A "//" under parent 1 gives it a copy of itself: a child whose line is a parent's.
+    LinesFile copy(dir, {"p1 echo one\n", "//\n"}, "copy.dat");
+    load(copy);
     menu.w_f = 0;
-    std::strcpy(menu.add_com, " ");
-    menu.i_fp[1][1] = at[0];
-    EXPECT_EQ(output(file.path, 1, 1), "1/1 p1 echo one  \n");
+    EXPECT_EQ(output(copy.path, 1, 1), "1/1 p1 echo one  \n");
     EXPECT_EQ(console.cursor_type(), 1);
     EXPECT_EQ(console.row_text(1), "");
 }
 
 TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
     LinesFile file(dir, {"p1 copy \\a x\n"});
+    load(file);
     add_set("\\a", {"A", "BB", "C"});
     console.scan(kScanDown);  // then the script runs dry inside the dialog
     EXPECT_THROW(out_s(file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
@@ -108,7 +109,7 @@ TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
 
 TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
     LinesFile file(dir, {"p1 \\a-\\b-\\a\n"});
-    menu.i_fp[0][1] = file.offsets[0];
+    load(file);
     add_set("\\a", {"x", "y"});
     add_set("\\b", {"m", "n"});
     // The second dialog shows the first choice already in place.
@@ -124,6 +125,7 @@ TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
 TEST_F(OutputTest, MarkersStandOnlyWhereACharacterBegins) {
     // 表 and ソ end in the byte 5Ch: "表a" holds no marker.
     LinesFile file(dir, {"p1 表a ソa \\a\n"_sj});
+    load(file);
     add_set("\\a", {"Z"});
     console.key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 表a ソa Z  \n"_sj);
@@ -131,17 +133,18 @@ TEST_F(OutputTest, MarkersStandOnlyWhereACharacterBegins) {
 
 TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
     LinesFile file(dir, {"p1 \\a \\b\n"});
+    load(file);
     add_set("\\a", {"\\a\\a"});
     add_set("\\b", {"\\b<\\a>"});
     console.key(kKeyEnter).key(kKeyEnter);  // one dialog for each marker of the line
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 \\a\\a \\b<\\a>  \n");
 
     // Each choice can hold the markers of the next set: five of them in ten bytes.
-    menu.exc_c = 0;
+    LinesFile grow(dir, {"p1 \\a\n"}, "grow.dat");
+    load(grow);
     add_set("\\a", {"\\b\\b\\b\\b\\b"});
     add_set("\\b", {"\\c\\c\\c\\c\\c"});
     add_set("\\c", {"0123456789"});
-    LinesFile grow(dir, {"p1 \\a\n"}, "grow.dat");
     for (int k = 0; k < 1 + 5 + 25; ++k) console.key(kKeyEnter);
     std::string digits;
     for (int k = 0; k < 25; ++k) digits += "0123456789";
@@ -151,6 +154,7 @@ TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
 
 TEST_F(OutputTest, SetsWithoutMarkerOrChoicesAreLeftAlone) {
     LinesFile file(dir, {"p1 \\c go\n"});
+    load(file);
     add_set("", {"Q"});  // an empty marker would be found everywhere
     add_set("\\c", {});  // nothing to offer
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 \\c go  \n");  // and no dialog
@@ -158,6 +162,7 @@ TEST_F(OutputTest, SetsWithoutMarkerOrChoicesAreLeftAlone) {
 
 TEST_F(OutputTest, AMarkerOfOneByteTakesWholeCharactersAndStopsAtTheEnd) {
     LinesFile file(dir, {"p1 \\表x\n"_sj});
+    load(file);
     add_set("\\", {"R"});
     std::strcpy(menu.add_com, "end\\");
     console.key(kKeyEnter).key(kKeyEnter);
@@ -165,21 +170,26 @@ TEST_F(OutputTest, AMarkerOfOneByteTakesWholeCharactersAndStopsAtTheEnd) {
 }
 
 TEST_F(OutputTest, TheLongestLineIsNeverCut) {
-    // A parent line longer than the loader's pieces, a child line of the longest piece, the
-    // longest suffix, and a substitution that turns every two bytes of the suffix into ten.
-    LinesFile file(dir, {std::string(1030, 'P') + "\n", "/" + std::string(1022, 'C') + "\n"});
+    // A parent line longer than the loader's pieces whose second piece is a child of the longest
+    // piece, the longest suffix, and a substitution that turns every two bytes of the suffix into
+    // ten.
+    std::vector<std::string> lines;
+    for (int p = 1; p < 28; ++p) lines.push_back("p" + std::to_string(p) + "\n");
+    lines.push_back(std::string(1023, 'P') + "/" + std::string(1022, 'C') + "\n");
+    LinesFile file(dir, lines);
+    menu.max_item = menu.low_max = 30;
+    load(file);
+    ASSERT_EQ(menu.l_max[28], 1);
     menu.w_f = 1;
-    menu.i_fp[0][29] = file.offsets[0];
-    menu.i_fp[29][29] = file.offsets[1];
     std::string suffix;
     for (int k = 0; k < 255; ++k) suffix += "\\a";
     std::strcpy(menu.add_com, (suffix + "S").c_str());
     add_set("\\a", {"0123456789"});
     for (int k = 0; k < 255; ++k) console.key(kKeyEnter);
 
-    std::string expected = "29/29 " + std::string(1023, 'P') + " " + std::string(1022, 'C') + " ";
+    std::string expected = "28/1 " + std::string(1023, 'P') + " " + std::string(1022, 'C') + " ";
     for (int k = 0; k < 255; ++k) expected += "0123456789";
-    EXPECT_EQ(output(file.path, 29, 29), expected + "S\n");
+    EXPECT_EQ(output(file.path, 28, 1), expected + "S\n");
 }
 
 // The same menu in either encoding gives the same line, in the file's encoding: the line, the
@@ -237,18 +247,27 @@ TEST_F(OutputTest, AUtf8LineKeepsWhatShiftJisLacks) {
     EXPECT_EQ(output(menu.data_file, 0, 1), expected);
 }
 
-TEST_F(OutputTest, AMissingDataFileGivesTheLoadersMessageAndNoLine) {
-    std::string fn = dir.path("gone.dat");
-    StdoutCapture capture;
-    EXPECT_EQ(out_s(fn.c_str(), 0, 1, prefixed(0, 1)), -1);
-    std::string out = capture.take();
-    EXPECT_EQ(out.rfind(fn + " ", 0), 0u) << out;
-    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
-    EXPECT_EQ(out.find("0/1"), std::string::npos);
+// Nothing is shown or written for a file that no longer holds the lines the menu shows.
+TEST_F(OutputTest, ADataFileChangedSinceTheLoadGivesNoLine) {
+    LinesFile file(dir, {"p1 echo one\n", "p2 echo two\n"});
+    for (const char* now :
+         std::initializer_list<const char*>{"p1 echo one\np2 echo TWO\n", "", nullptr}) {
+        load(file);
+        if (now) {
+            write_file(file.path, now);
+        } else {
+            std::remove(file.path.c_str());
+        }
+        StdoutCapture capture;
+        EXPECT_EQ(out_s(file.path.c_str(), 0, 2, prefixed(0, 2)), kDataFileChanged);
+        EXPECT_EQ(capture.take(), "");
+        write_file(file.path, "p1 echo one\np2 echo two\n");
+    }
 }
 
 TEST_F(OutputTest, ALineThatCannotBeWrittenIsNoChoice) {
     LinesFile file(dir, {"p1 echo one\n"});
+    load(file);
     prefixed(0, 1);
     std::fflush(stdout);
     int saved = ::dup(1);

@@ -1,12 +1,14 @@
 // A rewrite that meets a full disk, a directory it may not write, or a rename that is refused
 // leaves the data file byte for byte as it was and no temporary file behind; the user sees the
-// failure screen, and standard output stays clean.
+// failure screen with the system's reason, and standard output stays clean.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -38,7 +40,8 @@ class RewriteFault : public ScratchMenuTest {
     // Runs an add in a child (as `who`, with `limit` extra set-up) and checks that it failed
     // cleanly: the failure screen, the file unchanged, nothing left, nothing on standard output.
     void expect_clean_failure(
-        const std::string& directory, As who, const std::function<void()>& limit = [] {}) {
+        const std::string& directory, As who, int error,
+        const std::function<void()>& limit = [] {}) {
         const std::string before = big_menu();
         load(before, directory);
         menu.lev = 3;
@@ -53,11 +56,14 @@ class RewriteFault : public ScratchMenuTest {
             try {
                 rewrite_data(Rewrite::add, "/new 追加\n"_sj, kAdd);
             } catch (const ScriptRanDry&) {
-                return console.row_text(3) == "   ****   Hit Any Key *****" ? 0 : 2;
+                if (console.row_text(4) != "   ****   Hit Any Key *****") return 2;
+                return console.row_text(3) == std::strerror(error) ? 0 : 3;
             }
             return 1;
         });
-        EXPECT_EQ(status, 0) << "1: no failure screen waited, 2: another screen waited";
+        EXPECT_EQ(status, 0) << "1: no failure screen waited, 2: another screen waited, 3: "
+                                "another reason than "
+                             << std::strerror(error);
         EXPECT_TRUE(file() == before) << "the data file changed: " << file().size() << " bytes";
         EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
         EXPECT_EQ(read_file(output), "");
@@ -69,12 +75,12 @@ class RewriteFault : public ScratchMenuTest {
 TEST_F(RewriteFault, FullFileSystem) {
     SmallFilesystem small(dir.path("small"), "size=64k");
     if (small.mounted()) {
-        expect_clean_failure(small.dir(), As::this_user);
+        expect_clean_failure(small.dir(), As::this_user, ENOSPC);
         return;
     }
     // Without root nothing can be mounted (the directory stays a plain one): a file-size limit
     // fails the writes alike.
-    expect_clean_failure(small.dir(), As::this_user, [] {
+    expect_clean_failure(small.dir(), As::this_user, EFBIG, [] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{16 * 1024, 16 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -85,7 +91,7 @@ TEST_F(RewriteFault, NoInodeLeftForTheTemporaryFile) {
     // The root directory and the data file take both inodes.
     SmallFilesystem small(dir.path("small"), "nr_inodes=2");
     if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    expect_clean_failure(small.dir(), As::this_user);
+    expect_clean_failure(small.dir(), As::this_user, ENOSPC);
 }
 
 TEST_F(RewriteFault, DirectoryNotWritable) {
@@ -95,7 +101,7 @@ TEST_F(RewriteFault, DirectoryNotWritable) {
     ::chmod(dir.dir().c_str(), 0755);
     ::chmod(locked.c_str(), 0555);
     // Root writes anywhere: the child runs as an ordinary user.
-    expect_clean_failure(locked, As::nobody);
+    expect_clean_failure(locked, As::nobody, EACCES);
     ::chmod(locked.c_str(), 0755);
 }
 
@@ -109,7 +115,7 @@ TEST_F(RewriteFault, RenameRefused) {
     ::chmod(sticky.c_str(), 01777);
     write_file(sticky + "/main.dat", "");
     ::chmod((sticky + "/main.dat").c_str(), 0666);
-    expect_clean_failure(sticky, As::nobody);
+    expect_clean_failure(sticky, As::nobody, EPERM);
 }
 
 }  // namespace

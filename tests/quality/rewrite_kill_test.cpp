@@ -1,5 +1,7 @@
 // A rewrite killed with SIGKILL at any moment leaves the data file byte for byte as it was or as
 // the change makes it, never in between; a temporary file it leaves is cleared by the next run.
+// A signal the run can see (interrupt, termination, hang-up) waits for the rewrite to finish:
+// then no temporary file is left either.
 #include <poll.h>
 #include <unistd.h>
 
@@ -154,6 +156,42 @@ TEST_F(RewriteUnderKill, FileIsOldOrNewAndTheNextRunLeavesNoTemporaryFile) {
     EXPECT_GT(kept_old, 0);
     EXPECT_GT(made_new, 0);
     EXPECT_GT(left_temporary, 0);
+}
+
+TEST_F(RewriteUnderKill, ASignalThatEndsTheRunWaitsUntilTheRewriteIsDone) {
+    SmallFilesystem memory(dir.path("memory"), "size=8m");
+    const std::string old = old_content();
+    std::vector<std::string> changed;
+    for (const Change& change : kChanges) {
+        load(old, memory.dir());
+        ASSERT_TRUE(rewrite(change));
+        changed.push_back(file());
+    }
+    const long window_us = time_one_rewrite_us(old) * 5 / 4;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", window " + std::to_string(window_us) + " us");
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay_us(0, window_us);
+    const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+    int made_new = 0;
+    for (int n = 0; n < 300; ++n) {
+        const std::size_t which = static_cast<std::size_t>(n) % std::size(kChanges);
+        const int signal_number = kSignals[n % std::size(kSignals)];
+        write_file(data, old);
+        pid_t pid = start_rewriting(kChanges[which]);
+        ASSERT_GT(pid, 0);
+        ::usleep(static_cast<useconds_t>(delay_us(random)));
+        ::kill(pid, signal_number);
+        const int status = wait_child(pid);
+        ASSERT_TRUE(status == 0 || status == 128 + signal_number)
+            << "signal " << n << ": " << status;
+        const std::string now = file();
+        ASSERT_TRUE(now == old || now == changed[which]) << "signal " << n;
+        ASSERT_EQ(names(), std::vector<std::string>{"main.dat"}) << "signal " << n;
+        if (now != old) ++made_new;
+    }
+    EXPECT_GT(made_new, 0);
 }
 
 }  // namespace

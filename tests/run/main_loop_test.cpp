@@ -254,13 +254,33 @@ TEST_F(MainLoopTest, ThePointerGoesBackWhereTheSetUpFoundIt) {
     EXPECT_EQ(get_MouseY(), 100u);
 }
 
-TEST_F(MainLoopTest, ADataFileGoneBeforeTheOutputEndsWith255AndNoLine) {
+// A line the menu no longer shows is never written: the menu comes back as the file is now, the
+// cursor on the parent it was on, with the note, and the user chooses again.
+TEST_F(MainLoopTest, AFileChangedBeforeTheChoiceIsLoadedAgainAndTheUserChoosesAgain) {
+    console.keys("05");
+    write_file(main_file.path, "p0 new first\n" + read_file(main_file.path));
+    StdoutCapture capture;
+    EXPECT_THROW(main_loop(), ScriptRanDry);  // the menu is back, waiting for a key
+    EXPECT_EQ(capture.take(), "");
+    EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
+    EXPECT_EQ(console.row_text(5).rfind(" 5:p4", 0), 0u);  // the cursor's row, now p4
+    EXPECT_EQ(console.colour_at(2, 5), menu.c_hight);
+
+    console.keys("06");
+    Ending run = run_main_loop();
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.out, "0/6 p5 copy ?nomatch.dat  \n");
+}
+
+TEST_F(MainLoopTest, ADataFileGoneBeforeTheChoiceGivesTheLoadersMessageAndNoLine) {
     console.keys("05");
     ASSERT_EQ(std::remove(main_file.path.c_str()), 0);
-    Ending run = run_main_loop();
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out.rfind(main_file.path + " ", 0), 0u) << run.out;
-    EXPECT_EQ(run.out.find("0/5"), std::string::npos) << run.out;
+    StdoutCapture capture;
+    EXPECT_THROW(main_loop(), ScriptRanDry);  // the empty menu waits for a key
+    const std::string out = capture.take();
+    EXPECT_EQ(out.rfind(main_file.path + " ", 0), 0u) << out;
+    EXPECT_EQ(out.find("0/5"), std::string::npos) << out;
+    EXPECT_EQ(menu.l_max[0], 0);
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ TEST(ZelWithoutATerminal, WritesItsTextsAndEndsWithTheirStatus) {
         {{}, "", "データーファイル名が必要です。\n"_sj, 0},
         {{"v"}, "", kOptionList, 0},
         {{"vanything"}, "", kOptionList, 0},
+        {{"--help"}, "", kOptionList, 0},
+        {{"--version"}, "", "zel 0.22d\n", 0},
         {{dir.path("missing.dat")}, dir.path("missing.dat"), " がないよ？\n"_sj, 255},
         {{japanese_path}, japanese_path, " がないよ？\n"_sj, 255},
         {{"/dev/null"}, "/dev/null", " がないよ？\n"_sj, 255},  // no file to go back into

@@ -6,11 +6,14 @@
 #include <iterator>
 #include <stdexcept>
 
-ScratchDir::ScratchDir() {
-    char name[] = "/tmp/zel-test-XXXXXX";
-    if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-    dir_ = name;
+std::string make_temp_dir(const std::string& prefix) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string name = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/" + prefix + "-XXXXXX";
+    if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed in " + name);
+    return name;
 }
+
+ScratchDir::ScratchDir() : dir_(make_temp_dir("zel-test")) {}
 
 ScratchDir::~ScratchDir() {
     std::error_code ignored;

@@ -6,6 +6,9 @@
 #include "console/headless.h"
 #include "menu/model.h"
 
+// A new directory named PREFIX-XXXXXX in $TMPDIR (else /tmp); the caller removes it.
+std::string make_temp_dir(const std::string& prefix);
+
 // A scratch directory, removed with everything in it when the test ends.
 class ScratchDir {
   public:

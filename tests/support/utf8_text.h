@@ -1,4 +1,4 @@
-// UTF-8 text in tests whose plain literals are Shift-JIS.
+// A u8 literal's bytes as a std::string (plain literals are UTF-8 too; "..."_sj is Shift-JIS).
 #pragma once
 
 #include <string>

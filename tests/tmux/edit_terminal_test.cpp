@@ -30,24 +30,9 @@ class EditOnTerminal : public testing::TestWithParam<std::string> {
         zel->start();
         EXPECT_TRUE(zel->wait_for("1:"));
         // The first report only places the pointer.
-        report(*zel, "\x1b[<35;10;10M");
+        mouse_report(*zel, "\x1b[<35;10;10M");
         EXPECT_TRUE(zel->wait_quiet());
         return zel;
-    }
-    // One mouse report at the pointer's place, with time for the polling loops to see it.
-    static void report(TmuxSession& zel, const std::string& report) {
-        zel.send_bytes(report);
-        ::usleep(80 * 1000);
-    }
-    static void click(TmuxSession& zel, int button) {
-        report(zel, "\x1b[<" + std::to_string(button) + ";10;10M");
-        report(zel, "\x1b[<" + std::to_string(button) + ";10;10m");
-    }
-    // The right button held while the left one is clicked `clicks` times.
-    static void right_hold(TmuxSession& zel, int clicks) {
-        report(zel, "\x1b[<2;10;10M");
-        for (int k = 0; k < clicks; ++k) click(zel, 0);
-        report(zel, "\x1b[<2;10;10m");
     }
     static void quit(TmuxSession& zel) {
         zel.send_keys({"C-c"});
@@ -66,7 +51,7 @@ class EditOnTerminal : public testing::TestWithParam<std::string> {
 
 TEST_P(EditOnTerminal, AddAParentWithARightClick) {
     auto zel = start();
-    click(*zel, 2);
+    mouse_click(*zel, 2);
     ASSERT_TRUE(zel->wait_for(utf8(u8"入力:")));
     EXPECT_EQ(zel->row(2), utf8(u8"親項目として追加"));
     zel->send_text("N echo n");
@@ -86,7 +71,7 @@ TEST_P(EditOnTerminal, AUtf8MenuStaysUtf8) {
     const std::string bom = "\xEF\xBB\xBF";
     const std::string rest = utf8(u8"A echo 😀\r\n/a1 echo 一\r\n/a2 echo 二\r\nB echo b\r\n");
     auto zel = start("menu.dat", {}, bom + utf8(u8"#編集\r\n") + rest);
-    click(*zel, 2);
+    mouse_click(*zel, 2);
     ASSERT_TRUE(zel->wait_for(utf8(u8"入力:")));
     zel->send_text(utf8(u8"新 echo 新"));
     zel->send_keys({"Enter"});
@@ -96,9 +81,9 @@ TEST_P(EditOnTerminal, AUtf8MenuStaysUtf8) {
     // Into A's children: a1 copied to the end of the list.
     zel->send_keys({"Down", "Right"});
     ASSERT_TRUE(zel->wait_quiet());
-    right_hold(*zel, 4);
+    mouse_right_hold(*zel, 4);
     ASSERT_TRUE(zel->wait_for(utf8(u8"をコピーします。")));
-    click(*zel, 2);
+    mouse_click(*zel, 2);
     ASSERT_TRUE(zel->wait_for("1:"));
     ASSERT_TRUE(zel->wait_quiet());
     // Outside the macro, whose text is CP932.
@@ -115,10 +100,10 @@ TEST_P(EditOnTerminal, DeleteAChildWithThreeLeftClicks) {
     auto zel = start();
     zel->send_keys({"Right"});
     ASSERT_TRUE(zel->wait_quiet());
-    right_hold(*zel, 3);
+    mouse_right_hold(*zel, 3);
     ASSERT_TRUE(zel->wait_for(utf8(u8"を削除します。")));
     EXPECT_EQ(zel->row(2), "  a1");
-    click(*zel, 0);
+    mouse_click(*zel, 0);
     ASSERT_TRUE(zel->wait_for("1:A"));
     ASSERT_TRUE(zel->wait_quiet());
     EXPECT_EQ(read_file(zel->path("menu.dat")),
@@ -132,11 +117,11 @@ TEST_P(EditOnTerminal, KeyTypedAtTheQuestionDoesNotStallIt) {
     auto zel = start();
     zel->send_keys({"Right"});
     ASSERT_TRUE(zel->wait_quiet());
-    right_hold(*zel, 3);
+    mouse_right_hold(*zel, 3);
     ASSERT_TRUE(zel->wait_for(utf8(u8"を削除します。")));
     zel->send_text("x");
     ::usleep(100 * 1000);
-    click(*zel, 2);
+    mouse_click(*zel, 2);
     ASSERT_TRUE(zel->wait_for("1:A"));
     EXPECT_EQ(read_file(zel->path("menu.dat")), kMenu);
     quit(*zel);
@@ -146,9 +131,9 @@ TEST_P(EditOnTerminal, CopyAChildToTheEndWithFourLeftClicks) {
     auto zel = start();
     zel->send_keys({"Right"});
     ASSERT_TRUE(zel->wait_quiet());
-    right_hold(*zel, 4);
+    mouse_right_hold(*zel, 4);
     ASSERT_TRUE(zel->wait_for(utf8(u8"をコピーします。")));
-    click(*zel, 2);
+    mouse_click(*zel, 2);
     ASSERT_TRUE(zel->wait_for("1:A"));
     ASSERT_TRUE(zel->wait_quiet());
     EXPECT_EQ(read_file(zel->path("menu.dat")),
@@ -162,16 +147,16 @@ TEST_P(EditOnTerminal, AddAChildInsideItsListThenCopyTheParent) {
     auto zel = start();
     zel->send_keys({"Right", "Down"});
     ASSERT_TRUE(zel->wait_quiet());
-    click(*zel, 2);
+    mouse_click(*zel, 2);
     ASSERT_TRUE(zel->wait_for(utf8(u8"の子として追加")));
     zel->send_text("n1 echo n1");
     zel->send_keys({"Enter"});
     ASSERT_TRUE(zel->wait_for("n1"));
     ASSERT_TRUE(zel->wait_quiet());
     // Back on the parent level on A: its copy goes behind A's children, in front of B.
-    right_hold(*zel, 4);
+    mouse_right_hold(*zel, 4);
     ASSERT_TRUE(zel->wait_for(utf8(u8"をコピーします。")));
-    click(*zel, 0);
+    mouse_click(*zel, 0);
     ASSERT_TRUE(zel->wait_for("3:B"));
     EXPECT_EQ(read_file(zel->path("menu.dat")),
               "#Edit test\r\nA echo a\r\n/a1 echo a1\r\n/n1 echo n1\r\n/a2 echo a2\r\nA echo a\r\n"
@@ -185,15 +170,15 @@ TEST_P(EditOnTerminal, FailureScreenLeavesTheFileAlone) {
     std::filesystem::create_directory(zel->path("menu.$$$"));
     zel->send_keys({"Right"});
     ASSERT_TRUE(zel->wait_quiet());
-    right_hold(*zel, 3);
+    mouse_right_hold(*zel, 3);
     ASSERT_TRUE(zel->wait_for(utf8(u8"を削除します。")));
-    click(*zel, 0);
+    mouse_click(*zel, 0);
     ASSERT_TRUE(zel->wait_for("Hit Any Key"));
     EXPECT_EQ(zel->row(1), utf8(u8"TEMP FILE が開けません。削除に失敗しました。"));
     EXPECT_EQ(zel->row(2), utf8(u8"EDIT コマンドを使ってください。_(._.)_"));
+    EXPECT_EQ(zel->row(3), "File exists");  // the system's reason, on a line of its own
     EXPECT_EQ(read_file(zel->path("menu.dat")), kMenu);
-    zel->send_text("x");
-    zel->send_keys({"Enter"});
+    zel->send_text("x");  // any key, as the screen says
     ASSERT_TRUE(zel->wait_for("1:A"));
     quit(*zel);
     EXPECT_EQ(read_file(zel->path("menu.dat")), kMenu);
@@ -208,14 +193,14 @@ TEST_P(EditOnTerminal, EditorGesturesRunTheEditorOnThePathAsOneArgument) {
         void (*make)(TmuxSession&);
     };
     const Gesture gestures[] = {
-        {"middle button", [](TmuxSession& z) { click(z, 1); }},
-        {"right held, one left click", [](TmuxSession& z) { right_hold(z, 1); }},
+        {"middle button", [](TmuxSession& z) { mouse_click(z, 1); }},
+        {"right held, one left click", [](TmuxSession& z) { mouse_right_hold(z, 1); }},
         {"both buttons",
          [](TmuxSession& z) {
-             report(z, "\x1b[<0;10;10M");
-             report(z, "\x1b[<2;10;10M");
-             report(z, "\x1b[<0;10;10m");
-             report(z, "\x1b[<2;10;10m");
+             mouse_report(z, "\x1b[<0;10;10M");
+             mouse_report(z, "\x1b[<2;10;10M");
+             mouse_report(z, "\x1b[<0;10;10m");
+             mouse_report(z, "\x1b[<2;10;10m");
          }},
     };
     const std::string name = "my menu;1.dat";

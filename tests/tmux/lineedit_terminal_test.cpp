@@ -10,7 +10,7 @@
 
 namespace {
 
-// Plain literals here are Shift-JIS, as the data file holds them.
+// The _sj literals here are Shift-JIS, as the data file holds them.
 const std::string kMenu = "#タイトル\r\nラベル echo a\r\n/子 echo b\r\nB echo c\r\n"_sj;
 
 class LineEditOnTerminal : public testing::TestWithParam<std::string> {

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/test_support.h"
+
 namespace {
 
 // Test programs are built with a Shift-JIS execution charset, which <chrono> cannot take.
@@ -33,12 +35,6 @@ void sleep_ms(int milliseconds) {
     timespec t{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     while (nanosleep(&t, &t) != 0) {
     }
-}
-
-std::string make_temp_dir(const char* pattern) {
-    std::string name = pattern;
-    if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
-    return name;
 }
 
 std::string slurp(const std::string& path) {
@@ -134,9 +130,9 @@ std::string terminal_name(const testing::TestParamInfo<std::string>& info) {
 
 TmuxSession::TmuxSession(std::vector<std::string> arguments, TmuxOptions options)
     : arguments_(std::move(arguments)), options_(std::move(options)), socket_(unique_socket()) {
-    control_ = make_temp_dir("/tmp/zel-tmux-XXXXXX");
+    control_ = make_temp_dir("zel-tmux");
     if (options_.dir.empty()) {
-        dir_ = make_temp_dir("/tmp/zel-term-XXXXXX");
+        dir_ = make_temp_dir("zel-term");
         own_dir_ = true;
     } else {
         dir_ = options_.dir;
@@ -399,4 +395,20 @@ pid_t TmuxSession::zel_pid() const {
         if (!error && exe == binary) return static_cast<pid_t>(std::atoi(child.c_str()));
     }
     return 0;
+}
+
+void mouse_report(TmuxSession& zel, const std::string& report) {
+    zel.send_bytes(report);
+    ::usleep(80 * 1000);
+}
+
+void mouse_click(TmuxSession& zel, int button) {
+    mouse_report(zel, "\x1b[<" + std::to_string(button) + ";10;10M");
+    mouse_report(zel, "\x1b[<" + std::to_string(button) + ";10;10m");
+}
+
+void mouse_right_hold(TmuxSession& zel, int clicks) {
+    mouse_report(zel, "\x1b[<2;10;10M");
+    for (int k = 0; k < clicks; ++k) mouse_click(zel, 0);
+    mouse_report(zel, "\x1b[<2;10;10m");
 }

@@ -34,7 +34,7 @@ inline const std::vector<std::string> kTerminalTypes = {"tmux-256color", "xterm-
 // INSTANTIATE_TEST_SUITE_P(Terminals, Suite, testing::ValuesIn(kTerminalTypes), terminal_name).
 std::string terminal_name(const testing::TestParamInfo<std::string>& info);
 
-// The bytes of a UTF-8 literal (plain literals in tests are Shift-JIS).
+// A u8 literal's bytes as a std::string (plain literals are UTF-8 too; "..."_sj is Shift-JIS).
 inline std::string utf8(const char8_t* text) {
     return reinterpret_cast<const char*>(text);
 }
@@ -132,3 +132,10 @@ class TmuxSession {
     bool own_dir_ = false;
     bool started_ = false;
 };
+
+// Mouse gestures in the SGR encoding at the pointer's place (column 10, row 10), each report
+// with time for zel's polling loops to see it: a report, a click of button 0 (left), 1 (middle)
+// or 2 (right), and the right button held while the left one is clicked `clicks` times.
+void mouse_report(TmuxSession& zel, const std::string& report);
+void mouse_click(TmuxSession& zel, int button);
+void mouse_right_hold(TmuxSession& zel, int clicks);

@@ -1,0 +1,49 @@
+# What `make install` and the Debian package hold, and the package itself (cpack -G DEB).
+include(GNUInstallDirs)
+
+# The version is the one zel itself reports.
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/run/startup.cpp version_line REGEX "kVersion = \"")
+string(REGEX REPLACE ".*\"(.*)\".*" "\\1" ZEL_VERSION "${version_line}")
+
+install(TARGETS zel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual pages compressed, as Debian keeps them; -n leaves the time out of the file.
+find_program(GZIP gzip REQUIRED)
+foreach(page zel.1 zel.ja.1)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/${page})
+  list(APPEND ZEL_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page}.gz)
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${ZEL_MAN_PAGES})
+install(FILES ${CMAKE_BINARY_DIR}/man/zel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/man/zel.ja.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1
+        RENAME zel.1.gz)
+
+install(FILES shell/zel.bash shell/zel.zsh DESTINATION ${CMAKE_INSTALL_DATADIR}/zel)
+install(FILES examples/menu.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP} -9nc ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/changelog)
+add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zel)
+set(CPACK_PACKAGE_VERSION ${ZEL_VERSION})
+set(CPACK_PACKAGE_CONTACT "zel maintainers <maintainers@users.noreply.c-seed-9ed603ed.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen two-level menu selector for text terminals")
+set(CPACK_PACKAGE_DESCRIPTION "zel shows a Shift-JIS menu file of numbered items and their children
+on the terminal, lets the user move with the keys or the mouse, and writes
+the chosen line to standard output. Shell files for bash and zsh run the
+chosen line, or put it on the command line from a key.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS zsh)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,90 @@
+# zel in zsh: source this file from ~/.zshrc.
+#
+#   z [option ...]   shows the menu, runs the chosen line in this shell and puts it in the history
+#   Alt-z            shows the menu and puts the chosen line on the command line, at the cursor,
+#                    to be read and run with Enter
+#
+# The menu file is $ZEL_MENU, else ${XDG_CONFIG_HOME:-$HOME/.config}/zel/menu.dat. Set ZEL_KEY
+# before sourcing to bind another key (a bindkey sequence, e.g. ZEL_KEY='^G'), or empty to bind
+# none; `bindkey '^G' zel-widget` binds one later. Nothing is run or changed unless an entry was
+# chosen: Ctrl-C, Esc, the option list and messages leave all as it was.
+
+# share/ of an installed copy, or the source tree.
+typeset -g __zel_root=${${(%):-%x}:A:h:h}
+
+__zel_menu() {
+    print -rn -- "${ZEL_MENU:-${XDG_CONFIG_HOME:-$HOME/.config}/zel/menu.dat}"
+}
+
+# Where the example menu is: beside an installed copy of this file, or in the source tree.
+__zel_example() {
+    local candidate
+    for candidate in $__zel_root/doc/zel/examples/menu.dat $__zel_root/examples/menu.dat; do
+        if [[ -f $candidate ]]; then
+            print -rn -- $candidate
+            return
+        fi
+    done
+    print -rn -- /usr/share/doc/zel/examples/menu.dat
+}
+
+# Shows the menu. On a choice writes the chosen line (UTF-8, blanks around it cut) and returns
+# 0; otherwise shows what zel wrote on standard error and returns 130 after Ctrl-C, else 1.
+__zel_choose() {
+    emulate -L zsh
+    setopt extended_glob
+    local menu out status_=0
+    menu=$(__zel_menu)
+    if [[ ! -f $menu ]]; then
+        print -ru2 -- "zel: no menu file at $menu (ZEL_MENU, else \$XDG_CONFIG_HOME/zel/menu.dat)"
+        print -ru2 -- "zel: start one from the example:"
+        print -ru2 -- "  mkdir -p ${(q)menu:h} && cp ${(q)$(__zel_example)} ${(q)menu}"
+        return 1
+    fi
+    # A relative name starting with "v" or "-" would be taken for an option.
+    [[ $menu == /* ]] || menu=./$menu
+    out=$(command zel "$menu" "$@") || status_=$?
+    if [[ $out != [0-9]##/[0-9]##' '* ]]; then
+        [[ -n $out ]] && print -ru2 -- "$out"
+        (( status_ == 130 )) && return 130
+        return 1
+    fi
+    out=${out#* }
+    # Menu files are Shift-JIS (CP932); a line that already is UTF-8 is left as it is.
+    if ! print -rn -- "$out" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+        out=$(print -rn -- "$out" | iconv -f CP932 -t UTF-8) || return 1
+    fi
+    out=${${out##[[:space:]]##}%%[[:space:]]##}
+    print -rn -- "$out"
+}
+
+# __zel_choose with Ctrl-C caught, the line left in __zel_line: a Ctrl-C that reached zsh as
+# a signal would drop the line being edited or stop the commands after z.
+__zel_pick() {
+    setopt local_options local_traps
+    trap : INT
+    typeset -g __zel_line
+    __zel_line=$(__zel_choose "$@")
+}
+
+# The chosen line runs in the function's caller's shell: cd, variables and the like stay.
+z() {
+    __zel_pick "$@" || return
+    print -rs -- "$__zel_line"
+    eval -- "$__zel_line"
+}
+
+zel-widget() {
+    __zel_pick && LBUFFER+=$__zel_line
+    zle reset-prompt
+}
+zle -N zel-widget
+
+() {
+    local key=${ZEL_KEY-'\ez'}
+    if [[ -o interactive && -n $key ]]; then
+        bindkey -M emacs "$key" zel-widget
+        bindkey -M viins "$key" zel-widget
+        bindkey -M vicmd "$key" zel-widget
+    fi
+}

@@ -1,0 +1,149 @@
+// A data file changed behind the menu's back, in every way a file changes, before every command
+// that reads or rewrites it by position: the command is not carried out, the menu is loaded
+// again from the file as it is now, and the screen says so.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "charset/sjis_literal.h"
+#include "console/dos_keys.h"
+#include "edit/edit_commands.h"
+#include "edit/rewrite.h"
+#include "edit_fixture.h"
+#include "run/main_loop.h"
+
+namespace {
+
+const std::string kMenu = "#title\r\nA cmd a\r\n/a1 run a1\r\nB cmd b\r\nC cmd c\r\n";
+const RewriteMessages kMessages{"first\n", "second\n"};
+
+// Changes made while the menu is shown. The content change keeps the size; "times kept" also
+// puts the modification time back, so that only the content itself tells.
+struct FileChange {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+void put_times_back(const std::string& path, const struct stat& before) {
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+const FileChange kChanges[] = {
+    {"in_place",
+     [](const std::string& path) {
+         write_file(path, "#title\r\nA cmd Y\r\n/a1 run Z1\r\nB cmd X\r\nC cmd c\r\n");
+     }},
+    {"in_place_times_kept",
+     [](const std::string& path) {
+         struct stat before;
+         ::stat(path.c_str(), &before);
+         write_file(path, "#title\r\nA cmd Y\r\n/a1 run Z1\r\nB cmd X\r\nC cmd c\r\n");
+         put_times_back(path, before);
+     }},
+    {"replaced_by_a_rename",
+     [](const std::string& path) {
+         write_file(path + ".new", "N new top\r\n" + kMenu);
+         std::rename((path + ".new").c_str(), path.c_str());
+     }},
+    {"truncated", [](const std::string& path) { ::truncate(path.c_str(), 17); }},
+    {"removed", [](const std::string& path) { std::remove(path.c_str()); }},
+};
+
+// Every command that reads the file by position or rewrites it, on entry B (or child a1).
+struct Command {
+    const char* name;
+    std::function<void(HeadlessConsole&)> run;
+};
+
+// The chosen entry's line goes through the whole main loop: the menu comes back, waiting for a
+// key, and no line is written.
+void choose(HeadlessConsole& console, const char* keys) {
+    console.keys(keys);
+    EXPECT_THROW(main_loop(), ScriptRanDry);
+}
+
+const Command kCommands[] = {
+    {"output_line", [](HeadlessConsole& c) { choose(c, "02"); }},
+    {"output_line_with_the_parent_line_of_w",
+     [](HeadlessConsole& c) {
+         menu.w_f = 1;
+         c.keys("01").scan(kScanRight);
+         choose(c, "01");
+     }},
+    {"add", [](HeadlessConsole&) { rewrite_data(Rewrite::add, "N new\n", kMessages); }},
+    {"edit", [](HeadlessConsole&) { rewrite_data(Rewrite::edit, "E edited\n", kMessages); }},
+    {"delete", [](HeadlessConsole&) { rewrite_data(Rewrite::remove, nullptr, kMessages); }},
+    {"copy_after", [](HeadlessConsole&) { rewrite_data(Rewrite::copy_after, nullptr, kMessages); }},
+    {"copy_to_end",
+     [](HeadlessConsole&) {
+         menu.lev = 1;
+         menu.i = 1;
+         rewrite_data(Rewrite::copy_to_end, nullptr, kMessages);
+     }},
+    {"field_editor_reading_the_line", [](HeadlessConsole&) { edit_line(); }},
+};
+
+class ChangedFile : public EditTest,
+                    public ::testing::WithParamInterface<std::tuple<FileChange, Command>> {};
+
+TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
+    const auto& [change, command] = GetParam();
+    load(kMenu);
+    std::strcpy(menu.d_dir, (dir.dir() + "/").c_str());
+    menu.m_c_x = menu.m_c_y = 20;
+    at(0, 2);
+    change.make(data);
+    const bool removed = !std::filesystem::exists(data);
+    const std::string changed = removed ? "" : file();
+
+    testing::internal::CaptureStdout();
+    command.run(console);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(std::filesystem::exists(data), !removed);
+    EXPECT_TRUE(file() == changed) << "the file was changed: " << file();
+    EXPECT_EQ(names(), removed ? std::vector<std::string>{} : std::vector<std::string>{"main.dat"});
+    // Only the loader's message for a file that is gone reaches standard output, on one line.
+    if (removed) {
+        EXPECT_EQ(out.rfind(data + " ", 0), 0u) << out;
+        EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+    } else {
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
+    // The model is the file's as it is now.
+    Menu reloaded = menu;
+    use(data);
+    EXPECT_EQ(reloaded.l_max[0], menu.l_max[0]);
+    EXPECT_EQ(std::memcmp(reloaded.i_fp, menu.i_fp, sizeof menu.i_fp), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChangedFile,
+                         ::testing::Combine(::testing::ValuesIn(kChanges),
+                                            ::testing::ValuesIn(kCommands)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "__" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// The note stays on the menu until the next key, and the user then acts on what is shown: the
+// same command goes through on the file as it is now.
+TEST_F(EditTest, AfterTheReloadTheCommandActsOnTheLineShown) {
+    load(kMenu);
+    at(0, 2);
+    write_file(data + ".new", "N new top\r\n" + kMenu);
+    std::rename((data + ".new").c_str(), data.c_str());
+    EXPECT_FALSE(rewrite_data(Rewrite::remove, nullptr, kMessages));
+    EXPECT_TRUE(menu.reloaded_note);
+    EXPECT_STREQ(menu.item[0][2], "A");  // what the cursor's row shows now
+    EXPECT_TRUE(rewrite_data(Rewrite::remove, nullptr, kMessages));
+    EXPECT_EQ(file(), "N new top\r\n#title\r\n/a1 run a1\r\nB cmd b\r\nC cmd c\r\n");
+}
+
+}  // namespace
