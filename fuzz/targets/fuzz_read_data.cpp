@@ -41,7 +41,7 @@ std::string form(std::string_view text) {
 // Shift-JIS form.
 std::string line_at(TextFile& file, std::int32_t position) {
     char buf[kFileLoaderLineSize];
-    read_line_at(file, position, menu.encoding, buf, kLoaderLineSize);
+    if (!file.setpos(position) || !read_piece(file, menu.encoding, buf, kLoaderLineSize)) return "";
     return form(buf);
 }
 
