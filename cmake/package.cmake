@@ -22,7 +22,7 @@ install(FILES ${CMAKE_BINARY_DIR}/man/zel.ja.1.gz DESTINATION ${CMAKE_INSTALL_MA
         RENAME zel.1.gz)
 
 install(FILES shell/zel.bash shell/zel.zsh DESTINATION ${CMAKE_INSTALL_DATADIR}/zel)
-install(FILES examples/menu.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES examples/menu.dat examples/menu-utf8.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
