@@ -63,6 +63,9 @@ class TerminalBackend : public ConsoleBackend {
         terminal_modes::push(caps_.enter_alternate, caps_.leave_alternate);
         terminal_modes::push(caps_.keypad_on, caps_.keypad_off);
         terminal_modes::push(caps_.hide_cursor, caps_.show_cursor + caps_.cursor_shape_reset);
+        // Without an alternate screen the menu would stay under the shell's next lines: it is
+        // cleared on the way out, after the attributes are reset.
+        if (caps_.enter_alternate.empty()) terminal_modes::push("", caps_.clear);
         terminal_modes::push("", caps_.reset_attributes);
         if (caps_.reports_mouse) {
             // Presses and releases, then drags (1002) for a terminal that does not know

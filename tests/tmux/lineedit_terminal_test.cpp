@@ -29,25 +29,8 @@ class LineEditOnTerminal : public testing::TestWithParam<std::string> {
     // the cursor.
     static testing::AssertionResult open_editor(TmuxSession& zel) {
         if (auto shown = zel.wait_for(utf8(u8"ラベル")); !shown) return shown;
-        chord(zel, 2);
+        zel.right_hold(2);
         return zel.wait_for(utf8(u8"項目の編集"));
-    }
-
-    // Mouse reports at a hand's pace: a press and its release sent at once can both reach
-    // the driver before the editor's polling reads the button.
-    static void report(TmuxSession& zel, const std::string& bytes) {
-        zel.send_bytes(bytes);
-        usleep(50 * 1000);
-    }
-    static void left_click(TmuxSession& zel) {
-        report(zel, "\x1b[<0;10;10M");
-        report(zel, "\x1b[<0;10;10m");
-    }
-    // Hold the right button and click the left one `clicks` times.
-    static void chord(TmuxSession& zel, int clicks) {
-        report(zel, "\x1b[<2;10;10M");
-        for (int k = 0; k < clicks; ++k) left_click(zel);
-        report(zel, "\x1b[<2;10;10m");
     }
 
     static testing::AssertionResult wait_row(const TmuxSession& zel, int y,
@@ -107,15 +90,15 @@ TEST_P(LineEditOnTerminal, FieldsAddedAndClearedByChordsAndALeftClickEnds) {
     ASSERT_TRUE(zel->wait_for(utf8(u8"           ラベル:ラベル")));
     EXPECT_EQ(zel->row(6), utf8(u8"         コマンド:echo"));
     // Keys typed at once would overtake the mouse reports: each gesture is seen done first.
-    chord(*zel, 3);  // clear the label
+    zel->right_hold(3);  // clear the label
     ASSERT_TRUE(wait_row(*zel, 5, utf8(u8"           ラベル:")));
     zel->send_keys({"Down"});
-    chord(*zel, 1);  // add a field behind the command
+    zel->right_hold(1);  // add a field behind the command
     ASSERT_TRUE(zel->wait_for(utf8(u8"ﾌｨｰﾙﾄﾞ 4:a")));
     zel->send_keys({"Down", "DC"});
     zel->send_text("-n");  // a leading "-" is text, not a flag of tmux
     ASSERT_TRUE(zel->wait_for(utf8(u8"ﾌｨｰﾙﾄﾞ 3:-n")));
-    left_click(*zel);  // ends editing
+    zel->mouse_click(0);  // ends editing
     // The cleared label is one blank, and field 0 is taken as it stands.
     ASSERT_TRUE(zel->wait_for(utf8(u8"ﾃﾞｰﾀ：  echo -n a")));
     zel->send_keys({"Enter"});

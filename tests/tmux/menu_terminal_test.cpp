@@ -389,11 +389,12 @@ TEST_P(MenuOnTerminal, TheFieldEditorsCursorUnderSuspendAndSignals) {
 INSTANTIATE_TEST_SUITE_P(Terminals, MenuOnTerminal, testing::ValuesIn(kTerminalTypes),
                          terminal_name);
 
-// Terminal types whose entries ask for padding ("$<5>") and know no colours: the menu looks as
-// on tmux, and no padding request is ever shown.
+// Terminal types whose entries ask for padding ("$<5>") and know neither colours nor an alternate
+// screen: the menu looks as on tmux, no padding request is ever shown, and nothing of the menu
+// stays behind.
 class MenuOnOldTerminal : public MenuOnTerminal {};
 
-TEST_P(MenuOnOldTerminal, ShowsTheMenuWithoutPaddingRequests) {
+TEST_P(MenuOnOldTerminal, ShowsTheMenuWithoutPaddingAndClearsItAtTheEnd) {
     TmuxOptions options;
     options.start = false;
     auto modern = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
@@ -414,7 +415,8 @@ TEST_P(MenuOnOldTerminal, ShowsTheMenuWithoutPaddingRequests) {
     EXPECT_EQ(zel->screen_text(), modern->screen_text());
     zel->send_keys({"Enter"});
     ASSERT_TRUE(zel->wait_exit());
-    EXPECT_EQ(zel->screen_text().find("$<"), std::string::npos) << zel->screen_text();
+    // With no alternate screen to leave, the menu is cleared on the way out.
+    EXPECT_EQ(zel->screen_text().find("1:<"), std::string::npos) << zel->screen_text();
     EXPECT_EQ(zel->status(), 2);
     modern->send_keys({"C-c"});
     ASSERT_TRUE(modern->wait_exit());

@@ -65,17 +65,6 @@ const Way kWays[] = {
     {"Ctrl-Z and fg", SIGTSTP},
 };
 
-// A mouse report at a hand's pace, so that the polling loops see each one.
-void report(TmuxSession& zel, const std::string& bytes) {
-    zel.send_bytes(bytes);
-    usleep(60 * 1000);
-}
-
-void click(TmuxSession& zel, int button) {
-    report(zel, "\x1b[<" + std::to_string(button) + ";10;10M");
-    report(zel, "\x1b[<" + std::to_string(button) + ";10;10m");
-}
-
 class SignalsOnTerminal : public testing::TestWithParam<std::tuple<State, std::string>> {
   protected:
     State state() const { return std::get<0>(GetParam()); }
@@ -92,7 +81,7 @@ class SignalsOnTerminal : public testing::TestWithParam<std::tuple<State, std::s
         std::filesystem::permissions(zel->path("editor.sh"), std::filesystem::perms::owner_all);
         zel->start();
         EXPECT_TRUE(zel->wait_for(" 2:B"));
-        report(*zel, "\x1b[<35;10;10M");  // the first report only places the pointer
+        zel->send_mouse_report("\x1b[<35;10;10M");  // the first report only places the pointer
         EXPECT_TRUE(zel->wait_quiet());
         switch (state()) {
             case State::menu:
@@ -103,14 +92,11 @@ class SignalsOnTerminal : public testing::TestWithParam<std::tuple<State, std::s
                 break;
             case State::field_editor:
                 // Right button held, two left clicks: the item editor on parent A.
-                report(*zel, "\x1b[<2;10;10M");
-                click(*zel, 0);
-                click(*zel, 0);
-                report(*zel, "\x1b[<2;10;10m");
+                zel->right_hold(2);
                 EXPECT_TRUE(zel->wait_for(utf8(u8"項目の編集")));
                 break;
             case State::external_editor:
-                click(*zel, 1);  // the middle button
+                zel->mouse_click(1);  // the middle button
                 EXPECT_TRUE(zel->wait_for("editing"));
                 break;
         }

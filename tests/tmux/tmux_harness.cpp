@@ -244,9 +244,13 @@ void TmuxSession::send_bytes(const std::string& bytes) {
     tmux(command);
 }
 
-void TmuxSession::mouse_button(int button, bool down) {
-    send_bytes("\x1b[<" + std::to_string(button) + ";10;10" + (down ? "M" : "m"));
+void TmuxSession::send_mouse_report(const std::string& bytes) {
+    send_bytes(bytes);
     usleep(80 * 1000);
+}
+
+void TmuxSession::mouse_button(int button, bool down) {
+    send_mouse_report("\x1b[<" + std::to_string(button) + ";10;10" + (down ? "M" : "m"));
 }
 
 void TmuxSession::mouse_click(int button) {

@@ -78,9 +78,12 @@ class TmuxSession {
     void send_keys(const std::vector<std::string>& key_names);
     void send_text(const std::string& text);
     void send_bytes(const std::string& bytes);
-    // Mouse reports (SGR encoding) at column 10, row 10, each followed by a hand's pause so
-    // that the polling loops see it: a button (0 left, 1 middle, 2 right) going down or up, a
-    // click, and the right button held while the left one is clicked `clicks` times.
+    // A mouse report followed by a hand's pause, so that the polling loops see it: a press
+    // and its release sent at once could both reach the driver before a read of the button.
+    void send_mouse_report(const std::string& bytes);
+    // Such reports (SGR encoding) at column 10, row 10: a button (0 left, 1 middle, 2 right)
+    // going down or up, a click, and the right button held while the left one is clicked
+    // `clicks` times.
     void mouse_button(int button, bool down);
     void mouse_click(int button);
     void right_hold(int clicks);
