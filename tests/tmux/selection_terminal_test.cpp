@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
 // Mouse reports as a terminal writes them: SGR (button code, column, row; M press, m release)
 // and the normal form (three bytes with 32 added).
 std::string sgr(int code, int column, int row, bool release = false) {

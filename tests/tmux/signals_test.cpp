@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
 // Parent A's command holds the marker of the substitution set: choosing it opens the dialog.
 const std::string kMenu = "#Signals\r\nA echo a \\x\r\n/a1 echo a1\r\nB echo b\r\n\\x one two\r\n";
 
