@@ -11,8 +11,6 @@
 #include <map>
 #include <memory>
 
-#include "charset/text_encoding.h"
-
 namespace {
 
 // One conversion descriptor per direction, opened on first use and kept for the whole run.
@@ -157,6 +155,31 @@ char32_t cp932_to_unicode(unsigned char lead, unsigned char trail) {
         code_point = (code_point << 8) | static_cast<unsigned char>(out[k]);
     return code_point;
 }
+
+namespace {
+
+// The CP932 code point some input methods and converters use instead of the JIS X 0208 one
+// (U+301C wave dash and five more); the code point itself for all others.
+char32_t cp932_equivalent(char32_t code_point) {
+    switch (code_point) {
+        case 0x301C:
+            return 0xFF5E;  // wave dash
+        case 0x2016:
+            return 0x2225;  // double vertical line
+        case 0x2212:
+            return 0xFF0D;  // minus sign
+        case 0x00A2:
+            return 0xFFE0;  // cent sign
+        case 0x00A3:
+            return 0xFFE1;  // pound sign
+        case 0x00AC:
+            return 0xFFE2;  // not sign
+        default:
+            return code_point;
+    }
+}
+
+}  // namespace
 
 int unicode_to_cp932(char32_t code_point, unsigned char* out) {
     if (code_point == 0 || code_point > 0x10FFFF) return 0;

@@ -463,22 +463,3 @@ bool holds_only_shift_jis(std::string_view text) {
     std::string back;
     return shift_jis_to_utf8(shift_jis_form(text), back) && back == text;
 }
-
-char32_t cp932_equivalent(char32_t code_point) {
-    switch (code_point) {
-        case 0x301C:
-            return 0xFF5E;  // wave dash
-        case 0x2016:
-            return 0x2225;  // double vertical line
-        case 0x2212:
-            return 0xFF0D;  // minus sign
-        case 0x00A2:
-            return 0xFFE0;  // cent sign
-        case 0x00A3:
-            return 0xFFE1;  // pound sign
-        case 0x00AC:
-            return 0xFFE2;  // not sign
-        default:
-            return code_point;
-    }
-}

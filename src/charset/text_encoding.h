@@ -90,7 +90,3 @@ bool shift_jis_to_utf8(std::string_view text, std::string& out);
 // True when every character of the UTF-8 `text` has a Shift-JIS form that gives it back as it
 // is: text that can go through the Shift-JIS field editor and come back unchanged.
 bool holds_only_shift_jis(std::string_view text);
-
-// The CP932 code point some input methods and converters use instead of the JIS X 0208 one
-// (U+301C wave dash and five more); the code point itself for all others.
-char32_t cp932_equivalent(char32_t code_point);

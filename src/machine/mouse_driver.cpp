@@ -61,14 +61,14 @@ struct MouseState {
     MouseDriverHost host;
 };
 
-MouseState mouse;
+MouseState driver;
 
 std::int16_t clamp(std::int64_t value, std::int16_t low, std::int16_t high) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, low, high));
 }
 
 void keep_in_range() {
-    Settings& s = mouse.settings;
+    Settings& s = driver.settings;
     s.x = clamp(s.x, s.min_x, s.max_x);
     s.y = clamp(s.y, s.min_y, s.max_y);
 }
@@ -81,12 +81,12 @@ void set_range(std::uint16_t from, std::uint16_t to, std::int16_t& low, std::int
 }
 
 void reset() {
-    Settings& s = mouse.settings;
+    Settings& s = driver.settings;
     s.min_x = 0;
     s.max_x = kScreenColumns * kUnitsPerCell - 1;
     s.min_y = 0;
-    s.max_y =
-        static_cast<std::int16_t>(std::max(mouse.host.screen_rows(), kDosRows) * kUnitsPerCell - 1);
+    s.max_y = static_cast<std::int16_t>(
+        std::max(driver.host.screen_rows(), kDosRows) * kUnitsPerCell - 1);
     s.x = static_cast<std::int16_t>((s.max_x + 1) / 2);
     s.y = static_cast<std::int16_t>((s.max_y + 1) / 2);
     s.set_y = s.y;
@@ -94,7 +94,7 @@ void reset() {
     s.screen_mask = 0xFFFF;
     s.cursor_mask = 0x7700;
     s.event_mask = s.handler_offset = s.handler_segment = 0;
-    for (ButtonHistory& h : mouse.history) h = ButtonHistory{};
+    for (ButtonHistory& h : driver.history) h = ButtonHistory{};
 }
 
 void apply(const MouseReport& report);
@@ -104,7 +104,7 @@ bool is_change(const MouseReport& report) {
 }
 
 bool change_may_follow() {
-    return mouse.reads_since_change >= kDwellReads || mouse.paused_since_change;
+    return driver.reads_since_change >= kDwellReads || driver.paused_since_change;
 }
 
 // Takes in the waiting reports up to the first one that would undo what this read already took
@@ -116,8 +116,8 @@ bool take_pending() {
     bool took_change = false;
     std::uint16_t changed = 0;
     bool wheeled = false;
-    while (!mouse.pending.empty()) {
-        const MouseReport& report = mouse.pending.front();
+    while (!driver.pending.empty()) {
+        const MouseReport& report = driver.pending.front();
         const auto bits = static_cast<std::uint16_t>(report.button & 7);
         const bool wheel = report.kind == MouseReport::Kind::wheel_up ||
                            report.kind == MouseReport::Kind::wheel_down;
@@ -129,52 +129,52 @@ bool take_pending() {
         if (!wheel && is_change(report)) changed |= bits;
         wheeled = wheeled || wheel;
         apply(report);
-        mouse.pending.pop_front();
+        driver.pending.pop_front();
         took = true;
     }
     if (took_change) {
-        mouse.reads_since_change = 0;
-        mouse.paused_since_change = false;
+        driver.reads_since_change = 0;
+        driver.paused_since_change = false;
     }
     return took;
 }
 
 void take_all_pending() {
-    for (; !mouse.pending.empty(); mouse.pending.pop_front()) apply(mouse.pending.front());
+    for (; !driver.pending.empty(); driver.pending.pop_front()) apply(driver.pending.front());
 }
 
 // Motion reported before the pointer is put somewhere is overtaken by that: the reports still
 // waiting move it no more, as a driver's pointer moved earlier and then set would not.
 void forget_pending_motion() {
-    if (mouse.pending.empty()) return;
-    mouse.cell_known = true;
-    mouse.cell_column = mouse.pending.back().column;
-    mouse.cell_row = mouse.pending.back().row;
-    for (MouseReport& report : mouse.pending) {
-        report.column = mouse.cell_column;
-        report.row = mouse.cell_row;
+    if (driver.pending.empty()) return;
+    driver.cell_known = true;
+    driver.cell_column = driver.pending.back().column;
+    driver.cell_row = driver.pending.back().row;
+    for (MouseReport& report : driver.pending) {
+        report.column = driver.cell_column;
+        report.row = driver.cell_row;
     }
 }
 
 // Function 3 waits when it is read over and over with no new report, a key waiting or not: a
 // loop that waits for a release must still take input in.
 void read_news() {
-    mouse.read_since_asked = true;
-    ++mouse.reads_since_change;
+    driver.read_since_asked = true;
+    ++driver.reads_since_change;
     if (take_pending()) {
-        mouse.idle_reads = 0;
+        driver.idle_reads = 0;
         return;
     }
-    if (++mouse.idle_reads < kReadsPerWait) return;
-    mouse.idle_reads = 0;
-    mouse.host.wait_for_input();
+    if (++driver.idle_reads < kReadsPerWait) return;
+    driver.idle_reads = 0;
+    driver.host.wait_for_input();
     take_pending();
 }
 
 // The settings go to and come from the program's buffer at ES:DX in the machine's memory.
 void copy_settings(CpuRegs& r, bool save) {
     if (r.bx < sizeof(Settings)) return;
-    auto* bytes = reinterpret_cast<unsigned char*>(&mouse.settings);
+    auto* bytes = reinterpret_cast<unsigned char*>(&driver.settings);
     const FarAddress buffer{r.dx, r.es};
     for (std::uint16_t k = 0; k < sizeof(Settings); ++k) {
         if (save) {
@@ -187,7 +187,7 @@ void copy_settings(CpuRegs& r, bool save) {
 }
 
 void mouse_interrupt(CpuRegs& r) {
-    Settings& s = mouse.settings;
+    Settings& s = driver.settings;
     switch (r.ax) {
         case 0x00:  // reset: AX = FFFFh installed, BX = buttons
         case 0x21:  // software reset: the same, there being no hardware to reset
@@ -203,7 +203,7 @@ void mouse_interrupt(CpuRegs& r) {
             break;
         case 0x03:  // position and buttons: BX buttons, CX x, DX y
             read_news();
-            r.bx = mouse.buttons;
+            r.bx = driver.buttons;
             r.cx = static_cast<std::uint16_t>(s.x);
             r.dx = static_cast<std::uint16_t>(s.y);
             break;
@@ -217,7 +217,7 @@ void mouse_interrupt(CpuRegs& r) {
         case 0x05:  // presses of button BX since last asked: AX buttons, BX count, CX, DX place
             take_all_pending();
             if (r.bx < kButtonCount) {
-                ButtonHistory& h = mouse.history[r.bx];
+                ButtonHistory& h = driver.history[r.bx];
                 r.bx = h.presses;
                 r.cx = static_cast<std::uint16_t>(h.x);
                 r.dx = static_cast<std::uint16_t>(h.y);
@@ -225,7 +225,7 @@ void mouse_interrupt(CpuRegs& r) {
             } else {
                 r.bx = r.cx = r.dx = 0;
             }
-            r.ax = mouse.buttons;
+            r.ax = driver.buttons;
             break;
         case 0x07:  // horizontal range CX to DX
             set_range(r.cx, r.dx, s.min_x, s.max_x);
@@ -260,21 +260,21 @@ void mouse_interrupt(CpuRegs& r) {
 // The physical pointer's move from its last cell moves the virtual pointer as far, up to the
 // edge of its range however far the cell is.
 void follow_pointer(int column, int row) {
-    Settings& s = mouse.settings;
-    if (mouse.cell_known) {
-        s.x = clamp(s.x + (std::int64_t{column} - mouse.cell_column) * kUnitsPerCell, s.min_x,
+    Settings& s = driver.settings;
+    if (driver.cell_known) {
+        s.x = clamp(s.x + (std::int64_t{column} - driver.cell_column) * kUnitsPerCell, s.min_x,
                     s.max_x);
-        s.y = clamp(s.y + (std::int64_t{row} - mouse.cell_row) * kUnitsPerCell, s.min_y, s.max_y);
+        s.y = clamp(s.y + (std::int64_t{row} - driver.cell_row) * kUnitsPerCell, s.min_y, s.max_y);
     }
-    mouse.cell_known = true;
-    mouse.cell_column = column;
-    mouse.cell_row = row;
+    driver.cell_known = true;
+    driver.cell_column = column;
+    driver.cell_row = row;
 }
 
 // A notch moves the pointer from where function 4 last put it by more than half of that
 // position: out of the home band (half to one and a half times home) whatever the step value.
 void wheel_notch(int direction) {
-    Settings& s = mouse.settings;
+    Settings& s = driver.settings;
     s.y = clamp(s.set_y + direction * (s.set_y / 2 + 1), s.min_y, s.max_y);
 }
 
@@ -287,17 +287,17 @@ void apply(const MouseReport& report) {
     const auto bit = static_cast<std::uint16_t>(report.button & 7);
     switch (report.kind) {
         case MouseReport::Kind::press:
-            mouse.buttons |= bit;
+            driver.buttons |= bit;
             for (int b = 1; b <= 4; b <<= 1) {
                 if ((bit & b) == 0) continue;
-                ButtonHistory& h = mouse.history[button_index(b)];
+                ButtonHistory& h = driver.history[button_index(b)];
                 ++h.presses;
-                h.x = mouse.settings.x;
-                h.y = mouse.settings.y;
+                h.x = driver.settings.x;
+                h.y = driver.settings.y;
             }
             break;
         case MouseReport::Kind::release:
-            mouse.buttons &= static_cast<std::uint16_t>(~bit);
+            driver.buttons &= static_cast<std::uint16_t>(~bit);
             break;
         case MouseReport::Kind::motion:
             break;
@@ -313,31 +313,31 @@ void apply(const MouseReport& report) {
 }  // namespace
 
 void install_mouse_driver(MouseDriverHost host) {
-    mouse = MouseState{};
-    mouse.host = std::move(host);
+    driver = MouseState{};
+    driver.host = std::move(host);
     reset();
-    mouse.installed = true;
+    driver.installed = true;
     install_interrupt_handler(kMouseInterrupt, mouse_interrupt);
 }
 
 void remove_mouse_driver() {
-    if (!mouse.installed) return;
+    if (!driver.installed) return;
     remove_interrupt_handler(kMouseInterrupt);
-    mouse.installed = false;
+    driver.installed = false;
 }
 
 void mouse_driver_paused() {
-    mouse.paused_since_change = true;
+    driver.paused_since_change = true;
 }
 
 bool mouse_driver_being_read() {
-    const bool read = mouse.read_since_asked;
-    mouse.read_since_asked = false;
-    return read && mouse.installed && !mouse.pending.empty();
+    const bool read = driver.read_since_asked;
+    driver.read_since_asked = false;
+    return read && driver.installed && !driver.pending.empty();
 }
 
 void mouse_driver_report(const MouseReport& report) {
-    if (!mouse.installed) return;
-    if (mouse.pending.size() == kMaxPending) take_all_pending();
-    mouse.pending.push_back(report);
+    if (!driver.installed) return;
+    if (driver.pending.size() == kMaxPending) take_all_pending();
+    driver.pending.push_back(report);
 }
