@@ -34,14 +34,14 @@ class ChangedOnTerminal : public testing::TestWithParam<std::string> {
         if (dir.empty()) write_file(zel->path("menu.dat"), kMenu);
         zel->start();
         EXPECT_TRUE(zel->wait_for("1:"));
-        mouse_report(*zel, "\x1b[<35;10;10M");  // the first report only places the pointer
+        zel->send_mouse_report("\x1b[<35;10;10M");  // the first report only places the pointer
         EXPECT_TRUE(zel->wait_quiet());
         return zel;
     }
     static void delete_under_cursor(TmuxSession& zel) {
-        mouse_right_hold(zel, 3);
+        zel.right_hold(3);
         ASSERT_TRUE(zel.wait_for(utf8(u8"を削除します。")));
-        mouse_click(zel, 0);
+        zel.mouse_click(0);
     }
     static void save_from_outside(const TmuxSession& zel, const std::string& bytes) {
         write_file(zel.path("menu.tmp"), bytes);
@@ -94,7 +94,7 @@ TEST_P(ChangedOnTerminal, TwoZelsOnOneFile) {
     second->send_keys({"Down"});
     ASSERT_TRUE(second->wait_quiet());
 
-    mouse_click(*first, 2);
+    first->mouse_click(2);
     ASSERT_TRUE(first->wait_for(utf8(u8"入力:")));
     first->send_text("Top echo top");
     first->send_keys({"Enter"});
@@ -130,7 +130,7 @@ TEST_P(ChangedOnTerminal, AnEditorThatDeletesTheFileThenCtrlCKeepsTheMessage) {
         write_file(dir.path("remove.sh"), "#!/bin/sh\nrm -f \"$1\"\n");
         std::filesystem::permissions(dir.path("remove.sh"), std::filesystem::perms::owner_all);
         auto zel = start(dir.dir(), {"e./remove.sh"}, output);
-        mouse_click(*zel, 1);  // the middle button starts the editor
+        zel->mouse_click(1);  // the middle button starts the editor
         ASSERT_TRUE(zel->wait_quiet(400));
         EXPECT_FALSE(std::filesystem::exists(dir.path("menu.dat")));
         zel->send_keys({"C-c"});

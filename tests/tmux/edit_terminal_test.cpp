@@ -30,7 +30,7 @@ class EditOnTerminal : public testing::TestWithParam<std::string> {
         zel->start();
         EXPECT_TRUE(zel->wait_for("1:"));
         // The first report only places the pointer.
-        mouse_report(*zel, "\x1b[<35;10;10M");
+        zel->send_mouse_report("\x1b[<35;10;10M");
         EXPECT_TRUE(zel->wait_quiet());
         return zel;
     }
@@ -51,7 +51,7 @@ class EditOnTerminal : public testing::TestWithParam<std::string> {
 
 TEST_P(EditOnTerminal, AddAParentWithARightClick) {
     auto zel = start();
-    mouse_click(*zel, 2);
+    zel->mouse_click(2);
     ASSERT_TRUE(zel->wait_for(utf8(u8"入力:")));
     EXPECT_EQ(zel->row(2), utf8(u8"親項目として追加"));
     zel->send_text("N echo n");
@@ -71,7 +71,7 @@ TEST_P(EditOnTerminal, AUtf8MenuStaysUtf8) {
     const std::string bom = "\xEF\xBB\xBF";
     const std::string rest = utf8(u8"A echo 😀\r\n/a1 echo 一\r\n/a2 echo 二\r\nB echo b\r\n");
     auto zel = start("menu.dat", {}, bom + utf8(u8"#編集\r\n") + rest);
-    mouse_click(*zel, 2);
+    zel->mouse_click(2);
     ASSERT_TRUE(zel->wait_for(utf8(u8"入力:")));
     zel->send_text(utf8(u8"新 echo 新"));
     zel->send_keys({"Enter"});
@@ -81,9 +81,9 @@ TEST_P(EditOnTerminal, AUtf8MenuStaysUtf8) {
     // Into A's children: a1 copied to the end of the list.
     zel->send_keys({"Down", "Right"});
     ASSERT_TRUE(zel->wait_quiet());
-    mouse_right_hold(*zel, 4);
+    zel->right_hold(4);
     ASSERT_TRUE(zel->wait_for(utf8(u8"をコピーします。")));
-    mouse_click(*zel, 2);
+    zel->mouse_click(2);
     ASSERT_TRUE(zel->wait_for("1:"));
     ASSERT_TRUE(zel->wait_quiet());
     // Outside the macro, whose text is CP932.
@@ -100,10 +100,10 @@ TEST_P(EditOnTerminal, DeleteAChildWithThreeLeftClicks) {
     auto zel = start();
     zel->send_keys({"Right"});
     ASSERT_TRUE(zel->wait_quiet());
-    mouse_right_hold(*zel, 3);
+    zel->right_hold(3);
     ASSERT_TRUE(zel->wait_for(utf8(u8"を削除します。")));
     EXPECT_EQ(zel->row(2), "  a1");
-    mouse_click(*zel, 0);
+    zel->mouse_click(0);
     ASSERT_TRUE(zel->wait_for("1:A"));
     ASSERT_TRUE(zel->wait_quiet());
     EXPECT_EQ(read_file(zel->path("menu.dat")),
@@ -117,11 +117,11 @@ TEST_P(EditOnTerminal, KeyTypedAtTheQuestionDoesNotStallIt) {
     auto zel = start();
     zel->send_keys({"Right"});
     ASSERT_TRUE(zel->wait_quiet());
-    mouse_right_hold(*zel, 3);
+    zel->right_hold(3);
     ASSERT_TRUE(zel->wait_for(utf8(u8"を削除します。")));
     zel->send_text("x");
     ::usleep(100 * 1000);
-    mouse_click(*zel, 2);
+    zel->mouse_click(2);
     ASSERT_TRUE(zel->wait_for("1:A"));
     EXPECT_EQ(read_file(zel->path("menu.dat")), kMenu);
     quit(*zel);
@@ -131,9 +131,9 @@ TEST_P(EditOnTerminal, CopyAChildToTheEndWithFourLeftClicks) {
     auto zel = start();
     zel->send_keys({"Right"});
     ASSERT_TRUE(zel->wait_quiet());
-    mouse_right_hold(*zel, 4);
+    zel->right_hold(4);
     ASSERT_TRUE(zel->wait_for(utf8(u8"をコピーします。")));
-    mouse_click(*zel, 2);
+    zel->mouse_click(2);
     ASSERT_TRUE(zel->wait_for("1:A"));
     ASSERT_TRUE(zel->wait_quiet());
     EXPECT_EQ(read_file(zel->path("menu.dat")),
@@ -147,16 +147,16 @@ TEST_P(EditOnTerminal, AddAChildInsideItsListThenCopyTheParent) {
     auto zel = start();
     zel->send_keys({"Right", "Down"});
     ASSERT_TRUE(zel->wait_quiet());
-    mouse_click(*zel, 2);
+    zel->mouse_click(2);
     ASSERT_TRUE(zel->wait_for(utf8(u8"の子として追加")));
     zel->send_text("n1 echo n1");
     zel->send_keys({"Enter"});
     ASSERT_TRUE(zel->wait_for("n1"));
     ASSERT_TRUE(zel->wait_quiet());
     // Back on the parent level on A: its copy goes behind A's children, in front of B.
-    mouse_right_hold(*zel, 4);
+    zel->right_hold(4);
     ASSERT_TRUE(zel->wait_for(utf8(u8"をコピーします。")));
-    mouse_click(*zel, 0);
+    zel->mouse_click(0);
     ASSERT_TRUE(zel->wait_for("3:B"));
     EXPECT_EQ(read_file(zel->path("menu.dat")),
               "#Edit test\r\nA echo a\r\n/a1 echo a1\r\n/n1 echo n1\r\n/a2 echo a2\r\nA echo a\r\n"
@@ -170,9 +170,9 @@ TEST_P(EditOnTerminal, FailureScreenLeavesTheFileAlone) {
     std::filesystem::create_directory(zel->path("menu.$$$"));
     zel->send_keys({"Right"});
     ASSERT_TRUE(zel->wait_quiet());
-    mouse_right_hold(*zel, 3);
+    zel->right_hold(3);
     ASSERT_TRUE(zel->wait_for(utf8(u8"を削除します。")));
-    mouse_click(*zel, 0);
+    zel->mouse_click(0);
     ASSERT_TRUE(zel->wait_for("Hit Any Key"));
     EXPECT_EQ(zel->row(1), utf8(u8"TEMP FILE が開けません。削除に失敗しました。"));
     EXPECT_EQ(zel->row(2), utf8(u8"EDIT コマンドを使ってください。_(._.)_"));
@@ -193,14 +193,14 @@ TEST_P(EditOnTerminal, EditorGesturesRunTheEditorOnThePathAsOneArgument) {
         void (*make)(TmuxSession&);
     };
     const Gesture gestures[] = {
-        {"middle button", [](TmuxSession& z) { mouse_click(z, 1); }},
-        {"right held, one left click", [](TmuxSession& z) { mouse_right_hold(z, 1); }},
+        {"middle button", [](TmuxSession& z) { z.mouse_click(1); }},
+        {"right held, one left click", [](TmuxSession& z) { z.right_hold(1); }},
         {"both buttons",
          [](TmuxSession& z) {
-             mouse_report(z, "\x1b[<0;10;10M");
-             mouse_report(z, "\x1b[<2;10;10M");
-             mouse_report(z, "\x1b[<0;10;10m");
-             mouse_report(z, "\x1b[<2;10;10m");
+             z.send_mouse_report("\x1b[<0;10;10M");
+             z.send_mouse_report("\x1b[<2;10;10M");
+             z.send_mouse_report("\x1b[<0;10;10m");
+             z.send_mouse_report("\x1b[<2;10;10m");
          }},
     };
     const std::string name = "my menu;1.dat";

@@ -400,19 +400,3 @@ pid_t TmuxSession::zel_pid() const {
     }
     return 0;
 }
-
-void mouse_report(TmuxSession& zel, const std::string& report) {
-    zel.send_bytes(report);
-    ::usleep(80 * 1000);
-}
-
-void mouse_click(TmuxSession& zel, int button) {
-    mouse_report(zel, "\x1b[<" + std::to_string(button) + ";10;10M");
-    mouse_report(zel, "\x1b[<" + std::to_string(button) + ";10;10m");
-}
-
-void mouse_right_hold(TmuxSession& zel, int clicks) {
-    mouse_report(zel, "\x1b[<2;10;10M");
-    for (int k = 0; k < clicks; ++k) mouse_click(zel, 0);
-    mouse_report(zel, "\x1b[<2;10;10m");
-}

@@ -135,10 +135,3 @@ class TmuxSession {
     bool own_dir_ = false;
     bool started_ = false;
 };
-
-// Mouse gestures in the SGR encoding at the pointer's place (column 10, row 10), each report
-// with time for zel's polling loops to see it: a report, a click of button 0 (left), 1 (middle)
-// or 2 (right), and the right button held while the left one is clicked `clicks` times.
-void mouse_report(TmuxSession& zel, const std::string& report);
-void mouse_click(TmuxSession& zel, int button);
-void mouse_right_hold(TmuxSession& zel, int clicks);
