@@ -1,45 +1,39 @@
 #include "machine/host_input_method.h"
 
-#include <fcntl.h>
-#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "machine/dos_device.h"
 #include "machine/dos_machine.h"
 #include "machine/dos_msknj.h"
-
-extern char** environ;
+#include "machine/host_controller.h"
+#include "machine/host_framework.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The driver's entry, in a segment of its own.
 constexpr FarAddress kDriverEntry{0x0010, 0xE800};
 constexpr std::uint16_t kFailed = 0xFFFF;
 
-// Far more than any controller prints (ibus lists a few hundred engines in some 20 KB); an answer
-// that does not fit is taken as none, never as a cut list.
-constexpr std::size_t kAnswerRoom = 64 * 1024;
 // ibus engine names are short identifiers ("mozc-jp", "xkb:jp::jpn").
 constexpr std::size_t kEngineNameMax = 64;
 
 // fcitx5-remote and fcitx-remote print 0 (no input context), 1 (inactive) or 2 (active).
-enum class HostState { closed = 0, inactive = 1, active = 2 };
+enum class FcitxState { closed = 0, inactive = 1, active = 2 };
 
 // fcitx's controllers report and switch a state; ibus names the engine in use and switches
 // engines, an engine that is a plain keyboard layout meaning "off".
@@ -48,145 +42,63 @@ enum class Family { fcitx, ibus };
 struct Controller {
     const char* program;
     Family family;
+    Framework framework;
     const char* name;  // the driver's name, 8 characters
 };
 constexpr const char* kIbus = "ibus";
 constexpr std::array<Controller, 3> kControllers{{
-    {"fcitx5-remote", Family::fcitx, "FCITX   "},
-    {"fcitx-remote", Family::fcitx, "FCITX   "},
-    {kIbus, Family::ibus, "IBUS    "},
+    {"fcitx5-remote", Family::fcitx, Framework::fcitx5, "FCITX   "},
+    {"fcitx-remote", Family::fcitx, Framework::fcitx, "FCITX   "},
+    {kIbus, Family::ibus, Framework::ibus, "IBUS    "},
 }};
 
-// The controller found, whether the input method was active when it was found, and what zel has
-// switched it to since, if anything. For ibus also the engines "off" and "on" switch to, each
+// What the controller reports: active or not, and for ibus the engine in use.
+struct State {
+    bool active = false;
+    std::string engine;
+    bool operator==(const State&) const = default;
+};
+
+// Owned by the worker: the controller found, the state it was found in, what zel's last switch
+// left (read back after the switch), and for ibus the engines "off" and "on" switch to, each
 // known from the start or looked up when first needed.
 struct Host {
     const Controller* controller = nullptr;
-    bool active_at_start = false;
-    std::optional<bool> left_active;
+    State at_start;
+    std::optional<State> left;
     std::string layout_engine;
     std::string input_engine;
 };
 Host host;
 
-int remaining_ms(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
+// What the program asks for: off, on, or the state the input method was found in.
+enum class Target { off, on, at_start };
 
-Clock::time_point answer_deadline() {
-    return Clock::now() + std::chrono::milliseconds(kControllerAnswerMs);
-}
+// What the environment says about the session, taken on the program's own thread.
+struct Session {
+    std::string xmodifiers;
+    std::string gtk_im_module;
+    std::string qt_im_module;
+    std::optional<std::string> bus_address;
+};
 
-// Reads what the controller writes until it closes its end or the deadline passes; `fits` tells
-// whether all of it fitted in kAnswerRoom.
-std::string read_answer(int fd, Clock::time_point deadline, bool& closed, bool& fits) {
-    std::string answer;
-    closed = false;
-    fits = true;
-    while (!closed) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = poll(&p, 1, remaining_ms(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        char chunk[4096];
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            closed = true;
-        } else if (answer.size() + static_cast<std::size_t>(got) <= kAnswerRoom) {
-            answer.append(chunk, static_cast<std::size_t>(got));
-        } else {
-            fits = false;
-        }
-    }
-    return answer;
-}
+// Between the program and the worker. The program only posts what it wants and reads what is
+// known, so that no call of a controller ever holds the screen; the worker calls them in turn.
+struct Agent {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Target> pending;  // in the order asked
+    bool searched = false;
+    bool busy = false;
+    bool stop = false;
+    bool active_shown = false;  // what the last switch left, once searched
+    std::thread worker;
+};
+Agent agent;
 
-// Waits for the controller to end before the deadline. One that does not, or that left
-// something behind holding its output open, is killed with its whole process group while its
-// own process is still unreaped, so that the group's number cannot have passed to another.
-// True when it ended by itself with status 0.
-bool reap(pid_t pid, Clock::time_point deadline, bool output_closed) {
-    bool ended = false;
-    for (;;) {
-        siginfo_t info{};
-        int r = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return false;  // not ours to wait for any more
-        ended = info.si_pid == pid;
-        if (ended || remaining_ms(deadline) == 0) break;
-        poll(nullptr, 0, 2);
-    }
-    if (!ended || !output_closed) kill(-pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Runs a controller with up to two arguments, without a shell: its standard output into a pipe
-// (never onto ours), its input and errors on /dev/null, in a process group of its own. Its
-// answer, when it ended with status 0 before the deadline.
-std::optional<std::string> run_controller(const char* program,
-                                          std::initializer_list<const char*> arguments,
-                                          Clock::time_point deadline) {
-    std::array<char*, 4> argv{const_cast<char*>(program)};
-    if (arguments.size() > argv.size() - 2) return std::nullopt;
-    std::size_t n = 1;
-    for (const char* argument : arguments) argv[n++] = const_cast<char*>(argument);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, out[1], 1);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    pid_t pid = 0;
-    int failed = posix_spawnp(&pid, program, &files, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attributes);
-    close(out[1]);
-    if (failed != 0) {
-        close(out[0]);
-        return std::nullopt;
-    }
-    bool closed = false;
-    bool fits = true;
-    std::string answer = read_answer(out[0], deadline, closed, fits);
-    close(out[0]);
-    if (!reap(pid, deadline, closed) || !closed || !fits) return std::nullopt;
-    return answer;
-}
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n";
-    std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-// Calls `each` with every line of `text`, until it returns true.
-template <typename Each>
-void for_each_line(std::string_view text, Each each) {
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        if (each(text.substr(0, end))) return;
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    }
-}
+// A read before the search has ended answers "on, mode 1", a mode the desktop's input method
+// never reports: switched back to, it means "as it was found".
+constexpr std::uint16_t kModeAsFound = kMsknjOn | kMsknjMode1;
 
 // Names are passed on to `ibus engine` as they are, so only plain identifiers are taken: no
 // blanks, quotes or brackets of the lists they come from, and nothing ibus could read as an
@@ -206,15 +118,6 @@ bool is_layout_engine(std::string_view engine) {
 // Where an engine of its kind is kept: the one "off" switches to, or the one "on" switches to.
 std::string& engine_slot(std::string_view engine) {
     return is_layout_engine(engine) ? host.layout_engine : host.input_engine;
-}
-
-// `ibus engine` prints the name of the engine in use.
-std::optional<std::string> engine_in_use(Clock::time_point deadline) {
-    std::optional<std::string> answer = run_controller(kIbus, {"engine"}, deadline);
-    if (!answer) return std::nullopt;
-    std::string_view name = trimmed(*answer);
-    if (!is_engine_name(name)) return std::nullopt;
-    return std::string(name);
 }
 
 // `ibus read-config` prints each setting as "  key: value", the value in GLib's text form:
@@ -274,43 +177,164 @@ const std::string& engine_for(bool active) {
     return engine;
 }
 
-// Whether the input method is active, as the controller says.
-std::optional<bool> read_active(const Controller& controller, Clock::time_point deadline,
-                                std::string* engine = nullptr) {
+// The state as the controller reports it now.
+std::optional<State> read_state(const Controller& controller, HostClock::time_point deadline) {
     if (controller.family == Family::ibus) {
-        std::optional<std::string> name = engine_in_use(deadline);
-        if (!name) return std::nullopt;
-        if (engine) *engine = *name;
-        return !is_layout_engine(*name);
+        std::optional<std::string> answer = run_controller(kIbus, {"engine"}, deadline);
+        if (!answer) return std::nullopt;
+        std::string_view name = trimmed(*answer);
+        if (!is_engine_name(name)) return std::nullopt;
+        return State{!is_layout_engine(name), std::string(name)};
     }
     std::optional<std::string> answer = run_controller(controller.program, {}, deadline);
     if (!answer) return std::nullopt;
     std::string_view state = trimmed(*answer);
     if (state.size() != 1 || state[0] < '0' || state[0] > '2') return std::nullopt;
-    return static_cast<HostState>(state[0] - '0') == HostState::active;
+    return State{static_cast<FcitxState>(state[0] - '0') == FcitxState::active, {}};
 }
 
-bool switch_active(bool active) {
-    if (host.controller->family == Family::fcitx)
-        return run_controller(host.controller->program, {active ? "-o" : "-c"}, answer_deadline())
-            .has_value();
-    const std::string& engine = engine_for(active);
-    return !engine.empty() && run_controller(kIbus, {"engine", engine.c_str()}, answer_deadline());
+// Switches, then records what the input method reports afterwards: its exit status says
+// nothing (`ibus engine` fails after switching to an engine whose layout is "default").
+void switch_to(const State& wanted) {
+    const Controller& controller = *host.controller;
+    if (controller.family == Family::fcitx) {
+        run_controller(controller.program, {wanted.active ? "-o" : "-c"}, answer_deadline());
+    } else if (!wanted.engine.empty()) {
+        run_controller(kIbus, {"engine", wanted.engine.c_str()}, answer_deadline());
+    } else {
+        return;
+    }
+    if (std::optional<State> now = read_state(controller, answer_deadline())) host.left = *now;
 }
 
-// Function 5: a request with bit 15 switches (off when bit 0 is set, on otherwise); without it
-// the mode is read. A read that fails answers off, so that nothing is switched on its word.
+// On or off, when the input method is readable and not so already; an unreadable one is left
+// alone, so that nothing is switched on a guess.
+void switch_active(bool active) {
+    std::optional<State> now = read_state(*host.controller, answer_deadline());
+    if (!now || now->active == active) return;
+    State wanted{active, {}};
+    if (host.controller->family == Family::ibus) wanted.engine = engine_for(active);
+    switch_to(wanted);
+}
+
+// Back to the state it was found in, only when zel's own switch is what it still shows: an
+// input method zel never changed, or that the user has changed since, is left as it is.
+void give_back() {
+    if (!host.left || *host.left == host.at_start) return;
+    std::optional<State> now = read_state(*host.controller, answer_deadline());
+    if (now && *now == *host.left) switch_to(host.at_start);
+}
+
+// The first controller of a framework that runs and that answers within kControllerAnswerMs in
+// all. No controller of a framework that is not running is ever called: fcitx5-remote alone
+// makes the session bus start fcitx5, which takes over from a running IBus.
+void search(const Session& session) {
+    HostClock::time_point deadline = answer_deadline();
+    std::vector<Framework> named = frameworks_named(
+        session.xmodifiers.c_str(), session.gtk_im_module.c_str(), session.qt_im_module.c_str());
+    for (const Controller& controller : kControllers) {
+        if (std::find(named.begin(), named.end(), controller.framework) == named.end()) continue;
+        if (!framework_runs(controller.framework, session.bus_address, deadline)) continue;
+        if (std::optional<State> state = read_state(controller, deadline)) {
+            host.controller = &controller;
+            host.at_start = *state;
+            if (!state->engine.empty()) engine_slot(state->engine) = state->engine;
+            return;
+        }
+    }
+}
+
+void apply(Target target) {
+    if (!host.controller) return;
+    if (target == Target::at_start) {
+        give_back();
+    } else {
+        switch_active(target == Target::on);
+    }
+}
+
+bool active_now() {
+    return host.left.value_or(host.at_start).active;
+}
+
+void work(Session session) {
+    search(session);
+    std::unique_lock held(agent.lock);
+    agent.searched = true;
+    agent.active_shown = host.controller && active_now();
+    agent.changed.notify_all();
+    for (;;) {
+        agent.changed.wait(held, [] { return !agent.pending.empty() || agent.stop; });
+        if (agent.pending.empty()) return;
+        Target target = agent.pending.front();
+        agent.pending.pop_front();
+        agent.busy = true;
+        held.unlock();
+        apply(target);
+        held.lock();
+        agent.busy = false;
+        agent.active_shown = host.controller && active_now();
+        agent.changed.notify_all();
+    }
+}
+
+// Signals belong to the program's thread: the worker blocks them all, and its controllers get
+// a mask and defaults of their own.
+void start_worker(Session session) {
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    agent.worker = std::thread(work, std::move(session));
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Ends the worker once it has done what was asked of it, or, with `drop`, what it is doing.
+void stop_worker(bool drop) {
+    if (!agent.worker.joinable()) return;
+    {
+        std::lock_guard held(agent.lock);
+        if (drop) agent.pending.clear();
+        agent.stop = true;
+        agent.changed.notify_all();
+    }
+    agent.worker.join();
+}
+
+void post(Target target) {
+    std::lock_guard held(agent.lock);
+    agent.pending.push_back(target);
+    agent.changed.notify_all();
+}
+
+// What the last request asked for, else what the last switch left; before the search has ended
+// and with nothing asked, "as it was found".
+std::uint16_t mode_shown() {
+    std::lock_guard held(agent.lock);
+    std::optional<Target> last;
+    if (!agent.pending.empty()) last = agent.pending.back();
+    bool active = agent.active_shown;
+    if (last == Target::at_start || (!last && !agent.searched)) {
+        if (!agent.searched) return kModeAsFound;
+        active = host.controller && host.at_start.active;
+    } else if (last) {
+        active = *last == Target::on;
+    }
+    return active ? kMsknjOn | kMsknjMode2 : kMsknjOff | kMsknjMode2;
+}
+
+// Function 5: a request with bit 15 switches (off when bit 0 is set, on otherwise, back to the
+// state found with mode 1); without it the mode is read. Neither waits for the controller.
 std::uint16_t mode_call(Funcparm& call) {
     if (call.wMode & kMsknjSet) {
-        bool active = !(call.wMode & kMsknjOff);
-        if (!switch_active(active)) return kFailed;
-        host.left_active = active;
+        if (call.wMode & kMsknjOff)
+            post(Target::off);
+        else
+            post((call.wMode & kMsknjMode1) ? Target::at_start : Target::on);
         return 0;
     }
-    std::optional<bool> active = read_active(*host.controller, answer_deadline());
-    bool on = active.value_or(false);
-    call.wMode = static_cast<std::uint16_t>((on ? kMsknjOn : kMsknjOff) | kMsknjMode2);
-    return active ? 0 : kFailed;
+    call.wMode = mode_shown();
+    return 0;
 }
 
 // The far entry of the interface: the call record's address is the argument on the stack.
@@ -321,7 +345,13 @@ void msknj_entry(CpuRegs& r) {
     if (call.wFunc == kMsknjGetName) {
         Kkname name{};
         name.wLevel = 1;
-        std::memcpy(name.rgchName, host.controller->name, 8);
+        // Until the search ends the driver cannot tell which it is.
+        const char* driver = "HOST IM ";
+        {
+            std::lock_guard held(agent.lock);
+            if (agent.searched && host.controller) driver = host.controller->name;
+        }
+        std::memcpy(name.rgchName, driver, 8);
         dos_store(call.lpKkname, name);
         r.ax = 0;
     } else if (call.wFunc == kMsknjMode) {
@@ -332,12 +362,23 @@ void msknj_entry(CpuRegs& r) {
     }
 }
 
-// A run that ends without giving the input method back (a data file that cannot be read ends
-// the run right after start-up switched it off; Ctrl-C in the field editor) must not leave the
-// user's desktop in zel's state.
+// Every way out that runs code gives the input method back: the end of the selection does, and
+// so does an exit from anywhere else (a data file that cannot be read, Ctrl-C, a signal from
+// outside turned into the Ctrl-C way out).
 void give_back_at_exit() {
-    if (host.controller && host.left_active && *host.left_active != host.active_at_start)
-        switch_active(host.active_at_start);
+    if (!agent.worker.joinable()) return;
+    post(Target::at_start);
+    stop_worker(false);
+}
+
+Session session_from_environment() {
+    auto text = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    return Session{text("XMODIFIERS"), text("GTK_IM_MODULE"), text("QT_IM_MODULE"),
+                   session_bus_address(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+                                       std::getenv("XDG_RUNTIME_DIR"))};
 }
 
 }  // namespace
@@ -349,7 +390,11 @@ bool host_session_visible(bool standard_input_is_terminal, const char* display,
 }
 
 void host_input_method_reset() {
+    stop_worker(true);
     host = Host{};
+    std::lock_guard held(agent.lock);
+    agent.pending.clear();
+    agent.searched = agent.busy = agent.stop = agent.active_shown = false;
 }
 
 bool offer_host_input_method() {
@@ -359,23 +404,25 @@ bool offer_host_input_method() {
 }
 
 bool install_host_input_method() {
-    Clock::time_point deadline = answer_deadline();
-    host = Host{};
-    for (const Controller& controller : kControllers) {
-        std::string engine;
-        if (std::optional<bool> active = read_active(controller, deadline, &engine)) {
-            host.controller = &controller;
-            host.active_at_start = *active;
-            if (!engine.empty()) engine_slot(engine) = engine;
-            break;
-        }
-    }
-    if (!host.controller) return false;
+    host_input_method_reset();
+    Session session = session_from_environment();
+    if (frameworks_named(session.xmodifiers.c_str(), session.gtk_im_module.c_str(),
+                         session.qt_im_module.c_str())
+            .empty())
+        return false;
     static bool registered = std::atexit(give_back_at_exit) == 0;
     (void)registered;
+    start_worker(std::move(session));
     std::array<std::uint8_t, 4> entry;
     std::memcpy(entry.data(), &kDriverEntry, entry.size());
     install_handler_at(kDriverEntry, msknj_entry);
     install_char_device("MS$KANJI", kDeviceIsCharacter | kDeviceTakesControlData, entry);
     return true;
+}
+
+void host_input_method_settle() {
+    std::unique_lock held(agent.lock);
+    if (!agent.worker.joinable()) return;
+    agent.changed.wait_for(held, std::chrono::milliseconds(kSettleMs),
+                           [] { return agent.searched && !agent.busy && agent.pending.empty(); });
 }

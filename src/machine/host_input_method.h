@@ -3,8 +3,11 @@
 // command-line controller.
 #pragma once
 
-// How long a call of the controller may take before it counts as not answering (and is killed).
-inline constexpr int kControllerAnswerMs = 200;
+#include "machine/host_controller.h"
+
+// The longest a key waits for the input method to reach the state asked for: a search and a
+// switch, each call within its own bound.
+inline constexpr int kSettleMs = 5 * kControllerAnswerMs;
 
 // The process reaches the user's desktop input method only from a terminal and with a graphical
 // session in sight: a login over SSH without one would switch its own machine's input method.
@@ -14,12 +17,15 @@ bool host_session_visible(bool standard_input_is_terminal, const char* display,
 // At boot: when the session is visible, installs the host's input method (below).
 bool offer_host_input_method();
 
-// Asks fcitx5-remote, then fcitx-remote, for the state, then `ibus engine` for the engine in use
-// (a keyboard-layout engine, "xkb:...", meaning off); the first that answers within
-// kControllerAnswerMs in all becomes the driver behind device "MS$KANJI". Returns whether one
-// did; nothing is installed otherwise. Each later run of the controller has the same bound. An
-// input method that zel has left otherwise than it found it is given back when the program
-// exits.
+// Installs the driver behind device "MS$KANJI" unless the session names an input method that is
+// none of fcitx5, fcitx and IBus (then returns false), and starts the search for the framework
+// that runs beside the program: nothing here waits for a controller. The driver's switches are
+// carried out in turn by that worker, each call of a controller within kControllerAnswerMs,
+// and its reads answer what the last switch left; an input method that zel has left otherwise
+// than it found it is given back when the program exits.
 bool install_host_input_method();
+// Waits, at most kSettleMs, until the search and every switch asked for so far are done: a key
+// is acted on only with the input method in the state the program asked for.
+void host_input_method_settle();
 // Part of dos_machine_reset: the machine holds no host input method.
 void host_input_method_reset();

@@ -44,6 +44,7 @@ struct HeldOutput {
 HeldOutput held_outputs[2];
 volatile sig_atomic_t outputs_given_back = 0;
 volatile sig_atomic_t repaint = 0;
+volatile sig_atomic_t ending_signal_number = 0;
 // A pipe to itself: a signal that needs the screen shown again writes a byte, which ends a wait
 // that would otherwise last until the next key.
 int wake_up_pipe[2] = {-1, -1};
@@ -99,6 +100,13 @@ void on_fatal_signal(int signal_number) {
     errno = saved_errno;
 }
 
+void on_ending_signal(int signal_number) {
+    const int saved_errno = errno;
+    if (!ending_signal_number) ending_signal_number = signal_number;
+    wake_up();
+    errno = saved_errno;
+}
+
 void on_suspend(int) {
     const int saved_errno = errno;
     const bool was_entered = is_entered && !is_handed_over;
@@ -141,10 +149,14 @@ void install_handlers() {
     // Every signal whose default ends the run; SIGPIPE too, as the output line's reader may
     // have gone before it is written.
     for (int signal_number :
-         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
-          SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP}) {
+         {SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+          SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP}) {
         set_handler(signal_number, on_fatal_signal);
     }
+    // The ways a run is ended from outside, by a user or a closed window, end it through the
+    // program's own way out, so that everything it switched is given back.
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        set_handler(signal_number, on_ending_signal);
     set_handler(SIGTSTP, on_suspend);
     set_handler(SIGCONT, on_continue);
     set_handler(SIGWINCH, on_resize);
@@ -255,6 +267,10 @@ bool take_repaint() {
     if (!repaint) return false;
     repaint = 0;
     return true;
+}
+
+int ending_signal() {
+    return ending_signal_number;
 }
 
 int wake_up_fd() {

@@ -29,6 +29,12 @@ bool take_repaint();
 int wake_up_fd();
 void drain_wake_up();
 
+// SIGHUP, SIGTERM or SIGINT from outside only note that the run is to end (and wake the wait
+// for input, above): the number of the first that came, 0 while none did. The wait for input
+// ends the run through the way out of Ctrl-C, which gives back what the run has switched
+// (the desktop's input method too), then the terminal.
+int ending_signal();
+
 // Standard output or error on the terminal would be written onto the menu's screen and wiped
 // with it: `fd` (its stream flushed) is held in memory while the menu runs, and every way out
 // (exit, a fatal signal, a hang-up) writes what it holds where it was going once the terminal

@@ -32,6 +32,8 @@ namespace {
 // How long start-up waits for the terminal to say where a probe character left the cursor.
 constexpr int kProbeWaitMs = 300;
 
+void (*key_gate)() = nullptr;
+
 std::uint64_t monotonic_ms() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
@@ -98,6 +100,7 @@ class TerminalBackend : public ConsoleBackend {
 
     // Returns once input came in, the time is up, or a resize or a resume needs the screen shown.
     void wait_input(int milliseconds) override {
+        end_on_ending_signal();
         int timeout = milliseconds;
         if (decoder_.has_partial()) {
             const auto waited = static_cast<int>(monotonic_ms() - last_input_ms_);
@@ -110,6 +113,7 @@ class TerminalBackend : public ConsoleBackend {
         const int ready = poll(pfd, 2, timeout);
         if (ready > 0 && (pfd[1].revents & POLLIN)) {
             terminal_modes::drain_wake_up();
+            end_on_ending_signal();
             if (!(pfd[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
         }
         TerminalInput input;
@@ -131,6 +135,7 @@ class TerminalBackend : public ConsoleBackend {
     bool key_waiting() override { return !keys_.empty(); }
 
     int read_key() override {
+        if (key_gate) key_gate();
         const int key = keys_.front();
         keys_.pop_front();
         return key;
@@ -170,12 +175,15 @@ class TerminalBackend : public ConsoleBackend {
             _exit(127);
         }
         if (child > 0) {
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            // A signal that ends the run ends the wait too: the command keeps the terminal.
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR &&
+                   !terminal_modes::ending_signal()) {
             }
         }
         sigaction(SIGINT, &old_interrupt, nullptr);
         sigaction(SIGQUIT, &old_quit, nullptr);
         terminal_modes::set_handed_over(false);
+        end_on_ending_signal();
         terminal_modes::enter();
         // A button let go while the command had the terminal was never reported.
         TerminalInput releases;
@@ -303,9 +311,12 @@ class TerminalBackend : public ConsoleBackend {
     }
 
     // The terminal is gone: end as a hang-up ends the run.
-    [[noreturn]] void hang_up() {
-        raise(SIGHUP);
-        std::_Exit(128 + SIGHUP);
+    [[noreturn]] void hang_up() { end_run(128 + SIGHUP); }
+
+    // A signal from outside that ends the run (a closed window's SIGHUP, SIGTERM, SIGINT) takes
+    // the way out of Ctrl-C, with the shell's status for that signal.
+    void end_on_ending_signal() {
+        if (const int signal_number = terminal_modes::ending_signal()) end_run(128 + signal_number);
     }
 
     int fd_;
@@ -329,6 +340,10 @@ namespace {
 TerminalBackend* backend = nullptr;
 
 }  // namespace
+
+void set_terminal_key_gate(void (*gate)()) {
+    key_gate = gate;
+}
 
 bool terminal_reports_mouse() {
     return backend && backend->reports_mouse();

@@ -1,23 +1,29 @@
-// The desktop's input method behind the MS-KANJI style interface, with stand-in controllers on
-// PATH that record their calls and keep a state or an engine: start-up, the end of the run, the
-// field editor's toggles, the engines IBus is switched between, and controllers that are
-// missing, fail or hang.
+// The desktop's input method behind the MS-KANJI style interface, with stand-in controllers and
+// a stand-in session bus on PATH that record their calls and keep a state or an engine: finding
+// the framework that runs without starting one, start-up, the end of the run, the field
+// editor's toggles, the engines IBus is switched between, switches whose status lies, and
+// controllers that are missing, fail, hang or are slow.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "edit/edit_commands.h"
 #include "input/fep.h"
 #include "input/fep_drivers.h"
 #include "input/fep_stand_in.h"
 #include "input/mymouse.h"
+#include "machine/host_framework.h"
 #include "machine/host_input_method.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
@@ -31,21 +37,48 @@ double seconds_now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// The variables of the session the tests set, and put back afterwards.
+constexpr const char* kSessionVariables[] = {
+    "PATH",        "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XMODIFIERS", "GTK_IM_MODULE",
+    "QT_IM_MODULE"};
+
 class FepHostTest : public FepTest {
   protected:
     void SetUp() override {
         FepTest::SetUp();
-        const char* path = getenv("PATH");
-        saved_path_ = path ? path : "";
-        setenv("PATH", (dir_.dir() + ":" + saved_path_).c_str(), 1);
+        for (const char* name : kSessionVariables) {
+            const char* value = getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("PATH", (dir_.dir() + ":" + getenv("PATH")).c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir_.path("bus")).c_str(), 1);
+        for (const char* name : {"XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE"}) unsetenv(name);
+        write_file(dir_.path("owners"), "");
+        script("dbus-send", kBusStandIn);
     }
     void TearDown() override {
-        setenv("PATH", saved_path_.c_str(), 1);
+        host_input_method_reset();
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
         FepTest::TearDown();
     }
-    void controller(const std::string& name, const std::string& script) {
-        write_file(dir_.path(name), script);
+    void script(const std::string& name, const std::string& text) {
+        write_file(dir_.path(name), text);
         chmod(dir_.path(name).c_str(), 0755);
+    }
+    // A controller whose framework runs: its name is owned on the stand-in bus.
+    void controller(const std::string& name, const std::string& text) {
+        script(name, text);
+        write_file(dir_.path("owners"), read_file(dir_.path("owners")) + bus_name_of(name) + "\n");
+    }
+    std::string taken(const std::string& name) {
+        std::string c = read_file(dir_.path(name));
+        write_file(dir_.path(name), "");
+        return c;
     }
     void state(const std::string& s) { write_file(dir_.path("state"), s + "\n"); }
     std::string state() { return read_file(dir_.path("state")); }
@@ -62,36 +95,36 @@ class FepHostTest : public FepTest {
             if (text) write_file(dir_.path(name), text);
         }
     }
-    std::string calls() {
-        std::string c = read_file(dir_.path("calls"));
-        write_file(dir_.path("calls"), "");
-        return c;
-    }
+    std::string calls() { return taken("calls"); }
 
     ScratchDir dir_;
-    std::string saved_path_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 TEST_F(FepHostTest, StartUpSwitchesAnActiveInputMethodOffAndTheEndGivesItBack) {
     controller("fcitx5-remote", kControllerStandIn);
     state("2");
     ASSERT_TRUE(install_host_input_method());
-    EXPECT_EQ(calls(), "\n") << "one query to find it";
     EXPECT_EQ(fep_init(), 4);
+    host_input_method_settle();
     EXPECT_EQ(state(), "1\n");
-    EXPECT_EQ(calls(), "\n-c\n");
+    EXPECT_EQ(calls(), "\n\n-c\n\n") << "found by one query; read, switched, read back";
     fep_term();
+    host_input_method_settle();
     EXPECT_EQ(state(), "2\n");
-    EXPECT_EQ(calls(), "\n-o\n");
+    EXPECT_EQ(calls(), "\n-o\n\n");
+    EXPECT_EQ(taken("bus-calls"), "org.fcitx.Fcitx5\n");
+    EXPECT_EQ(taken("activations"), "");
 }
 
 TEST_F(FepHostTest, AnInactiveInputMethodIsLeftAlone) {
     controller("fcitx5-remote", kControllerStandIn);
     state("1");
     ASSERT_TRUE(install_host_input_method());
-    calls();
     EXPECT_EQ(fep_init(), 4);
+    host_input_method_settle();
     fep_term();
+    host_input_method_settle();
     EXPECT_EQ(calls(), "\n\n") << "only reads";
     EXPECT_EQ(state(), "1\n");
 }
@@ -101,18 +134,23 @@ TEST_F(FepHostTest, TheFieldEditorsTogglesSwitchItOnAndOff) {
     state("1");
     ASSERT_TRUE(install_host_input_method());
     fep_init();
+    host_input_method_settle();
     calls();
     fep_force_on();
+    host_input_method_settle();
     EXPECT_EQ(state(), "2\n");
-    EXPECT_EQ(calls(), "\n-o\n");
+    EXPECT_EQ(calls(), "\n-o\n\n");
     fep_force_off();
+    host_input_method_settle();
     EXPECT_EQ(state(), "1\n");
-    EXPECT_EQ(calls(), "\n-c\n");
+    EXPECT_EQ(calls(), "\n-c\n\n");
     fep_force_off();
-    EXPECT_EQ(calls(), "\n") << "already off: read only";
+    host_input_method_settle();
+    EXPECT_EQ(calls(), "") << "already off: nothing asked";
     EXPECT_EQ(fep_get_mode(), 0);
     state("2");
-    EXPECT_EQ(fep_get_mode(), 2);
+    EXPECT_EQ(fep_get_mode(), 0) << "a read answers what the last switch left, asking nothing";
+    EXPECT_EQ(calls(), "");
 }
 
 // The item editor: the middle button switches the input method on inside the field editor, and
@@ -122,6 +160,7 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
     state("2");
     ASSERT_TRUE(install_host_input_method());
     ASSERT_EQ(fep_init(), 4);
+    host_input_method_settle();
     calls();
 
     HeadlessConsole console;
@@ -139,8 +178,9 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
     console.move_to(10, 10).pause(200);
     console.press(4).pause(100).release(4).pause(100).keys("\r").keys("\r");
     edit_line();
+    host_input_method_settle();
     EXPECT_EQ(state(), "1\n");
-    EXPECT_EQ(calls(), "\n-o\n\n-c\n") << "on by the button, off at the end";
+    EXPECT_EQ(calls(), "\n-o\n\n\n-c\n\n") << "on by the button, off at the end";
 }
 
 // A run that ends right after start-up (a data file that cannot be read) gives an active input
@@ -160,26 +200,35 @@ TEST_F(FepHostTest, AnExitWithoutTheEndOfTheRunStillGivesItBack) {
             },
             testing::ExitedWithCode(0), "");
         EXPECT_EQ(state(), std::string(start) + "\n");
-        EXPECT_EQ(calls(), start == std::string("2") ? "\n\n-c\n-o\n" : "\n\n");
+        EXPECT_EQ(calls(), start == std::string("2") ? "\n\n-c\n\n\n-o\n\n" : "\n\n");
     }
 }
 
 // Ctrl-C ends the run through exit with status 130, wherever zel has left the engine: switched
-// off at start-up, or switched on in the field editor after a start on a layout.
+// off at start-up, or switched on in the field editor after a start on a layout, also by a
+// switch that reported failure after it switched.
 TEST_F(FepHostTest, AnExitGivesIbusTheEngineItStartedWith) {
     GTEST_FLAG_SET(death_test_style, "fast");
     struct Row {
         const char* start;
         bool on_in_editor;
+        bool status_lies;
         const char* calls;
     } rows[] = {
-        {"mozc-jp", false, "engine\nengine\nread-config\nengine xkb:jp::jpn\nengine mozc-jp\n"},
-        {"xkb:us::eng", true,
-         "engine\nengine\nengine\nread-config\nengine mozc-jp\nengine xkb:us::eng\n"},
+        {"mozc-jp", false, false,
+         "engine\nengine\nread-config\nengine xkb:jp::jpn\nengine\nengine\nengine mozc-jp\n"
+         "engine\n"},
+        {"xkb:us::eng", true, false,
+         "engine\nengine\nengine\nread-config\nengine mozc-jp\nengine\nengine\n"
+         "engine xkb:us::eng\nengine\n"},
+        {"xkb:jp::jpn", true, true,
+         "engine\nengine\nengine\nread-config\nengine mozc-jp\nengine\nengine\n"
+         "engine xkb:jp::jpn\nengine\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.start);
         ibus(row.start);
+        if (row.status_lies) write_file(dir_.path("lie"), "");
         calls();
         EXPECT_EXIT(
             {
@@ -191,6 +240,43 @@ TEST_F(FepHostTest, AnExitGivesIbusTheEngineItStartedWith) {
             testing::ExitedWithCode(130), "");
         EXPECT_EQ(engine(), std::string(row.start) + "\n");
         EXPECT_EQ(calls(), row.calls);
+        unlink(dir_.path("lie").c_str());
+    }
+}
+
+// What the engine reads after a switch decides the give-back, never the switch's status.
+TEST_F(FepHostTest, TheEngineReadBackDecidesTheGiveBack) {
+    struct Row {
+        const char* why;
+        const char* start;
+        const char* stand_in_file;  // "lie": fails after switching; "refuse": switches nothing
+        bool on_in_editor;
+        const char* user_changes_to;  // the user's own switch before the end, or nullptr
+        const char* at_end;
+    } rows[] = {
+        {"a switch on that worked but failed is given back", "xkb:jp::jpn", "lie", true, nullptr,
+         "xkb:jp::jpn"},
+        {"a switch off that worked but failed is given back", "mozc-jp", "lie", false, nullptr,
+         "mozc-jp"},
+        {"a switch that failed is not given back over the user's change", "mozc-jp", "refuse",
+         false, "anthy", "anthy"},
+        {"the user's change after zel's switch is kept", "mozc-jp", nullptr, false, "anthy",
+         "anthy"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        FepTest::SetUp();
+        ibus(row.start);
+        for (const char* file : {"lie", "refuse"}) unlink(dir_.path(file).c_str());
+        if (row.stand_in_file) write_file(dir_.path(row.stand_in_file), "");
+        ASSERT_TRUE(install_host_input_method());
+        fep_init();
+        if (row.on_in_editor) fep_force_on();
+        host_input_method_settle();
+        if (row.user_changes_to) engine(row.user_changes_to);
+        fep_term();
+        host_input_method_settle();
+        EXPECT_EQ(engine(), std::string(row.at_end) + "\n");
     }
 }
 
@@ -199,7 +285,9 @@ TEST_F(FepHostTest, Fcitx4IsTheFallback) {
     state("2");
     ASSERT_TRUE(install_host_input_method());
     EXPECT_EQ(fep_init(), 4);
+    host_input_method_settle();
     EXPECT_EQ(state(), "1\n");
+    EXPECT_EQ(taken("bus-calls"), "org.fcitx.Fcitx5\norg.fcitx.Fcitx\n");
 }
 
 TEST_F(FepHostTest, TheControllersOutputNeverReachesStandardOutput) {
@@ -213,6 +301,7 @@ TEST_F(FepHostTest, TheControllersOutputNeverReachesStandardOutput) {
     bool installed = install_host_input_method();
     int kind = fep_init();
     fep_term();
+    host_input_method_settle();
     std::fflush(stdout);
     dup2(saved, 1);
     close(saved);
@@ -222,6 +311,8 @@ TEST_F(FepHostTest, TheControllersOutputNeverReachesStandardOutput) {
     EXPECT_EQ(read_file(captured), "");
 }
 
+// A framework that runs but whose controller does not answer is as none: the driver is there,
+// reads answer off, and nothing is switched.
 TEST_F(FepHostTest, AControllerThatDoesNotAnswerMeansNoInputMethod) {
     struct Row {
         const char* why;
@@ -240,9 +331,13 @@ TEST_F(FepHostTest, AControllerThatDoesNotAnswerMeansNoInputMethod) {
         SCOPED_TRACE(row.why);
         FepTest::SetUp();
         for (const char* program : {"fcitx5-remote", "ibus"}) unlink(dir_.path(program).c_str());
-        if (row.script) controller(row.program, row.script);
-        EXPECT_FALSE(install_host_input_method());
-        EXPECT_EQ(fep_init(), 0);
+        write_file(dir_.path("owners"), std::string(bus_name_of(row.program)) + "\n");
+        if (row.script) script(row.program, row.script);
+        EXPECT_TRUE(install_host_input_method());
+        EXPECT_EQ(fep_init(), 4);
+        fep_force_on();
+        host_input_method_settle();
+        EXPECT_EQ(fep_get_mode(), 0);
     }
 }
 
@@ -260,40 +355,71 @@ TEST_F(FepHostTest, AHangingControllerIsKilledAtTheBound) {
         if (row.after) controller(row.after, kControllerStandIn);
         state("2");
         double start = seconds_now();
-        EXPECT_FALSE(install_host_input_method()) << "the bound is for the whole search";
+        EXPECT_TRUE(install_host_input_method());
+        EXPECT_EQ(fep_init(), 4);
+        host_input_method_settle();
         // It gave up long before the controller would have ended (30 s).
         EXPECT_LT(seconds_now() - start, 5.0);
-        EXPECT_EQ(fep_init(), 0);
+        EXPECT_EQ(fep_get_mode(), 0);
+        EXPECT_EQ(state(), "2\n") << "the bound is for the whole search";
         pid_t pid = std::stoi(read_file(dir_.path("pid")));
         EXPECT_EQ(kill(pid, 0), -1);
         EXPECT_EQ(errno, ESRCH) << "killed and reaped";
     }
 }
 
-TEST_F(FepHostTest, AControllerThatHangsLaterReadsAsOff) {
+TEST_F(FepHostTest, AControllerThatHangsLaterSwitchesNothing) {
     controller("fcitx5-remote", kControllerStandIn);
     state("2");
     ASSERT_TRUE(install_host_input_method());
+    host_input_method_settle();
     controller("fcitx5-remote", "#!/bin/sh\nexec sleep 30\n");
     EXPECT_EQ(fep_init(), 4);
-    EXPECT_EQ(fep_get_mode(), 0) << "no answer switches nothing";
+    host_input_method_settle();
+    fep_term();
+    host_input_method_settle();
+    EXPECT_EQ(state(), "2\n");
+}
+
+// The program never waits for a controller: the start-up switch and the field editor's toggles
+// return while the controller is still held, and are carried out in order once it answers.
+TEST_F(FepHostTest, NothingWaitsForASlowController) {
+    ibus("mozc-jp");
+    write_file(dir_.path("hold"), "");
+    ASSERT_TRUE(install_host_input_method());
+    EXPECT_EQ(fep_init(), 4);
+    fep_force_on();
+    fep_force_off();
+    EXPECT_EQ(fep_get_mode(), 0) << "what was asked last";
+    EXPECT_EQ(engine(), "mozc-jp\n") << "the controller has not answered yet";
+    write_file(dir_.path("go"), "");
+    host_input_method_settle();
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    EXPECT_EQ(calls(),
+              "engine\nengine\nread-config\nengine xkb:jp::jpn\nengine\nengine\nengine mozc-jp\n"
+              "engine\nengine\nengine xkb:jp::jpn\nengine\n");
 }
 
 TEST_F(FepHostTest, IbusIsOffOnALayoutEngineAndTheEndGivesTheEngineBack) {
     ibus("mozc-jp");
     ASSERT_TRUE(install_host_input_method());
+    host_input_method_settle();
     EXPECT_EQ(calls(), "engine\n") << "one query to find it";
     EXPECT_EQ(fep_init(), 4);
+    host_input_method_settle();
     EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "the user's preloaded layout";
-    EXPECT_EQ(calls(), "engine\nread-config\nengine xkb:jp::jpn\n");
+    EXPECT_EQ(calls(), "engine\nread-config\nengine xkb:jp::jpn\nengine\n");
     fep_force_on();
+    host_input_method_settle();
     EXPECT_EQ(engine(), "mozc-jp\n");
     fep_force_off();
-    EXPECT_EQ(calls(), "engine\nengine mozc-jp\nengine\nengine xkb:jp::jpn\n")
+    host_input_method_settle();
+    EXPECT_EQ(calls(), "engine\nengine mozc-jp\nengine\nengine\nengine xkb:jp::jpn\nengine\n")
         << "both engines looked up once";
     fep_term();
+    host_input_method_settle();
     EXPECT_EQ(engine(), "mozc-jp\n");
-    EXPECT_EQ(calls(), "engine\nengine mozc-jp\n");
+    EXPECT_EQ(calls(), "engine\nengine mozc-jp\nengine\n");
 }
 
 // The engine "off" switches to, and the one "on" switches to afterwards, by what zel started
@@ -334,12 +460,16 @@ TEST_F(FepHostTest, IbusEnginesForOffAndOn) {
         ibus(row.start, row.config, row.engines);
         ASSERT_TRUE(install_host_input_method());
         fep_init();
+        host_input_method_settle();
         EXPECT_EQ(engine(), std::string(row.off) + "\n");
         fep_force_on();
+        host_input_method_settle();
         EXPECT_EQ(engine(), std::string(row.on) + "\n");
         fep_force_off();
+        host_input_method_settle();
         EXPECT_EQ(engine(), std::string(row.off) + "\n");
         fep_term();
+        host_input_method_settle();
         EXPECT_EQ(engine(), std::string(row.start) + "\n") << "given back";
     }
 }
@@ -351,8 +481,179 @@ TEST_F(FepHostTest, FcitxComesBeforeIbus) {
     ASSERT_TRUE(install_host_input_method());
     fep_init();
     fep_term();
-    EXPECT_EQ(calls(), "\n\n-c\n\n-o\n") << "fcitx5-remote's calls only";
+    host_input_method_settle();
+    EXPECT_EQ(calls(), "\n\n-c\n\n\n-o\n\n") << "fcitx5-remote's calls only";
     EXPECT_EQ(engine(), "mozc-jp\n");
+}
+
+// Only the controller of a framework that runs is ever called, and only of one the session
+// names: a controller of a framework that is installed but not running would make the session
+// bus start it.
+TEST_F(FepHostTest, NoFrameworkIsStarted) {
+    struct Row {
+        const char* why;
+        std::vector<const char*> running;    // the controllers whose framework runs
+        std::vector<const char*> installed;  // and those that are only installed
+        const char* xmodifiers;
+        const char* gtk_im_module;
+        bool installs;
+        const char* bus_calls;
+        const char* state;   // fcitx's at the end of start-up
+        const char* engine;  // IBus's
+    } rows[] = {
+        {"fcitx5 installed, IBus running",
+         {"ibus"},
+         {"fcitx5-remote", "fcitx-remote"},
+         nullptr,
+         nullptr,
+         true,
+         "org.fcitx.Fcitx5\norg.fcitx.Fcitx\norg.freedesktop.IBus\n",
+         "2\n",
+         "xkb:jp::jpn\n"},
+        {"the session names IBus: fcitx5 is not asked",
+         {"ibus", "fcitx5-remote"},
+         {},
+         "@im=ibus",
+         nullptr,
+         true,
+         "org.freedesktop.IBus\n",
+         "2\n",
+         "xkb:jp::jpn\n"},
+        {"the session names fcitx: IBus is not asked",
+         {"ibus", "fcitx5-remote"},
+         {},
+         nullptr,
+         "fcitx",
+         true,
+         "org.fcitx.Fcitx5\n",
+         "1\n",
+         "mozc-jp\n"},
+        {"the session names another input method",
+         {"ibus", "fcitx5-remote"},
+         {},
+         "@im=uim",
+         nullptr,
+         false,
+         "",
+         "2\n",
+         "mozc-jp\n"},
+        {"nothing running",
+         {},
+         {"ibus", "fcitx5-remote"},
+         nullptr,
+         nullptr,
+         true,
+         "org.fcitx.Fcitx5\norg.fcitx.Fcitx\norg.freedesktop.IBus\n",
+         "2\n",
+         "mozc-jp\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        FepTest::SetUp();
+        for (const char* program : {"fcitx5-remote", "fcitx-remote", "ibus"})
+            unlink(dir_.path(program).c_str());
+        ibus("mozc-jp");
+        unlink(dir_.path("ibus").c_str());
+        write_file(dir_.path("owners"), "");
+        for (const char* name : {"bus-calls", "activations", "calls"}) taken(name);
+        state("2");
+        for (const char* program : row.running)
+            controller(program, program == std::string("ibus") ? kIbusStandIn : kControllerStandIn);
+        for (const char* program : row.installed)
+            script(program, program == std::string("ibus") ? kIbusStandIn : kControllerStandIn);
+        for (auto [name, value] : {std::pair{"XMODIFIERS", row.xmodifiers},
+                                   std::pair{"GTK_IM_MODULE", row.gtk_im_module}}) {
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+        EXPECT_EQ(install_host_input_method(), row.installs);
+        fep_init();
+        host_input_method_settle();
+        EXPECT_EQ(taken("bus-calls"), row.bus_calls);
+        EXPECT_EQ(taken("activations"), "") << "nothing started";
+        EXPECT_EQ(state(), row.state);
+        EXPECT_EQ(engine(), row.engine);
+    }
+}
+
+// With no session bus to ask, a framework runs when its daemon runs for this user; the bus's
+// client is never run then.
+TEST_F(FepHostTest, WithoutABusTheDaemonIsLookedFor) {
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", dir_.dir().c_str(), 1);  // no "bus" socket there
+    ibus("mozc-jp");
+    write_file(dir_.path("owners"), "org.freedesktop.IBus\n");  // keeps the stand-in quiet
+    ASSERT_TRUE(install_host_input_method());
+    fep_init();
+    host_input_method_settle();
+    if (engine() != "mozc-jp\n") GTEST_SKIP() << "an IBus daemon runs for this user already";
+    EXPECT_EQ(calls(), "") << "no daemon: nothing asked";
+
+    // A process named as the daemon.
+    std::string daemon = dir_.path("ibus-daemon");
+    write_file(daemon, read_file("/bin/sleep"));
+    chmod(daemon.c_str(), 0755);
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl(daemon.c_str(), "ibus-daemon", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Bounded: until the new process has its own name.
+    std::string comm_path = "/proc/" + std::to_string(pid) + "/comm";
+    for (int tries = 0; read_file(comm_path) != "ibus-daemon\n" && tries < 500; ++tries)
+        usleep(10 * 1000);
+    FepTest::SetUp();
+    ASSERT_TRUE(install_host_input_method());
+    fep_init();
+    host_input_method_settle();
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    fep_term();
+    host_input_method_settle();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(taken("bus-calls"), "");
+}
+
+TEST(HostFramework, TheSessionNamesTheFrameworksToLookFor) {
+    using F = Framework;
+    const std::vector<F> all{F::fcitx5, F::fcitx, F::ibus};
+    const std::vector<F> fcitx{F::fcitx5, F::fcitx};
+    struct Row {
+        const char* xmodifiers;
+        const char* gtk;
+        const char* qt;
+        std::vector<F> named;
+    } rows[] = {
+        {nullptr, nullptr, nullptr, all},
+        {"@im=ibus", nullptr, nullptr, {F::ibus}},
+        {"@im=fcitx", "ibus", "ibus", fcitx},
+        {"@im=fcitx5@locale=ja", nullptr, nullptr, fcitx},
+        {"@im=none", "ibus", nullptr, {F::ibus}},
+        {"", "xim", "fcitx", fcitx},
+        {nullptr, "wayland", nullptr, all},
+        {"@im=uim", "ibus", nullptr, {}},
+        {nullptr, "scim", "ibus", {}},
+        {"@im=kinput2", nullptr, nullptr, {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(frameworks_named(row.xmodifiers, row.gtk, row.qt), row.named)
+            << (row.xmodifiers ? row.xmodifiers : "-") << ' ' << (row.gtk ? row.gtk : "-") << ' '
+            << (row.qt ? row.qt : "-");
+}
+
+TEST(HostFramework, TheSessionBusIsOneThatRunsAlready) {
+    ScratchDir dir;
+    EXPECT_EQ(session_bus_address("unix:path=/run/user/1000/bus", nullptr),
+              "unix:path=/run/user/1000/bus");
+    EXPECT_EQ(session_bus_address("autolaunch:", "/run/user/1000"), std::nullopt)
+        << "asking would start a bus";
+    EXPECT_EQ(session_bus_address("unix:path=/x;autolaunch:", nullptr), std::nullopt);
+    EXPECT_EQ(session_bus_address(nullptr, dir.dir().c_str()), std::nullopt) << "no socket";
+    EXPECT_EQ(session_bus_address("", "relative"), std::nullopt);
 }
 
 TEST(HostSession, IsVisibleOnlyFromATerminalWithAGraphicalSession) {

@@ -1,30 +1,59 @@
-// Stand-ins for the desktop's input-method controllers. Each records its arguments ("$*", an
-// empty line for a query) in "calls" beside it.
+// Stand-ins for the desktop's input-method controllers and the session bus's client. Each
+// controller records its arguments ("$*", an empty line for a query) in "calls" beside it; one
+// called while its framework owns no name on the bus ("owners", one name a line) records in
+// "activations" that the bus would have started that framework, as the real ones make it do.
 #pragma once
 
+#include <string>
+
+// dbus-send: answers NameHasOwner from "owners"; any other message is recorded in "activations"
+// and fails.
+inline const char* const kBusStandIn = R"sh(#!/bin/sh
+here=$(dirname "$0")
+case "$*" in
+  *" org.freedesktop.DBus.NameHasOwner string:"*) ;;
+  *) echo "dbus-send $*" >> "$here/activations"; exit 1 ;;
+esac
+name=${*##*string:}
+echo "$name" >> "$here/bus-calls"
+echo "method return time=1.0 sender=org.freedesktop.DBus -> destination=:1.9 serial=3"
+if grep -qx "$name" "$here/owners" 2>/dev/null; then echo "   boolean true"; else echo "   boolean false"; fi
+)sh";
+
 // fcitx5-remote and fcitx-remote: the input method's state is kept in "state".
-inline const char* const kControllerStandIn = R"(#!/bin/sh
+inline const char* const kControllerStandIn = R"sh(#!/bin/sh
 here=$(dirname "$0")
 echo "$*" >> "$here/calls"
+name=org.fcitx.Fcitx5
+[ "$(basename "$0")" = fcitx-remote ] && name=org.fcitx.Fcitx
+grep -qx "$name" "$here/owners" 2>/dev/null || echo "$name" >> "$here/activations"
 case "$1" in
   -o) echo 2 > "$here/state" ;;
   -c) echo 1 > "$here/state" ;;
   "") cat "$here/state" ;;
 esac
-)";
+)sh";
 
 // ibus: the engine in use is kept in "engine"; `read-config` and `list-engine` print "config"
-// and "engines" and fail where those are missing.
-inline const char* const kIbusStandIn = R"(#!/bin/sh
+// and "engines" and fail where those are missing. Switching fails after it switched when "lie"
+// exists, and switches nothing when "refuse" does; every call first waits for "go" to exist
+// when "hold" does (until it is killed at the bound), and sleeps for "delay" seconds.
+inline const char* const kIbusStandIn = R"sh(#!/bin/sh
 here=$(dirname "$0")
 echo "$*" >> "$here/calls"
+grep -qx org.freedesktop.IBus "$here/owners" 2>/dev/null || echo org.freedesktop.IBus >> "$here/activations"
+if [ -e "$here/hold" ]; then while [ ! -e "$here/go" ]; do sleep 0.01; done; fi
+[ -e "$here/delay" ] && sleep "$(cat "$here/delay")"
 case "$1" in
-  engine) if [ -n "$2" ]; then echo "$2" > "$here/engine"; else cat "$here/engine"; fi ;;
+  engine) if [ -z "$2" ]; then cat "$here/engine"; exit; fi
+          [ -e "$here/refuse" ] && exit 1
+          echo "$2" > "$here/engine"
+          [ -e "$here/lie" ] && exit 1 ;;
   read-config) cat "$here/config" ;;
   list-engine) cat "$here/engines" ;;
   *) exit 1 ;;
 esac
-)";
+)sh";
 
 // What ibus prints, in its own layout.
 inline const char* const kIbusConfig =
@@ -41,3 +70,10 @@ inline const char* const kIbusEngines =
     "  anthy - Anthy\n"
     "  mozc-jp - Mozc\n"
     "  xkb:jp::jpn - Japanese\n";
+
+// The framework a controller stand-in belongs to, by its bus name.
+inline const char* bus_name_of(const std::string& controller) {
+    if (controller == "fcitx5-remote") return "org.fcitx.Fcitx5";
+    if (controller == "fcitx-remote") return "org.fcitx.Fcitx";
+    return "org.freedesktop.IBus";
+}
