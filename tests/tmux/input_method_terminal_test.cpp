@@ -1,6 +1,7 @@
-// The desktop's input method on a real terminal, with stand-in controllers on PATH that record
-// their calls and keep a state or an engine: switched off while the menu runs, switched by the
-// field editor, given back at the end, and never reached without a graphical session.
+// The desktop's input method on a real terminal, with stand-in controllers and a stand-in session
+// bus on PATH that record their calls and keep a state or an engine: switched off while the menu
+// runs, switched by the field editor, given back at the end and after a signal from outside,
+// and never reached without a graphical session.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +18,19 @@ namespace {
 
 const char* kMenu = "#Input methods\r\nA echo a\r\nB echo b\r\n";
 
+std::string trimmed_line(const char* line) {
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
 class InputMethodOnTerminal : public testing::Test {
   protected:
+    // A controller whose framework runs: its name is owned on the stand-in bus.
     void controller(const std::string& name, const std::string& script) {
         write_file(dir_.path(name), script);
         chmod(dir_.path(name).c_str(), 0755);
+        owners_ += std::string(bus_name_of(name)) + "\n";
     }
     // The stand-in ibus, on the engine `in_use`, with the user's configuration and engines.
     void ibus(const std::string& in_use) {
@@ -38,6 +47,10 @@ class InputMethodOnTerminal : public testing::Test {
         options.start = false;
         options.dir = dir_.dir();
         options.environment = session;
+        options.environment.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_.path("bus"));
+        write_file(dir_.path("dbus-send"), kBusStandIn);
+        chmod(dir_.path("dbus-send").c_str(), 0755);
+        write_file(dir_.path("owners"), owners_);
         const char* path = std::getenv("PATH");
         options.environment.push_back("PATH=" + dir_.dir() + ":" + (path ? path : "/usr/bin:/bin"));
         write_file(dir_.path("menu.dat"), kMenu);
@@ -48,8 +61,17 @@ class InputMethodOnTerminal : public testing::Test {
     std::string state() const { return read_file(dir_.path("state")); }
     std::string engine() const { return read_file(dir_.path("engine")); }
     std::string calls() const { return read_file(dir_.path("calls")); }
+    // The input method is switched beside the menu: waits, boundedly, for `file` to read `text`.
+    std::string eventually(const std::string& file, const std::string& text) const {
+        for (int waited = 0;
+             read_file(dir_.path(file)) != text && waited < TmuxSession::kDefaultWaitMs;
+             waited += 20)
+            usleep(20 * 1000);
+        return read_file(dir_.path(file));
+    }
 
     ScratchDir dir_;
+    std::string owners_;
 };
 
 TEST_F(InputMethodOnTerminal, IsOffWhileTheMenuRunsAndGivenBackAtTheEnd) {
@@ -57,13 +79,13 @@ TEST_F(InputMethodOnTerminal, IsOffWhileTheMenuRunsAndGivenBackAtTheEnd) {
     write_file(dir_.path("state"), "2\n");
     auto zel = start({"DISPLAY=:99", "WAYLAND_DISPLAY="});
     ASSERT_TRUE(zel->wait_for("Input methods"));
-    EXPECT_EQ(state(), "1\n") << "switched off at start-up";
+    EXPECT_EQ(eventually("state", "1\n"), "1\n") << "switched off at start-up";
     zel->send_keys({"Enter"});
     ASSERT_TRUE(zel->wait_exit());
     EXPECT_EQ(zel->standard_output(), "0/1 A echo a  \n");
     EXPECT_EQ(zel->status(), 1);
     EXPECT_EQ(state(), "2\n") << "given back";
-    EXPECT_EQ(calls(), "\n\n-c\n\n-o\n");
+    EXPECT_EQ(calls(), "\n\n-c\n\n\n-o\n\n");
 }
 
 TEST_F(InputMethodOnTerminal, IsGivenBackWhenTheDataFileCannotBeRead) {
@@ -73,7 +95,7 @@ TEST_F(InputMethodOnTerminal, IsGivenBackWhenTheDataFileCannotBeRead) {
     ASSERT_TRUE(zel->wait_exit());
     EXPECT_EQ(zel->status(), 255);
     EXPECT_EQ(state(), "2\n");
-    EXPECT_EQ(calls(), "\n\n-c\n-o\n");
+    EXPECT_EQ(calls(), "\n\n-c\n\n\n-o\n\n");
 }
 
 TEST_F(InputMethodOnTerminal, IsNotReachedWithoutAGraphicalSession) {
@@ -94,13 +116,16 @@ TEST_F(InputMethodOnTerminal, IbusIsOnALayoutWhileTheMenuRunsAndGivenBackAtTheEn
     ibus("mozc-jp");
     auto zel = start({"WAYLAND_DISPLAY=wayland-0", "DISPLAY="});
     ASSERT_TRUE(zel->wait_for("Input methods"));
-    EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "the user's preloaded layout";
+    EXPECT_EQ(eventually("engine", "xkb:jp::jpn\n"), "xkb:jp::jpn\n")
+        << "the user's preloaded layout";
     zel->send_keys({"Down", "Enter"});
     ASSERT_TRUE(zel->wait_exit());
     EXPECT_EQ(zel->standard_output(), "0/2 B echo b  \n");
     EXPECT_EQ(zel->status(), 2);
     EXPECT_EQ(engine(), "mozc-jp\n") << "given back";
-    EXPECT_EQ(calls(), "engine\nengine\nread-config\nengine xkb:jp::jpn\nengine\nengine mozc-jp\n");
+    EXPECT_EQ(calls(),
+              "engine\nengine\nread-config\nengine xkb:jp::jpn\nengine\nengine\nengine mozc-jp\n"
+              "engine\n");
 }
 
 // The middle button switches between the engine zel started with and the layout; the end of the
@@ -115,14 +140,11 @@ TEST_F(InputMethodOnTerminal, TheFieldEditorSwitchesIbusBetweenTheTwoEngines) {
     ASSERT_TRUE(zel->wait_for(utf8(u8"項目の編集")));
     for (const char* expected : {"mozc-jp\n", "xkb:jp::jpn\n", "mozc-jp\n"}) {
         zel->mouse_click(1);
-        for (int waited = 0; engine() != expected && waited < TmuxSession::kDefaultWaitMs;
-             waited += 20)
-            usleep(20 * 1000);
-        EXPECT_EQ(engine(), expected);
+        EXPECT_EQ(eventually("engine", expected), expected);
     }
     zel->send_keys({"Enter"});  // the edit ends
     ASSERT_TRUE(zel->wait_for(utf8(u8"ﾃﾞｰﾀ：A echo a")));
-    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    EXPECT_EQ(eventually("engine", "xkb:jp::jpn\n"), "xkb:jp::jpn\n");
     zel->send_text("n");
     ASSERT_TRUE(zel->wait_for("Input methods"));
     zel->send_keys({"Enter"});
@@ -142,18 +164,53 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterCtrlCAndEsc) {
         SCOPED_TRACE(std::string(row.key) + (row.fcitx ? " fcitx5" : " ibus"));
         unlink(dir_.path("calls").c_str());
         unlink(dir_.path("fcitx5-remote").c_str());
+        owners_.clear();
         if (row.fcitx) controller("fcitx5-remote", kControllerStandIn);
         write_file(dir_.path("state"), "2\n");
         ibus("mozc-jp");
         auto zel = start({"DISPLAY=:99"});
         ASSERT_TRUE(zel->wait_for("Input methods"));
-        EXPECT_EQ(row.fcitx ? state() : engine(), row.fcitx ? "1\n" : "xkb:jp::jpn\n");
+        const char* off = row.fcitx ? "1\n" : "xkb:jp::jpn\n";
+        EXPECT_EQ(eventually(row.fcitx ? "state" : "engine", off), off);
         zel->send_keys({row.key});
         ASSERT_TRUE(zel->wait_exit());
         EXPECT_EQ(zel->status(), 130);
         EXPECT_EQ(zel->standard_output(), "");
         EXPECT_EQ(state(), "2\n");
         EXPECT_EQ(engine(), "mozc-jp\n");
+    }
+}
+
+// SIGHUP (a closed terminal window), SIGTERM and SIGINT from outside end the run through the way
+// out of Ctrl-C: IBus gets its engine back, whether zel switched it off at start-up or on in the
+// field editor.
+TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
+    struct Row {
+        bool in_field_editor;
+        const char* start;
+        const char* switched;
+    } rows[] = {{false, "mozc-jp\n", "xkb:jp::jpn\n"}, {true, "xkb:jp::jpn\n", "mozc-jp\n"}};
+    for (const Row& row : rows) {
+        for (int signal_number : {SIGHUP, SIGTERM, SIGINT}) {
+            SCOPED_TRACE(std::to_string(signal_number) + " " + row.start);
+            unlink(dir_.path("calls").c_str());
+            ibus(trimmed_line(row.start));
+            auto zel = start({"DISPLAY=:99"});
+            ASSERT_TRUE(zel->wait_for("Input methods"));
+            if (row.in_field_editor) {
+                zel->mouse_button(35, true);  // the first report only places the pointer
+                ASSERT_TRUE(zel->wait_quiet());
+                zel->right_hold(2);
+                ASSERT_TRUE(zel->wait_for(utf8(u8"項目の編集")));
+                zel->mouse_click(1);
+            }
+            EXPECT_EQ(eventually("engine", row.switched), row.switched);
+            zel->signal(signal_number);
+            ASSERT_TRUE(zel->wait_exit());
+            EXPECT_EQ(zel->status(), 128 + signal_number);
+            EXPECT_EQ(zel->standard_output(), "");
+            EXPECT_EQ(engine(), row.start);
+        }
     }
 }
 
@@ -167,7 +224,7 @@ TEST_F(InputMethodOnTerminal, Fcitx5ComesBeforeIbus) {
     ASSERT_TRUE(zel->wait_exit());
     EXPECT_EQ(state(), "2\n");
     EXPECT_EQ(engine(), "mozc-jp\n");
-    EXPECT_EQ(calls(), "\n\n-c\n\n-o\n") << "fcitx5-remote's calls only";
+    EXPECT_EQ(calls(), "\n\n-c\n\n\n-o\n\n") << "fcitx5-remote's calls only";
 }
 
 TEST_F(InputMethodOnTerminal, AHangingIbusIsKilledAndTheMenuRunsWithout) {
