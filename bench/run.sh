@@ -23,3 +23,6 @@ if [ -x bench/rewrite_bench.sh ]; then
   echo "## Rewrite"
   bash bench/rewrite_bench.sh "$work"
 fi
+echo
+echo "## Start-up with the desktop's input method"
+python3 bench/input_method_bench.py build-release/zel "$work/input-method"

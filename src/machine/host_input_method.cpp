@@ -89,7 +89,7 @@ struct Agent {
     std::condition_variable changed;
     std::deque<Target> pending;  // in the order asked
     bool searched = false;
-    bool busy = false;
+    std::optional<Target> doing;  // taken from the requests, being carried out
     bool stop = false;
     bool active_shown = false;  // what the last switch left, once searched
     std::thread worker;
@@ -268,11 +268,11 @@ void work(Session session) {
         if (agent.pending.empty()) return;
         Target target = agent.pending.front();
         agent.pending.pop_front();
-        agent.busy = true;
+        agent.doing = target;
         held.unlock();
         apply(target);
         held.lock();
-        agent.busy = false;
+        agent.doing.reset();
         agent.active_shown = host.controller && active_now();
         agent.changed.notify_all();
     }
@@ -311,8 +311,7 @@ void post(Target target) {
 // and with nothing asked, "as it was found".
 std::uint16_t mode_shown() {
     std::lock_guard held(agent.lock);
-    std::optional<Target> last;
-    if (!agent.pending.empty()) last = agent.pending.back();
+    std::optional<Target> last = agent.pending.empty() ? agent.doing : agent.pending.back();
     bool active = agent.active_shown;
     if (last == Target::at_start || (!last && !agent.searched)) {
         if (!agent.searched) return kModeAsFound;
@@ -394,7 +393,8 @@ void host_input_method_reset() {
     host = Host{};
     std::lock_guard held(agent.lock);
     agent.pending.clear();
-    agent.searched = agent.busy = agent.stop = agent.active_shown = false;
+    agent.doing.reset();
+    agent.searched = agent.stop = agent.active_shown = false;
 }
 
 bool offer_host_input_method() {
@@ -420,9 +420,9 @@ bool install_host_input_method() {
     return true;
 }
 
-void host_input_method_settle() {
+void host_input_method_settle(int most_ms) {
     std::unique_lock held(agent.lock);
     if (!agent.worker.joinable()) return;
-    agent.changed.wait_for(held, std::chrono::milliseconds(kSettleMs),
-                           [] { return agent.searched && !agent.busy && agent.pending.empty(); });
+    agent.changed.wait_for(held, std::chrono::milliseconds(most_ms),
+                           [] { return agent.searched && !agent.doing && agent.pending.empty(); });
 }

@@ -24,8 +24,8 @@ bool offer_host_input_method();
 // and its reads answer what the last switch left; an input method that zel has left otherwise
 // than it found it is given back when the program exits.
 bool install_host_input_method();
-// Waits, at most kSettleMs, until the search and every switch asked for so far are done: a key
+// Waits, at most `most_ms`, until the search and every switch asked for so far are done: a key
 // is acted on only with the input method in the state the program asked for.
-void host_input_method_settle();
+void host_input_method_settle(int most_ms = kSettleMs);
 // Part of dos_machine_reset: the machine holds no host input method.
 void host_input_method_reset();

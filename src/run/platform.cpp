@@ -13,7 +13,7 @@ void start_machine() {
 
 bool open_console() {
     if (!open_terminal_console()) return false;
-    set_terminal_key_gate(host_input_method_settle);
+    set_terminal_key_gate([] { host_input_method_settle(); });
     if (terminal_reports_mouse()) install_mouse_driver(console_mouse_host());
     return true;
 }

@@ -96,6 +96,8 @@ class FepHostTest : public FepTest {
         }
     }
     std::string calls() { return taken("calls"); }
+    // Until the worker has done what was asked; bounded, far above what a loaded machine needs.
+    static void settle() { host_input_method_settle(30 * 1000); }
 
     ScratchDir dir_;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
@@ -106,11 +108,11 @@ TEST_F(FepHostTest, StartUpSwitchesAnActiveInputMethodOffAndTheEndGivesItBack) {
     state("2");
     ASSERT_TRUE(install_host_input_method());
     EXPECT_EQ(fep_init(), 4);
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(state(), "1\n");
     EXPECT_EQ(calls(), "\n\n-c\n\n") << "found by one query; read, switched, read back";
     fep_term();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(state(), "2\n");
     EXPECT_EQ(calls(), "\n-o\n\n");
     EXPECT_EQ(taken("bus-calls"), "org.fcitx.Fcitx5\n");
@@ -122,9 +124,9 @@ TEST_F(FepHostTest, AnInactiveInputMethodIsLeftAlone) {
     state("1");
     ASSERT_TRUE(install_host_input_method());
     EXPECT_EQ(fep_init(), 4);
-    host_input_method_settle();
+    settle();
     fep_term();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(calls(), "\n\n") << "only reads";
     EXPECT_EQ(state(), "1\n");
 }
@@ -134,18 +136,18 @@ TEST_F(FepHostTest, TheFieldEditorsTogglesSwitchItOnAndOff) {
     state("1");
     ASSERT_TRUE(install_host_input_method());
     fep_init();
-    host_input_method_settle();
+    settle();
     calls();
     fep_force_on();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(state(), "2\n");
     EXPECT_EQ(calls(), "\n-o\n\n");
     fep_force_off();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(state(), "1\n");
     EXPECT_EQ(calls(), "\n-c\n\n");
     fep_force_off();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(calls(), "") << "already off: nothing asked";
     EXPECT_EQ(fep_get_mode(), 0);
     state("2");
@@ -160,7 +162,7 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
     state("2");
     ASSERT_TRUE(install_host_input_method());
     ASSERT_EQ(fep_init(), 4);
-    host_input_method_settle();
+    settle();
     calls();
 
     HeadlessConsole console;
@@ -178,7 +180,7 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
     console.move_to(10, 10).pause(200);
     console.press(4).pause(100).release(4).pause(100).keys("\r").keys("\r");
     edit_line();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(state(), "1\n");
     EXPECT_EQ(calls(), "\n-o\n\n\n-c\n\n") << "on by the button, off at the end";
 }
@@ -272,10 +274,10 @@ TEST_F(FepHostTest, TheEngineReadBackDecidesTheGiveBack) {
         ASSERT_TRUE(install_host_input_method());
         fep_init();
         if (row.on_in_editor) fep_force_on();
-        host_input_method_settle();
+        settle();
         if (row.user_changes_to) engine(row.user_changes_to);
         fep_term();
-        host_input_method_settle();
+        settle();
         EXPECT_EQ(engine(), std::string(row.at_end) + "\n");
     }
 }
@@ -285,7 +287,7 @@ TEST_F(FepHostTest, Fcitx4IsTheFallback) {
     state("2");
     ASSERT_TRUE(install_host_input_method());
     EXPECT_EQ(fep_init(), 4);
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(state(), "1\n");
     EXPECT_EQ(taken("bus-calls"), "org.fcitx.Fcitx5\norg.fcitx.Fcitx\n");
 }
@@ -301,7 +303,7 @@ TEST_F(FepHostTest, TheControllersOutputNeverReachesStandardOutput) {
     bool installed = install_host_input_method();
     int kind = fep_init();
     fep_term();
-    host_input_method_settle();
+    settle();
     std::fflush(stdout);
     dup2(saved, 1);
     close(saved);
@@ -336,7 +338,7 @@ TEST_F(FepHostTest, AControllerThatDoesNotAnswerMeansNoInputMethod) {
         EXPECT_TRUE(install_host_input_method());
         EXPECT_EQ(fep_init(), 4);
         fep_force_on();
-        host_input_method_settle();
+        settle();
         EXPECT_EQ(fep_get_mode(), 0);
     }
 }
@@ -357,7 +359,7 @@ TEST_F(FepHostTest, AHangingControllerIsKilledAtTheBound) {
         double start = seconds_now();
         EXPECT_TRUE(install_host_input_method());
         EXPECT_EQ(fep_init(), 4);
-        host_input_method_settle();
+        settle();
         // It gave up long before the controller would have ended (30 s).
         EXPECT_LT(seconds_now() - start, 5.0);
         EXPECT_EQ(fep_get_mode(), 0);
@@ -372,12 +374,12 @@ TEST_F(FepHostTest, AControllerThatHangsLaterSwitchesNothing) {
     controller("fcitx5-remote", kControllerStandIn);
     state("2");
     ASSERT_TRUE(install_host_input_method());
-    host_input_method_settle();
+    settle();
     controller("fcitx5-remote", "#!/bin/sh\nexec sleep 30\n");
     EXPECT_EQ(fep_init(), 4);
-    host_input_method_settle();
+    settle();
     fep_term();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(state(), "2\n");
 }
 
@@ -393,7 +395,7 @@ TEST_F(FepHostTest, NothingWaitsForASlowController) {
     EXPECT_EQ(fep_get_mode(), 0) << "what was asked last";
     EXPECT_EQ(engine(), "mozc-jp\n") << "the controller has not answered yet";
     write_file(dir_.path("go"), "");
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(engine(), "xkb:jp::jpn\n");
     EXPECT_EQ(calls(),
               "engine\nengine\nread-config\nengine xkb:jp::jpn\nengine\nengine\nengine mozc-jp\n"
@@ -403,21 +405,21 @@ TEST_F(FepHostTest, NothingWaitsForASlowController) {
 TEST_F(FepHostTest, IbusIsOffOnALayoutEngineAndTheEndGivesTheEngineBack) {
     ibus("mozc-jp");
     ASSERT_TRUE(install_host_input_method());
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(calls(), "engine\n") << "one query to find it";
     EXPECT_EQ(fep_init(), 4);
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "the user's preloaded layout";
     EXPECT_EQ(calls(), "engine\nread-config\nengine xkb:jp::jpn\nengine\n");
     fep_force_on();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(engine(), "mozc-jp\n");
     fep_force_off();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(calls(), "engine\nengine mozc-jp\nengine\nengine\nengine xkb:jp::jpn\nengine\n")
         << "both engines looked up once";
     fep_term();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(engine(), "mozc-jp\n");
     EXPECT_EQ(calls(), "engine\nengine mozc-jp\nengine\n");
 }
@@ -460,16 +462,16 @@ TEST_F(FepHostTest, IbusEnginesForOffAndOn) {
         ibus(row.start, row.config, row.engines);
         ASSERT_TRUE(install_host_input_method());
         fep_init();
-        host_input_method_settle();
+        settle();
         EXPECT_EQ(engine(), std::string(row.off) + "\n");
         fep_force_on();
-        host_input_method_settle();
+        settle();
         EXPECT_EQ(engine(), std::string(row.on) + "\n");
         fep_force_off();
-        host_input_method_settle();
+        settle();
         EXPECT_EQ(engine(), std::string(row.off) + "\n");
         fep_term();
-        host_input_method_settle();
+        settle();
         EXPECT_EQ(engine(), std::string(row.start) + "\n") << "given back";
     }
 }
@@ -481,7 +483,7 @@ TEST_F(FepHostTest, FcitxComesBeforeIbus) {
     ASSERT_TRUE(install_host_input_method());
     fep_init();
     fep_term();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(calls(), "\n\n-c\n\n\n-o\n\n") << "fcitx5-remote's calls only";
     EXPECT_EQ(engine(), "mozc-jp\n");
 }
@@ -570,7 +572,7 @@ TEST_F(FepHostTest, NoFrameworkIsStarted) {
         }
         EXPECT_EQ(install_host_input_method(), row.installs);
         fep_init();
-        host_input_method_settle();
+        settle();
         EXPECT_EQ(taken("bus-calls"), row.bus_calls);
         EXPECT_EQ(taken("activations"), "") << "nothing started";
         EXPECT_EQ(state(), row.state);
@@ -587,7 +589,7 @@ TEST_F(FepHostTest, WithoutABusTheDaemonIsLookedFor) {
     write_file(dir_.path("owners"), "org.freedesktop.IBus\n");  // keeps the stand-in quiet
     ASSERT_TRUE(install_host_input_method());
     fep_init();
-    host_input_method_settle();
+    settle();
     if (engine() != "mozc-jp\n") GTEST_SKIP() << "an IBus daemon runs for this user already";
     EXPECT_EQ(calls(), "") << "no daemon: nothing asked";
 
@@ -608,10 +610,10 @@ TEST_F(FepHostTest, WithoutABusTheDaemonIsLookedFor) {
     FepTest::SetUp();
     ASSERT_TRUE(install_host_input_method());
     fep_init();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(engine(), "xkb:jp::jpn\n");
     fep_term();
-    host_input_method_settle();
+    settle();
     EXPECT_EQ(engine(), "mozc-jp\n");
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
