@@ -4,11 +4,12 @@
 #include "machine/boot.h"
 #include "machine/host_input_method.h"
 #include "machine/mouse_driver.h"
+#include "terminal/modes.h"
 #include "terminal/terminal_console.h"
 
 void start_machine() {
     // A test's machine, reset and given its drivers already, meets no host input method.
-    if (dos_machine_boot()) offer_host_input_method();
+    if (dos_machine_boot() && offer_host_input_method()) terminal_modes::note_ending_signals();
 }
 
 bool open_console() {

@@ -153,10 +153,7 @@ void install_handlers() {
           SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP}) {
         set_handler(signal_number, on_fatal_signal);
     }
-    // The ways a run is ended from outside, by a user or a closed window, end it through the
-    // program's own way out, so that everything it switched is given back.
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
-        set_handler(signal_number, on_ending_signal);
+    note_ending_signals();
     set_handler(SIGTSTP, on_suspend);
     set_handler(SIGCONT, on_continue);
     set_handler(SIGWINCH, on_resize);
@@ -267,6 +264,13 @@ bool take_repaint() {
     if (!repaint) return false;
     repaint = 0;
     return true;
+}
+
+// The ways a run is ended from outside, by a user or a closed window, end it through the
+// program's own way out, so that everything it switched is given back.
+void note_ending_signals() {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        set_handler(signal_number, on_ending_signal);
 }
 
 int ending_signal() {

@@ -34,6 +34,9 @@ void drain_wake_up();
 // ends the run through the way out of Ctrl-C, which gives back what the run has switched
 // (the desktop's input method too), then the terminal.
 int ending_signal();
+// Installs those handlers now, before the terminal is taken (which installs them too): from
+// the moment start-up has switched something outside the terminal.
+void note_ending_signals();
 
 // Standard output or error on the terminal would be written onto the menu's screen and wiped
 // with it: `fd` (its stream flushed) is held in memory while the menu runs, and every way out
