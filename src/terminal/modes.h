@@ -31,8 +31,8 @@ void drain_wake_up();
 
 // SIGHUP, SIGTERM or SIGINT from outside only note that the run is to end (and wake the wait
 // for input, above): the number of the first that came, 0 while none did. The wait for input
-// ends the run through the way out of Ctrl-C, which gives back what the run has switched
-// (the desktop's input method too), then the terminal.
+// ends the run through the way out of Ctrl-C, which gives back the terminal and everything
+// else the run has switched (the desktop's input method too).
 int ending_signal();
 // Installs those handlers now, before the terminal is taken (which installs them too): from
 // the moment start-up has switched something outside the terminal.
