@@ -11,8 +11,9 @@ void start_machine() {
     if (dos_machine_boot()) offer_host_input_method();
 }
 
-bool open_console() {
-    if (!open_terminal_console()) return false;
-    if (terminal_reports_mouse()) install_mouse_driver(console_mouse_host());
-    return true;
+TerminalOpening open_console() {
+    const TerminalOpening opening = open_terminal_console();
+    if (opening == TerminalOpening::opened && terminal_reports_mouse())
+        install_mouse_driver(console_mouse_host());
+    return opening;
 }

@@ -275,14 +275,19 @@ TEST(LoaderReload, CopiedChildrenCountForMaxI) {
 }
 
 TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
-    // The path goes out as the host gives it (日本 in UTF-8 here), the message converted.
+    // On standard error, which the menu holds back while it runs: standard output carries only
+    // a chosen line. The path goes out as the host gives it (日本 in UTF-8 here).
     for (const char* path : {"/nonexistent/menu.dat", "/nonexistent/\xE6\x97\xA5\xE6\x9C\xAC"}) {
         load("\\m a b\n!suffix\na\n/b\n");
         clear_for_reload();
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(read_data(path), -1);
         std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), path + printed(" がないよ？\n"_sj));
+        std::fflush(stderr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "zel: " + std::string(path) + ": No such file or directory\n");
         EXPECT_EQ(menu.exc_c, 0);
         EXPECT_STREQ(menu.exc_i[0][0], "");
         EXPECT_EQ(menu.exc_cc[0], 0);
