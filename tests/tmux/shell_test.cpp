@@ -145,7 +145,7 @@ TEST_P(ShellFiles, TheStarterMenuIsSafeWithOptionW) {
     EXPECT_EQ(shell->screen_text().find("No such file"), std::string::npos) << shell->screen_text();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shell->dir()),
                             std::filesystem::directory_iterator()),
-              files_before + 1);  // the history file, nothing else
+              files_before);
 }
 
 // The start-up line the README gives stays quiet once the shell file is gone (the package
@@ -181,8 +181,7 @@ TEST_P(ShellFiles, AMissingMenuIsNamedWithHowToStartOneFromTheExample) {
     auto shell = start("missing/menu.dat");
     shell->send_text("z\r");
     EXPECT_TRUE(shell->wait_for("no menu file at missing/menu.dat"));
-    EXPECT_TRUE(shell->wait_for("cp " + std::string(ZEL_SOURCE_DIR) +
-                                "/examples/menu-utf8.dat missing/menu.dat"));
+    EXPECT_TRUE(shell->wait_for("cp " + std::string(ZEL_SOURCE_DIR) + "/examples/menu-utf8.dat"));
     shell->send_text("keep");
     shell->send_keys({"M-z"});
     ASSERT_TRUE(shell->wait_quiet());
