@@ -122,6 +122,10 @@ void report_unopened_console(TerminalOpening opening) {
                                                    "no terminal to show the menu on"}));
             break;
         case TerminalOpening::no_description:
+            if (!term || !*term) {
+                write_message("TERM", locale_text({"設定されていません"_sj, "not set"}));
+                break;
+            }
             write_message(subject, locale_text({"この端末の terminfo の記述がありません"_sj,
                                                 "no terminfo description of this terminal"}));
             break;

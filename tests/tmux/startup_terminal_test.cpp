@@ -92,6 +92,7 @@ TEST_P(StartUp, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeAnythingIsDrawn)
         {"dumb", utf8(u8"zel: TERM=dumb: この端末はカーソルを動かせません\n")},
         {"no-such-terminal",
          utf8(u8"zel: TERM=no-such-terminal: この端末の terminfo の記述がありません\n")},
+        {"", utf8(u8"zel: TERM: 設定されていません\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
