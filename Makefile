@@ -1,15 +1,17 @@
 # The commands of the README. Each installs the Debian packages it needs when they are missing.
 PACKAGES := g++ cmake make pkg-config libncurses-dev
-TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux locales bash zsh
+TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux locales libc-l10n bash zsh
+# The messages are tested in Japanese too: in UTF-8 and in a charset they are converted to.
+TEST_LOCALES := ja_JP.UTF-8 ja_JP.EUC-JP
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-14-dev
-DEB_PACKAGES := $(PACKAGES) dpkg-dev file lintian tmux
+DEB_PACKAGES := $(PACKAGES) ninja-build dpkg-dev file lintian tmux
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 VERSION = $(shell sed -n 's/.*kVersion = "\(.*\)".*/\1/p' src/run/startup.cpp)
 ARCH = $(shell dpkg --print-architecture)
 DEB = zel_$(VERSION)_$(ARCH).deb
 
-.PHONY: run test test-clang install deb clean
+.PHONY: run test test-clang install uninstall deb clean
 
 # An optimized zel, no sanitizers, no tests. Its status is the chosen entry's number, not a
 # failure: shown, not passed on to make.
@@ -24,12 +26,14 @@ run:
 # once more: a real-terminal case can lose a race with tmux on a machine under full load.
 test:
 	@scripts/need-packages.sh $(TEST_PACKAGES)
+	@scripts/need-locales.sh $(TEST_LOCALES)
 	cmake -S . -B build -DZEL_SANITIZE=ON -DZEL_WERROR=ON
 	cmake --build build -j $(JOBS)
 	ctest --test-dir build --output-on-failure --repeat until-pass:2 -j $(JOBS)
 
 test-clang:
 	@scripts/need-packages.sh $(CLANG_PACKAGES)
+	@scripts/need-locales.sh $(TEST_LOCALES)
 	CXX=clang++ cmake -S . -B build-clang -DZEL_SANITIZE=ON -DZEL_WERROR=ON
 	cmake --build build-clang -j $(JOBS)
 	ctest --test-dir build-clang --output-on-failure --repeat until-pass:2 -j $(JOBS)
@@ -40,15 +44,23 @@ install:
 	cmake --build build-release -j $(JOBS)
 	cmake --install build-release
 
-# zel_VERSION_ARCH.deb here, then lintian and a run of the unpacked package.
+# What the last `make install` put in place, as its manifest lists it.
+uninstall:
+	scripts/uninstall.sh build-release/install_manifest.txt
+
+# zel_VERSION_ARCH.deb here, then lintian, a run of the unpacked package, and an install and
+# uninstall of the build. Built with Ninja, so that the build is known to work with Ninja as well
+# as with Make; a build folder of the other generator is started afresh.
 deb:
 	@scripts/need-packages.sh $(DEB_PACKAGES)
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	@grep -qs '^CMAKE_GENERATOR:INTERNAL=Ninja$$' build-deb/CMakeCache.txt || rm -rf build-deb
+	cmake -G Ninja -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB
 	cp build-deb/$(DEB) .
 	lintian --fail-on error $(DEB)
 	scripts/check-deb.sh $(DEB)
+	scripts/check-install.sh build-deb
 
 clean:
 	rm -rf build build-clang build-release build-deb zel_*.deb

@@ -24,22 +24,26 @@ install(FILES ${CMAKE_BINARY_DIR}/man/zel.ja.1.gz DESTINATION ${CMAKE_INSTALL_MA
 install(FILES shell/zel.bash shell/zel.zsh DESTINATION ${CMAKE_INSTALL_DATADIR}/zel)
 install(FILES examples/menu.dat examples/menu-utf8.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
-  COMMAND ${GZIP} -9nc ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
-  DEPENDS ${CMAKE_BINARY_DIR}/changelog)
-add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
-install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The changelog lives in a folder of its own: a target named as a file of the build folder
+# would be its own dependency under Ninja.
+configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  COMMAND ${GZIP} -9nc ${CMAKE_BINARY_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog)
+add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zel)
 set(CPACK_PACKAGE_VERSION ${ZEL_VERSION})
 set(CPACK_PACKAGE_CONTACT "zel maintainers <maintainers@users.noreply.c-seed-9ed603ed.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen two-level menu selector for text terminals")
-set(CPACK_PACKAGE_DESCRIPTION "zel shows a Shift-JIS menu file of numbered items and their children
-on the terminal, lets the user move with the keys or the mouse, and writes
-the chosen line to standard output. Shell files for bash and zsh run the
-chosen line, or put it on the command line from a key.")
+set(CPACK_PACKAGE_DESCRIPTION "zel shows a menu file of numbered items and their children, written in
+UTF-8 or Shift-JIS, on the terminal, lets the user move with the keys or
+the mouse, and writes the chosen line to standard output in the menu
+file's own encoding. Shell files for bash and zsh run the chosen line, or
+put it on the command line from a key. The starter menu is
+/usr/share/doc/zel/examples/menu-utf8.dat.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

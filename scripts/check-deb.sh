@@ -14,7 +14,8 @@ fail() { echo "check-deb: $*" >&2; exit 1; }
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/zel usr/share/man/man1/zel.1.gz usr/share/man/ja/man1/zel.1.gz \
     usr/share/zel/zel.bash usr/share/zel/zel.zsh usr/share/doc/zel/copyright \
-    usr/share/doc/zel/changelog.gz usr/share/doc/zel/examples/menu.dat; do
+    usr/share/doc/zel/changelog.gz usr/share/doc/zel/examples/menu.dat \
+    usr/share/doc/zel/examples/menu-utf8.dat; do
     [ -f "$root/$file" ] || fail "$file is missing"
 done
 gzip -t "$root/usr/share/man/man1/zel.1.gz" "$root/usr/share/man/ja/man1/zel.1.gz"
@@ -22,7 +23,8 @@ gzip -t "$root/usr/share/man/man1/zel.1.gz" "$root/usr/share/man/ja/man1/zel.1.g
 zel=$root/usr/bin/zel
 version=$(dpkg-deb -f "$deb" Version)
 [ "$("$zel" --version)" = "zel $version" ] || fail "--version does not say zel $version"
-"$zel" --help | grep -q 'zel FILE.NAME' || fail "--help shows no usage"
+LC_ALL=C "$zel" --help | grep -q '^Usage: zel MENUFILE' || fail "--help shows no usage"
+LC_ALL=C "$zel" v | grep -q 'zel FILE.NAME' || fail "v shows no option list"
 
 # The first entry of the example menu, chosen with Enter; every wait is bounded.
 out=$root/out

@@ -1,4 +1,7 @@
-# zel in zsh: source this file from ~/.zshrc.
+# zel in zsh: source this file from ~/.zshrc, guarded so that a shell stays quiet once the package
+# is removed (/usr/local/share/zel after make install):
+#
+#   if [ -f /usr/share/zel/zel.zsh ]; then . /usr/share/zel/zel.zsh; fi
 #
 #   z [option ...]   shows the menu, runs the chosen line in this shell and puts it in the history
 #   Alt-z            shows the menu and puts the chosen line on the command line, at the cursor,
@@ -16,20 +19,22 @@ __zel_menu() {
     print -rn -- "${ZEL_MENU:-${XDG_CONFIG_HOME:-$HOME/.config}/zel/menu.dat}"
 }
 
-# Where the example menu is: beside an installed copy of this file, or in the source tree.
+# Where the starter menu is (the UTF-8 example, which any editor shows and changes): beside an
+# installed copy of this file, or in the source tree.
 __zel_example() {
     local candidate
-    for candidate in $__zel_root/doc/zel/examples/menu.dat $__zel_root/examples/menu.dat; do
+    for candidate in $__zel_root/doc/zel/examples/menu-utf8.dat $__zel_root/examples/menu-utf8.dat; do
         if [[ -f $candidate ]]; then
             print -rn -- $candidate
             return
         fi
     done
-    print -rn -- /usr/share/doc/zel/examples/menu.dat
+    print -rn -- /usr/share/doc/zel/examples/menu-utf8.dat
 }
 
 # Shows the menu. On a choice writes the chosen line (UTF-8, blanks around it cut) and returns
-# 0; otherwise shows what zel wrote on standard error and returns 130 after Ctrl-C, else 1.
+# 0; otherwise shows on standard error what zel wrote in place of a line (the option list, the
+# version; its messages are there already) and returns 130 after Ctrl-C, else 1.
 __zel_choose() {
     emulate -L zsh
     setopt extended_glob

@@ -11,7 +11,6 @@
 
 #include "charset/argument_charset.h"
 #include "console/backend.h"
-#include "console/dos_stdout.h"
 #include "machine/mouse_driver.h"
 
 namespace {
@@ -107,10 +106,6 @@ void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
 void dos_exit(int status) {
     console_backend().end_run(status & 0xFF);
     std::abort();  // a backend that came back from end_run
-}
-
-int dos_write(const char* bytes) {
-    return std::fputs(bytes, stdout) == EOF || std::fflush(stdout) != 0 ? EOF : 0;
 }
 
 namespace {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
-#include "charset/sjis_literal.h"
 #include "console/content_hash.h"
 #include "console/dos_file.h"
-#include "console/dos_stdout.h"
 #include "console/dos_sys.h"
+#include "console/messages.h"
 #include "menu/file_text.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"
@@ -138,10 +138,10 @@ void store_substitution_set(char* line) {
 
 }  // namespace
 
-// The path is the host's, in the locale's charset already: only the message is converted.
+// The path is the host's, in the locale's charset already: written as it is.
 void report_missing_data_file(const char* fn) {
-    dos_write(fn);
-    dos_printf("%s", " がないよ？\n"_sj);
+    const int error = errno;
+    write_message(fn, file_failure_reason(fn, error));
 }
 
 namespace {

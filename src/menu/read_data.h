@@ -9,7 +9,8 @@ class TextFile;
 // when the file cannot be opened.
 int read_data(const char* fn);
 
-// The message for a data file that cannot be opened: "<fn> がないよ？" on standard output.
+// The message for a data file that cannot be opened, with the reason the last open set in
+// errno: "zel: <fn>: <reason>" on standard error.
 void report_missing_data_file(const char* fn);
 
 // Opens the data file `fn` for reads by position; false when it no longer holds the content the

@@ -1,6 +1,7 @@
 #include "output/out_s.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "console/dos_file.h"
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
+#include "console/messages.h"
 #include "menu/file_text.h"
 #include "menu/read_data.h"
 #include "output/exc.h"
@@ -117,7 +119,10 @@ int out_s(const char* fn, int a, int b, std::string& ret_s) {
     clrscr();
     // A line that did not reach its reader must not end the run as a choice.
     if (dos_puts(ret_s.c_str()) == EOF || std::fflush(stdout) != 0) {
-        std::fputs("zel: the output line could not be written\n", stderr);
+        const int error = errno;
+        write_message(
+            locale_text({"選んだ行を書き出せません"_sj, "the output line could not be written"}),
+            std::strerror(error));
         return -1;
     }
     return 0;

@@ -12,9 +12,10 @@ void start_machine() {
     if (dos_machine_boot() && offer_host_input_method()) terminal_modes::note_ending_signals();
 }
 
-bool open_console() {
-    if (!open_terminal_console()) return false;
+TerminalOpening open_console() {
+    const TerminalOpening opening = open_terminal_console();
+    if (opening != TerminalOpening::opened) return opening;
     set_terminal_key_gate([] { host_input_method_settle(); });
     if (terminal_reports_mouse()) install_mouse_driver(console_mouse_host());
-    return true;
+    return opening;
 }

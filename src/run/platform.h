@@ -2,9 +2,11 @@
 // machine with the host's input method, then the terminal with the mouse driver.
 #pragma once
 
+#include "terminal/terminal_console.h"
+
 // Starts the simulated machine and offers it the desktop's input method, as DOS started with
 // its resident drivers: before the program looks for an input method.
 void start_machine();
 // Opens the terminal as the console and installs the mouse driver when the terminal reports
-// the mouse; false when there is no terminal.
-bool open_console();
+// the mouse; otherwise says why there is no console.
+TerminalOpening open_console();

@@ -1,5 +1,6 @@
 #include "run/startup.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "menu/fit_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
+#include "run/messages.h"
 #include "run/platform.h"
 
 namespace {
@@ -109,22 +111,32 @@ void apply_option(const char* option) {
 
 void start_up(int argc, char** argv) {
     menu.m_c_x = menu.m_c_y = 20;
+    // A failure is never a success: a missing name ends as every other failure does.
     if (argc < 2) {
-        dos_printf("%s", "データーファイル名が必要です。\n"_sj);
+        report_no_menu_file();
+        dos_exit(255);
+    }
+    if (argv[1][0] == 'v') {
+        show_option_list();
         dos_exit(0);
     }
-    // Besides the DOS option v, the two options every Linux command answers; a menu file of one
-    // of these names is still reached as ./--help.
-    if (argv[1][0] == 'v' || std::strcmp(argv[1], "--help") == 0) {
-        show_option_list();
+    // The options every Linux command answers; a menu file of such a name is still reached as
+    // ./--help, ./-h.
+    if (std::strcmp(argv[1], "--help") == 0) {
+        show_help();
         dos_exit(0);
     }
     if (std::strcmp(argv[1], "--version") == 0) {
         dos_printf("zel %s\n", kVersion);
         dos_exit(0);
     }
+    if (argv[1][0] == '-') {
+        report_unknown_option(argv[1]);
+        dos_exit(255);
+    }
     // Cutting a path would name another file: one that does not fit is one that cannot be opened.
     if (std::strlen(argv[1]) >= sizeof menu.data_file) {
+        errno = ENAMETOOLONG;
         report_missing_data_file(argv[1]);
         dos_exit(255);
     }

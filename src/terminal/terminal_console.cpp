@@ -349,18 +349,29 @@ bool terminal_reports_mouse() {
     return backend && backend->reports_mouse();
 }
 
-bool open_terminal_console() {
-    if (backend) return true;
-    if (!sanitizer_defaults_linked) return false;
+TerminalOpening open_terminal_console() {
+    if (backend) return TerminalOpening::opened;
+    if (!sanitizer_defaults_linked) return TerminalOpening::no_terminal;
     locale_is_utf8();  // sets the locale
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    if (!isatty(fd) || !terminal_modes::take(fd)) {
-        close(fd);
-        return false;
+    if (fd < 0) return TerminalOpening::no_terminal;
+    Capabilities caps = load_capabilities(fd);
+    TerminalOpening opening = TerminalOpening::opened;
+    if (!isatty(fd)) {
+        opening = TerminalOpening::no_terminal;
+    } else if (!caps.described) {
+        opening = TerminalOpening::no_description;
+    } else if (!caps.places_cursor) {
+        opening = TerminalOpening::no_cursor_addressing;
+    } else if (!terminal_modes::take(fd)) {
+        opening = TerminalOpening::no_terminal;
     }
-    backend = new TerminalBackend(fd, load_capabilities(fd));
+    if (opening != TerminalOpening::opened) {
+        close(fd);
+        return opening;
+    }
+    backend = new TerminalBackend(fd, std::move(caps));
     backend->open();
     set_console_backend(backend);
-    return true;
+    return TerminalOpening::opened;
 }

@@ -52,6 +52,8 @@ Capabilities terminfo_capabilities(int fd) {
     }
     int error = 0;
     if (setupterm(nullptr, fd, &error) != 0) return caps;  // no entry for $TERM
+    caps.described = true;
+    caps.places_cursor = !capability("cup").empty();
     caps.enter_alternate = capability("smcup");
     caps.leave_alternate = capability("rmcup");
     caps.keypad_on = capability("smkx");

@@ -18,13 +18,17 @@ struct Capabilities {
     std::string move = "\x1b[%i%p1%d;%p2%dH";
     std::string ring_bell = "\a";
     int colours = 8;  // 0 with NO_COLOR set
+    // Whether terminfo has an entry for $TERM, and one that places the cursor (cup): the menu
+    // is drawn by placing it, so neither ANSI forms nor a plain teletype can stand in.
+    bool described = false;
+    bool places_cursor = false;
     bool reports_mouse = false;
     // Writing the last cell of the last row scrolls the screen (auto margins without the
     // deferred wrap).
     bool last_cell_scrolls = false;
 };
 
-// Loads the entry of $TERM for the terminal on `fd`; the ANSI forms when there is none.
+// Loads the entry of $TERM for the terminal on `fd`; the ANSI forms where it has none.
 Capabilities load_capabilities(int fd);
 // A parameterised code with its arguments filled in; empty for an empty pattern.
 std::string expand(const std::string& pattern, int a, int b = 0);

@@ -103,19 +103,20 @@ TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
     const std::string changed = removed ? "" : file();
 
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     command.run(console);
+    std::fflush(stdout);
+    std::fflush(stderr);
     const std::string out = testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(std::filesystem::exists(data), !removed);
     EXPECT_TRUE(file() == changed) << "the file was changed: " << file();
     EXPECT_EQ(names(), removed ? std::vector<std::string>{} : std::vector<std::string>{"main.dat"});
-    // Only the loader's message for a file that is gone reaches standard output, on one line.
-    if (removed) {
-        EXPECT_EQ(out.rfind(data + " ", 0), 0u) << out;
-        EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
-    } else {
-        EXPECT_EQ(out, "");
-    }
+    // Nothing reaches standard output; only the loader's message for a file that is gone
+    // reaches standard error, on one line.
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(errors, removed ? "zel: " + data + ": No such file or directory\n" : "");
     EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
     // The model is the file's as it is now.
     Menu reloaded = menu;

@@ -275,14 +275,19 @@ TEST(LoaderReload, CopiedChildrenCountForMaxI) {
 }
 
 TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
-    // The path goes out as the host gives it (日本 in UTF-8 here), the message converted.
+    // On standard error, which the menu holds back while it runs: standard output carries only
+    // a chosen line. The path goes out as the host gives it (日本 in UTF-8 here).
     for (const char* path : {"/nonexistent/menu.dat", "/nonexistent/\xE6\x97\xA5\xE6\x9C\xAC"}) {
         load("\\m a b\n!suffix\na\n/b\n");
         clear_for_reload();
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(read_data(path), -1);
         std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), path + printed(" がないよ？\n"_sj));
+        std::fflush(stderr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "zel: " + std::string(path) + ": No such file or directory\n");
         EXPECT_EQ(menu.exc_c, 0);
         EXPECT_STREQ(menu.exc_i[0][0], "");
         EXPECT_EQ(menu.exc_cc[0], 0);
@@ -299,6 +304,8 @@ namespace {
 // The example in Shift-JIS (CR LF) and the same menu in UTF-8 (LF).
 const char* const kExamples[] = {ZEL_SOURCE_DIR "/examples/menu.dat",
                                  ZEL_SOURCE_DIR "/examples/menu-utf8.dat"};
+// The starter menu for use from a shell; menu.dat keeps the DOS form of labelled parents.
+const char* const kStarterMenu = ZEL_SOURCE_DIR "/examples/menu-utf8.dat";
 
 TEST(ExampleMenu, HoldsEveryKindOfLine) {
     for (const char* example : kExamples) {
@@ -308,9 +315,12 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
         EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
                   "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
                   "$  Enter で決定、Ctrl-C でやめる\\n\n"_sj);
-        const char* parents[] = {"<ファイル>"_sj, "<移動>"_sj,     "git",
-                                 "<プロセス>"_sj, "<システム>"_sj, "<ネットワーク>"_sj};
-        for (int p = 1; p <= 6; ++p) EXPECT_STREQ(menu.item[0][p], parents[p - 1]);
+        const bool starter = std::strcmp(example, kStarterMenu) == 0;
+        const char* dos_parents[] = {"<ファイル>"_sj, "<移動>"_sj,     "git",
+                                     "<プロセス>"_sj, "<システム>"_sj, "<ネットワーク>"_sj};
+        const char* starter_parents[] = {"ls", "cd", "git", "ps", "uptime", "ip"};
+        for (int p = 1; p <= 6; ++p)
+            EXPECT_STREQ(menu.item[0][p], (starter ? starter_parents : dos_parents)[p - 1]);
         // The copy line gives the system menu the process views first.
         ASSERT_EQ(menu.l_max[5], 6);
         EXPECT_EQ(menu.i_fp[5][1], menu.i_fp[4][1]);
@@ -318,7 +328,42 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
         ASSERT_EQ(menu.exc_c, 1);
         EXPECT_STREQ(menu.exc_i[0][0], "\\N");
         EXPECT_EQ(menu.exc_cc[0], 4);
-        EXPECT_STREQ(menu.add_com, "# zel\n");
+        EXPECT_STREQ(menu.add_com, starter ? " " : "# zel\n");
+    }
+}
+
+// The text after the first bracketed one is gone, as the output line has it.
+std::string without_first_bracket(std::string line) {
+    const std::size_t open = line.find('<');
+    const std::size_t close = open == std::string::npos ? open : line.find('>', open);
+    if (close != std::string::npos) line.erase(open, close - open + 1);
+    return line;
+}
+
+// What a shell makes of the example's output lines: no "#" that would turn the rest of a
+// command line into a comment when Alt-z puts the line in the middle of one, and with option w
+// (the parent's line, then the child's) no "<" or ">" that would redirect, since the child's
+// label is the one bracketed text that goes.
+TEST(ExampleMenu, ItsOutputLinesCommentNothingOutAndRedirectNothingWithOptionW) {
+    menu = Menu{};
+    ASSERT_EQ(read_data(kStarterMenu), 7);
+    TextFile in;
+    ASSERT_TRUE(in.open(kStarterMenu, "rt"));
+    char line[kLineSize];
+    auto read_at = [&](int lev, int i) {
+        EXPECT_TRUE(in.setpos(menu.i_fp[lev][i]) && in.gets(line, sizeof line));
+        std::string text = in_form_of_loaded(line);
+        return text.substr(0, text.find_last_not_of("\r\n") + 1);
+    };
+    for (int p = 1; p <= menu.l_max[0]; ++p) {
+        const std::string parent = read_at(0, p);
+        EXPECT_EQ(without_first_bracket(parent).find('#'), std::string::npos) << parent;
+        for (int j = 1; j <= menu.l_max[p]; ++j) {
+            const std::string child = read_at(p, j).substr(1);
+            EXPECT_EQ(without_first_bracket(child).find('#'), std::string::npos) << child;
+            const std::string with_w = without_first_bracket(parent + " " + child);
+            EXPECT_EQ(with_w.find_first_of("<>#"), std::string::npos) << with_w;
+        }
     }
 }
 
@@ -335,7 +380,9 @@ TEST(ExampleMenu, EveryPositionReadsBackTheEntrysLine) {
         for (int p = 1; p <= menu.l_max[0]; ++p) {
             ASSERT_TRUE(in.setpos(menu.i_fp[0][p]) && in.gets(line, sizeof line));
             const std::string parent = in_form_of_loaded(line);
-            EXPECT_EQ(parent.rfind(std::string(menu.item[0][p]) + " ", 0), 0u) << line;
+            const std::string label = menu.item[0][p];
+            EXPECT_EQ(parent.rfind(label, 0), 0u) << line;
+            EXPECT_TRUE(parent[label.size()] == ' ' || parent[label.size()] == '\n') << line;
             for (int j = 1; j <= menu.l_max[p]; ++j) {
                 ASSERT_TRUE(in.setpos(menu.i_fp[p][j]) && in.gets(line, sizeof line));
                 const std::string child = in_form_of_loaded(line);

@@ -276,10 +276,12 @@ TEST_F(MainLoopTest, ADataFileGoneBeforeTheChoiceGivesTheLoadersMessageAndNoLine
     console.keys("05");
     ASSERT_EQ(std::remove(main_file.path.c_str()), 0);
     StdoutCapture capture;
+    testing::internal::CaptureStderr();
     EXPECT_THROW(main_loop(), ScriptRanDry);  // the empty menu waits for a key
-    const std::string out = capture.take();
-    EXPECT_EQ(out.rfind(main_file.path + " ", 0), 0u) << out;
-    EXPECT_EQ(out.find("0/5"), std::string::npos) << out;
+    std::fflush(stderr);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(capture.take(), "");  // no line, and no message where a line is expected
+    EXPECT_EQ(errors, "zel: " + main_file.path + ": No such file or directory\n");
     EXPECT_EQ(menu.l_max[0], 0);
 }
 

@@ -1,8 +1,11 @@
-// The zel binary with no terminal at all: standard output a pipe, no controlling terminal.
+// The zel binary with no terminal at all: standard output and error files, no controlling
+// terminal, in the locales a user may have.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
+#include <iconv.h>
+#include <locale.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,44 +28,40 @@ long long now_ms() {
 
 struct Finished {
     std::string output;
+    std::string errors;
     int status = -1;  // -1: did not end in time
 };
 
+// The uid and gid of "nobody", which a run as root takes to meet a file it may not read.
+constexpr uid_t kNobody = 65534;
+
 // Runs build/zel in a session of its own with standard input from /dev/null and the locale given
-// (nullptr: none chosen), waiting at most ten seconds.
-Finished run_zel(const std::vector<std::string>& arguments, const char* locale) {
-    int out[2];
-    if (pipe(out) != 0) return {};
+// (nullptr: none chosen), as another user when asked and run as root, waiting at most ten
+// seconds.
+Finished run_zel(const std::vector<std::string>& arguments, const char* locale,
+                 bool as_nobody = false) {
+    ScratchDir files;
+    const std::string out = files.path("stdout"), err = files.path("stderr");
     pid_t child = fork();
     if (child == 0) {
         setsid();
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
-        dup2(out[1], 1);
-        dup2(null, 2);
-        close(out[0]);
-        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG"})
+        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG", "LANGUAGE"})
             unsetenv(variable);
         if (locale) setenv("LC_ALL", locale, 1);
+        if (as_nobody && getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(126);
         std::vector<char*> argv{const_cast<char*>(ZEL_BINARY)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(ZEL_BINARY, argv.data());
         _exit(127);
     }
-    close(out[1]);
     Finished result;
-    long long deadline = now_ms() + 10000;
-    for (;;) {
-        int left = static_cast<int>(deadline - now_ms());
-        pollfd p{out[0], POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, left) <= 0) break;
-        char buf[4096];
-        ssize_t n = read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        result.output.append(buf, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
+    const long long deadline = now_ms() + 10000;
     int wait_status = 0;
     while (waitpid(child, &wait_status, WNOHANG) == 0) {
         if (now_ms() > deadline) {
@@ -73,44 +72,153 @@ Finished run_zel(const std::vector<std::string>& arguments, const char* locale) 
         usleep(10000);
     }
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    result.output = read_file(out);
+    result.errors = read_file(err);
     return result;
 }
 
-TEST(ZelWithoutATerminal, WritesItsTextsAndEndsWithTheirStatus) {
+// UTF-8 text in another charset, worked out apart from the program's conversions.
+std::string in_charset(std::string text, const char* charset) {
+    iconv_t cd = iconv_open(charset, "UTF-8");
+    std::string out(text.size() * 2, '\0');
+    char* in = text.data();
+    char* to = out.data();
+    std::size_t in_left = text.size(), out_left = out.size();
+    iconv(cd, &in, &in_left, &to, &out_left);
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+bool locale_exists(const char* name) {
+    locale_t found = newlocale(LC_ALL_MASK, name, nullptr);
+    if (found) freelocale(found);
+    return found != nullptr;
+}
+
+// A locale, and what zel's messages look like in it.
+struct Locale {
+    const char* lc_all;   // nullptr: no locale chosen at all
+    const char* charset;  // of the messages; nullptr: plain English
+    bool system_in_japanese;
+};
+
+std::string locale_name(const testing::TestParamInfo<Locale>& info) {
+    std::string name = info.param.lc_all ? info.param.lc_all : "none";
+    for (char& c : name)
+        if (c == '.' || c == '-') c = '_';
+    return name;
+}
+
+class Messages : public testing::TestWithParam<Locale> {};
+
+// Standard output holds nothing but what was asked for (the option list, the help, the version);
+// every failure is a line on standard error that names the path and says why, in the locale's
+// language, and ends with status 255.
+TEST_P(Messages, GoToStandardErrorWithTheReasonAndStatus255) {
+    const Locale locale = GetParam();
+    if (locale.lc_all && !locale_exists(locale.lc_all))
+        GTEST_SKIP() << locale.lc_all << " is not generated (make test generates it)";
     ScratchDir dir;
+    const std::string missing = dir.path("missing.dat");
+    const std::string unreadable = dir.path("unreadable.dat");
+    write_file(unreadable, "#t\nitem x\n");
+    chmod(unreadable.c_str(), 0);
+    chmod(dir.dir().c_str(), 0755);
+    const std::string fifo = dir.path("fifo.dat");
+    mkfifo(fifo.c_str(), 0600);
     // A path is written as the host gives it; only the program's own texts are converted.
     const std::string japanese_path = dir.path("\xE6\x97\xA5\xE6\x9C\xAC.dat");  // 日本 in UTF-8
+
+    const bool japanese = locale.charset != nullptr;
+    const bool system_japanese = locale.system_in_japanese;
+    auto text = [&](const char* ja, const char* en) {
+        return japanese ? in_charset(ja, locale.charset) : std::string(en);
+    };
+    auto system = [&](const char* ja, const char* en) {
+        return system_japanese ? in_charset(ja, locale.charset) : std::string(en);
+    };
+    const std::string see_help = text("詳しくは 'zel --help' を見てください。\n",
+                                      "Try 'zel --help' for more information.\n");
+    const std::string not_regular =
+        text("通常のファイルではありません（パイプやデバイスはメニューにできません）\n",
+             "not a regular file (a pipe or a device cannot be a menu)\n");
+    const std::string no_such_file =
+        system("そのようなファイルやディレクトリはありません\n", "No such file or directory\n");
     struct Case {
         std::vector<std::string> arguments;
-        std::string path;  // written before the text
-        std::string text;  // Shift-JIS
-        int status;
+        std::string errors;
+        bool as_nobody = false;
     };
     const Case cases[] = {
-        {{}, "", "データーファイル名が必要です。\n"_sj, 0},
-        {{"v"}, "", kOptionList, 0},
-        {{"vanything"}, "", kOptionList, 0},
-        {{"--help"}, "", kOptionList, 0},
-        {{"--version"}, "", "zel 0.22d\n", 0},
-        {{dir.path("missing.dat")}, dir.path("missing.dat"), " がないよ？\n"_sj, 255},
-        {{japanese_path}, japanese_path, " がないよ？\n"_sj, 255},
-        {{"/dev/null"}, "/dev/null", " がないよ？\n"_sj, 255},  // no file to go back into
+        {{},
+         "zel: " + text("メニューファイルが必要です。\n", "a menu file is needed\n") +
+             text("使い方: zel メニューファイル [オプション ...]\n"
+                  "        zel v | --help | --version\n",
+                  "Usage: zel MENUFILE [OPTION ...]\n"
+                  "       zel v | --help | --version\n") +
+             see_help},
+        {{missing}, "zel: " + missing + ": " + no_such_file},
+        {{japanese_path}, "zel: " + japanese_path + ": " + no_such_file},
+        {{dir.dir(), "k"},
+         "zel: " + dir.dir() + ": " + system("ディレクトリです\n", "Is a directory\n")},
+        {{unreadable},
+         "zel: " + unreadable + ": " + system("許可がありません\n", "Permission denied\n"),
+         true},
+        {{"/dev/null"}, "zel: /dev/null: " + not_regular},
+        {{fifo}, "zel: " + fifo + ": " + not_regular},  // not waited on for a writer
+        {{"-h"},
+         "zel: -h: " + text("そのようなオプションはありません\n", "no such option\n") + see_help},
+        {{"--bogus", "k"},
+         "zel: --bogus: " + text("そのようなオプションはありません\n", "no such option\n") +
+             see_help},
     };
-    struct Locale {
-        const char* lc_all;  // nullptr: no locale chosen at all
-        bool utf8;
-    };
-    // A locale that cannot hold the texts gets them in Shift-JIS; a run without any locale
-    // chosen takes the terminal for the UTF-8 one it nearly always is.
-    for (Locale locale : {Locale{"C", false}, Locale{"C.UTF-8", true}, Locale{nullptr, true}}) {
-        const char* name = locale.lc_all ? locale.lc_all : "(none)";
-        for (const Case& c : cases) {
-            Finished zel = run_zel(c.arguments, locale.lc_all);
-            std::string expected = c.path + (locale.utf8 ? printed(c.text) : c.text);
-            EXPECT_EQ(zel.output, expected) << name << testing::PrintToString(c.arguments);
-            EXPECT_EQ(zel.status, c.status) << name << testing::PrintToString(c.arguments);
-        }
+    for (const Case& c : cases) {
+        if (c.as_nobody && getuid() != 0 && access(unreadable.c_str(), R_OK) == 0) continue;
+        Finished zel = run_zel(c.arguments, locale.lc_all, c.as_nobody);
+        EXPECT_EQ(zel.output, "") << testing::PrintToString(c.arguments);
+        EXPECT_EQ(zel.errors, c.errors) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(zel.status, 255) << testing::PrintToString(c.arguments);
     }
 }
+
+// What is asked for goes to standard output with status 0. The option list of `v` is the DOS
+// one byte for byte: in Shift-JIS where the locale cannot show it. The help is plain English
+// there, and Japanese in the locale's charset elsewhere.
+TEST_P(Messages, AskedForTextsGoToStandardOutputWithStatus0) {
+    const Locale locale = GetParam();
+    if (locale.lc_all && !locale_exists(locale.lc_all))
+        GTEST_SKIP() << locale.lc_all << " is not generated (make test generates it)";
+    const bool japanese = locale.charset != nullptr;
+    const std::string option_list =
+        japanese ? in_charset(printed(kOptionList), locale.charset) : kOptionList;
+    const std::string help_start =
+        japanese ? in_charset("使い方: zel メニューファイル [オプション ...]\n", locale.charset)
+                 : "Usage: zel MENUFILE [OPTION ...]\n";
+    const Finished v = run_zel({"v"}, locale.lc_all);
+    EXPECT_EQ(v.output, option_list);
+    EXPECT_EQ(v.errors, "");
+    EXPECT_EQ(v.status, 0);
+    const Finished help = run_zel({"--help"}, locale.lc_all);
+    EXPECT_EQ(help.output.rfind(help_start, 0), 0u) << help.output;
+    EXPECT_EQ(help.output.find("\x1b"), std::string::npos);
+    if (!japanese) {
+        for (unsigned char c : help.output) EXPECT_LT(c, 0x80) << help.output;
+    }
+    EXPECT_EQ(help.errors, "");
+    EXPECT_EQ(help.status, 0);
+    const Finished version = run_zel({"--version"}, locale.lc_all);
+    EXPECT_EQ(version.output, "zel 0.22d\n");
+    EXPECT_EQ(version.status, 0);
+}
+
+// A run without any locale chosen takes the terminal for the UTF-8 one it nearly always is;
+// the C library's reasons stay English there.
+INSTANTIATE_TEST_SUITE_P(
+    Locales, Messages,
+    testing::Values(Locale{"C", nullptr, false}, Locale{"POSIX", nullptr, false},
+                    Locale{"C.UTF-8", "UTF-8", false}, Locale{nullptr, "UTF-8", false},
+                    Locale{"ja_JP.UTF-8", "UTF-8", true}, Locale{"ja_JP.EUC-JP", "EUC-JP", true}),
+    locale_name);
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 
 struct Outcome {
     std::string output;
+    std::string errors;
     int status = -1;  // -1: start-up went on to the menu
 };
 
@@ -27,13 +28,16 @@ Outcome start(std::vector<std::string> arguments) {
     argv.push_back(nullptr);
     Outcome run;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     try {
         start_up(static_cast<int>(argv.size()) - 1, argv.data());
     } catch (const ProgramExit& e) {
         run.status = e.status;
     }
     std::fflush(stdout);
+    std::fflush(stderr);
     run.output = testing::internal::GetCapturedStdout();
+    run.errors = testing::internal::GetCapturedStderr();
     return run;
 }
 
@@ -137,37 +141,74 @@ TEST_F(StartUp, TitleTextIsTakenFromTheTerminalsCharset) {
     }
 }
 
+// Standard output holds the option list, the help and the version, and nothing else: every
+// message goes to standard error, says why, and ends the run as a failure.
 TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
     std::string too_long = dir.path(std::string(300, 'n') + ".dat");
+    const std::string see_help = "詳しくは 'zel --help' を見てください。\n"_sj;
+    const std::string no_option = "そのようなオプションはありません\n"_sj + see_help;
     struct Case {
         std::vector<std::string> arguments;
-        std::string output;
+        std::string output;  // Shift-JIS, shown in the test's UTF-8 locale
+        std::string errors;  // the same
         int status;
     };
     const Case cases[] = {
-        {{}, "データーファイル名が必要です。\n"_sj, 0},
-        {{"v"}, kOptionList, 0},
-        {{"vanything", "k"}, kOptionList, 0},
-        {{"vmenu.dat"}, kOptionList, 0},
-        {{"--help"}, kOptionList, 0},
-        {{"--version", "k"}, "zel 0.22d\n", 0},
-        {{"./--help"}, "./--help がないよ？\n"_sj, 255},
-        {{"--helpx"}, "--helpx がないよ？\n"_sj, 255},
-        {{dir.path("missing.dat"), "v"}, dir.path("missing.dat") + " がないよ？\n"_sj, 255},
-        {{dir.dir()}, dir.dir() + " がないよ？\n"_sj, 255},
-        {{too_long}, too_long + " がないよ？\n"_sj, 255},
+        {{},
+         "",
+         "zel: メニューファイルが必要です。\n"
+         "使い方: zel メニューファイル [オプション ...]\n"
+         "        zel v | --help | --version\n"_sj +
+             see_help,
+         255},
+        {{"v"}, kOptionList, "", 0},
+        {{"vanything", "k"}, kOptionList, "", 0},
+        {{"vmenu.dat"}, kOptionList, "", 0},
+        {{"--version", "k"}, "zel 0.22d\n", "", 0},
+        {{"./--help"}, "", "zel: ./--help: No such file or directory\n", 255},
+        {{"-h"}, "", "zel: -h: " + no_option, 255},
+        {{"--helpx"}, "", "zel: --helpx: " + no_option, 255},
+        {{"-", "k"}, "", "zel: -: " + no_option, 255},
+        {{dir.path("missing.dat"), "v"},
+         "",
+         "zel: " + dir.path("missing.dat") + ": No such file or directory\n",
+         255},
+        {{dir.dir()}, "", "zel: " + dir.dir() + ": Is a directory\n", 255},
+        {{"/dev/null"},
+         "",
+         "zel: /dev/null: 通常のファイルではありません（パイプやデバイスはメニューにできません）\n"_sj,
+         255},
+        {{too_long}, "", "zel: " + too_long + ": File name too long\n", 255},
     };
     for (const Case& c : cases) {
         gotoxy(1, 1);
         cprintf("old screen");
         Outcome run = start(c.arguments);
         EXPECT_EQ(run.output, printed(c.output)) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(run.errors, printed(c.errors)) << testing::PrintToString(c.arguments);
         EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.arguments);
         // The option list is written after the screen has been cleared.
         if (c.output == kOptionList) {
             EXPECT_EQ(console.row_text(1), "");
         }
     }
+}
+
+// --help is a Linux usage text on standard output: the synopsis first, every option, the keys
+// of the editing commands, the statuses and the manual.
+TEST_F(StartUp, HelpIsAUsageTextOfOptionsKeysAndStatuses) {
+    Outcome run = start({"--help", "k"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output.rfind(printed("使い方: zel メニューファイル [オプション ...]\n"_sj), 0),
+              0u)
+        << run.output;
+    for (const char* part :
+         {"  pN ", "  xN, yN ", "  chN clN cnN ", "  w ", "  e", "  d", "  t", "  l ", "  k ",
+          "  v ", "Ins", "F2", "Del/F8", "F5", "F4", "Esc", "130", "255", "man zel"}) {
+        EXPECT_NE(run.output.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(run.output.find("ZEL ver"), std::string::npos);  // not the DOS option list
 }
 
 }  // namespace

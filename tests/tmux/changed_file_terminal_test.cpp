@@ -29,6 +29,7 @@ class ChangedOnTerminal : public testing::TestWithParam<std::string> {
         terminal.start = false;
         terminal.dir = dir;
         terminal.output = output;
+        terminal.errors_to_terminal = output == TmuxOptions::Output::terminal;
         options.insert(options.begin(), "menu.dat");
         auto zel = std::make_unique<TmuxSession>(options, terminal);
         if (dir.empty()) write_file(zel->path("menu.dat"), kMenu);
@@ -121,8 +122,8 @@ TEST_P(ChangedOnTerminal, TwoZelsOnOneFile) {
     EXPECT_FALSE(std::filesystem::exists(shared.path("menu.$$$")));
 }
 
-// The message written while the menu ran reaches standard output, a file or the terminal, when
-// Ctrl-C ends the run.
+// The message written while the menu ran reaches standard error, a file or the terminal, when
+// Ctrl-C ends the run; standard output, which carries only a chosen line, stays empty.
 TEST_P(ChangedOnTerminal, AnEditorThatDeletesTheFileThenCtrlCKeepsTheMessage) {
     for (TmuxOptions::Output output : {TmuxOptions::Output::file, TmuxOptions::Output::terminal}) {
         ScratchDir dir;
@@ -136,9 +137,10 @@ TEST_P(ChangedOnTerminal, AnEditorThatDeletesTheFileThenCtrlCKeepsTheMessage) {
         zel->send_keys({"C-c"});
         ASSERT_TRUE(zel->wait_exit());
         EXPECT_EQ(zel->status(), 130);
-        const std::string message = "menu.dat " + utf8(u8"がないよ？");
+        const std::string message = "zel: menu.dat: No such file or directory";
         if (output == TmuxOptions::Output::file) {
-            EXPECT_EQ(zel->standard_output(), message + "\n");
+            EXPECT_EQ(zel->standard_output(), "");
+            EXPECT_EQ(zel->standard_error(), message + "\n");
         } else {
             EXPECT_TRUE(zel->wait_for(message)) << "the message did not reach the terminal";
         }

@@ -176,7 +176,7 @@ TEST_P(MenuOnTerminal, TheChoiceEndsWellWhereverTheStandardStreamsGo) {
         {"the reader has gone: ended as SIGPIPE ends a program", Output::closed_pipe, false,
          128 + SIGPIPE, ""},
         {"the line cannot be written: the error on the terminal", Output::full, true, -1,
-         "the output line could not be written"},
+         "zel: 選んだ行を書き出せません: No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

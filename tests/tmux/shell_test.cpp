@@ -117,24 +117,71 @@ TEST_P(ShellFiles, ZRunsTheChosenLineInTheShellAndKeepsItInTheHistory) {
     EXPECT_TRUE(shell->wait_for("status 130"));
 }
 
-// With option w the parent's line comes first and the child's "<label>" stays; the example's
-// parent lines end in "#", so the shell reads no redirection into it.
-TEST_P(ShellFiles, TheExampleMenuIsSafeWithOptionW) {
-    auto shell = start(std::string(ZEL_SOURCE_DIR) + "/examples/menu.dat");
-    shell->send_text("z w; echo \"ended $?\"\r");
-    ASSERT_TRUE(shell->wait_for(" 2:<"));
+// The starter menu's lines hold no "#": put by Alt-z in the middle of a command line, they leave
+// the rest of it to run.
+TEST_P(ShellFiles, TheStarterMenusLinesLeaveTheRestOfTheCommandLineToRun) {
+    auto shell = start(std::string(ZEL_SOURCE_DIR) + "/examples/menu-utf8.dat");
+    shell->send_text("; echo rest$((1+1))");
+    shell->send_keys({"C-a", "M-z"});
+    ASSERT_TRUE(shell->wait_for(" 2:cd"));
+    shell->send_keys({"Down", "Enter"});  // parent 2, "cd ~", in front of the rest
+    ASSERT_TRUE(shell->wait_for("$ cd ~; echo rest$((1+1))"));
+    shell->send_keys({"Enter"});
+    EXPECT_TRUE(shell->wait_for("\nrest2"));
+}
+
+// With option w the parent's line comes first and the child's "<label>" is the bracketed text
+// that goes: the shell reads no redirection into it, and no file is read or written.
+TEST_P(ShellFiles, TheStarterMenuIsSafeWithOptionW) {
+    auto shell = start(std::string(ZEL_SOURCE_DIR) + "/examples/menu-utf8.dat");
+    const auto files_before = std::distance(std::filesystem::directory_iterator(shell->dir()),
+                                            std::filesystem::directory_iterator());
+    shell->send_text("z w; echo \"ended\"\r");
+    ASSERT_TRUE(shell->wait_for(" 2:cd"));
     shell->send_keys({"Down", "Right"});  // the children of the second parent, a cd
     ASSERT_TRUE(shell->wait_quiet());
     shell->send_keys({"Enter"});
-    EXPECT_TRUE(shell->wait_for("ended 0"));
-    EXPECT_EQ(shell->screen_text().find("No such file"), std::string::npos);
+    EXPECT_TRUE(shell->wait_for("ended"));
+    EXPECT_EQ(shell->screen_text().find("No such file"), std::string::npos) << shell->screen_text();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shell->dir()),
+                            std::filesystem::directory_iterator()),
+              files_before);
+}
+
+// The start-up line the README gives stays quiet once the shell file is gone (the package
+// removed): no message, the prompt as usual.
+TEST_P(ShellFiles, TheReadmesStartUpLineIsQuietWithoutTheShellFile) {
+    const Shell& shell = GetParam();
+    const std::string readme = read_file(std::string(ZEL_SOURCE_DIR) + "/README.md");
+    const std::string marker =
+        std::string("# ~/.") + (shell.name == std::string("bash") ? "bashrc" : "zshrc") + "\n";
+    const std::size_t at = readme.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    std::string line = readme.substr(at + marker.size());
+    line = line.substr(0, line.find('\n'));
+    ASSERT_NE(line.find("/usr/share/zel/"), std::string::npos) << line;
+    for (std::size_t k; (k = line.find("/usr/share/zel/")) != std::string::npos;)
+        line.replace(k, 15, "/nonexistent/zel/");
+    TmuxOptions options;
+    options.start = false;
+    options.binary = shell.arguments[0];
+    options.output = TmuxOptions::Output::terminal;
+    options.errors_to_terminal = true;
+    options.environment = {"ZDOTDIR=."};
+    TmuxSession session(
+        std::vector<std::string>(shell.arguments.begin() + 1, shell.arguments.end()), options);
+    write_file(session.path(shell.rc_file), "PS1='$ '\n" + line + "\n");
+    session.start();
+    ASSERT_TRUE(session.wait_for("$"));
+    ASSERT_TRUE(session.wait_quiet());
+    EXPECT_EQ(session.row(1), "$") << session.screen_text();
 }
 
 TEST_P(ShellFiles, AMissingMenuIsNamedWithHowToStartOneFromTheExample) {
     auto shell = start("missing/menu.dat");
     shell->send_text("z\r");
     EXPECT_TRUE(shell->wait_for("no menu file at missing/menu.dat"));
-    EXPECT_TRUE(shell->wait_for("cp " + std::string(ZEL_SOURCE_DIR) + "/examples/menu.dat"));
+    EXPECT_TRUE(shell->wait_for("cp " + std::string(ZEL_SOURCE_DIR) + "/examples/menu-utf8.dat"));
     shell->send_text("keep");
     shell->send_keys({"M-z"});
     ASSERT_TRUE(shell->wait_quiet());

@@ -35,6 +35,7 @@ struct StartCase {
     const char* name;
     std::vector<std::string> arguments;
     std::string output;  // standard output, UTF-8 (the pane's locale)
+    std::string errors;  // standard error, the same
     int status;
     std::vector<std::string> environment = {};
 };
@@ -42,17 +43,28 @@ struct StartCase {
 class StartUp : public testing::TestWithParam<std::string> {};
 
 TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
+    const std::string usage = utf8(
+        u8"zel: メニューファイルが必要です。\n"
+        u8"使い方: zel メニューファイル [オプション ...]\n"
+        u8"        zel v | --help | --version\n"
+        u8"詳しくは 'zel --help' を見てください。\n");
     const std::vector<StartCase> cases = {
-        {"no argument", {}, utf8(u8"データーファイル名が必要です。\n"), 0},
-        {"v", {"v"}, kOptionList, 0},
-        {"a path beginning with v", {"vmenu.dat", "k"}, kOptionList, 0},
-        {"a missing file", {"missing.dat"}, utf8(u8"missing.dat がないよ？\n"), 255},
+        {"no argument", {}, "", usage, 255},
+        {"v", {"v"}, kOptionList, "", 0},
+        {"a path beginning with v", {"vmenu.dat", "k"}, kOptionList, "", 0},
+        {"a missing file",
+         {"missing.dat"},
+         "",
+         "zel: missing.dat: No such file or directory\n",
+         255},
         // With no locale chosen at all the terminal is taken for a UTF-8 one.
-        {"no locale chosen",
-         {},
-         utf8(u8"データーファイル名が必要です。\n"),
-         0,
-         {"LANG=", "LC_ALL=", "LC_CTYPE="}},
+        {"no locale chosen", {}, "", usage, 255, {"LANG=", "LC_ALL=", "LC_CTYPE="}},
+        {"the C locale",
+         {"missing.dat"},
+         "",
+         "zel: missing.dat: No such file or directory\n",
+         255,
+         {"LANG=C", "LC_ALL=C"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,8 +73,41 @@ TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
         TmuxSession zel(c.arguments, options);
         ASSERT_TRUE(zel.wait_exit());
         EXPECT_EQ(zel.standard_output(), c.output);
+        EXPECT_EQ(zel.standard_error(), c.errors);
         EXPECT_EQ(zel.status(), c.status);
         // Nothing here needs the terminal: it is left exactly as it was.
+        EXPECT_EQ(zel.stty_after(), zel.stty_before());
+        EXPECT_EQ(zel.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0");
+    }
+}
+
+// A terminal that cannot place the cursor is told so in one line naming TERM, before anything
+// is drawn: the pane stays empty, its modes untouched, standard output empty.
+TEST_P(StartUp, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeAnythingIsDrawn) {
+    struct Case {
+        const char* term;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"dumb", utf8(u8"zel: TERM=dumb: この端末はカーソルを動かせません\n")},
+        {"no-such-terminal",
+         utf8(u8"zel: TERM=no-such-terminal: この端末の terminfo の記述がありません\n")},
+        {"", utf8(u8"zel: TERM: 設定されていません\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        TmuxOptions options = TmuxOptions::with_term(GetParam());
+        options.start = false;
+        options.environment = {std::string("TERM=") + c.term};
+        TmuxSession zel({"menu.dat"}, options);
+        write_file(zel.path("menu.dat"), "#title\nitem echo item\n");
+        zel.start();
+        ASSERT_TRUE(zel.wait_exit());
+        EXPECT_EQ(zel.status(), 255);
+        EXPECT_EQ(zel.standard_output(), "");
+        EXPECT_EQ(zel.standard_error(), c.errors);
+        EXPECT_EQ(zel.screen_text().find_first_not_of('\n'), std::string::npos)
+            << zel.screen_text();
         EXPECT_EQ(zel.stty_after(), zel.stty_before());
         EXPECT_EQ(zel.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0");
     }

@@ -1,0 +1,36 @@
+#include "console/messages.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "charset/charset.h"
+#include "charset/sjis_literal.h"
+
+std::string locale_text(LocaleText text) {
+    std::string shown;
+    // A locale that cannot hold Japanese (C, POSIX) reads the English instead of mojibake.
+    return cp932_to_locale(text.japanese, shown) ? shown : text.english;
+}
+
+void write_message(const std::string& subject, const std::string& reason) {
+    std::string line = "zel: ";
+    if (!subject.empty()) line += subject + ": ";
+    line += reason + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string file_failure_reason(const char* path, int error) {
+    // The locale is set before the C library is asked for its words.
+    locale_charset_name();
+    struct stat info;
+    // The file opened, but a pipe or a device cannot go back to a line's position.
+    if (::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return locale_text(
+            {"通常のファイルではありません（パイプやデバイスはメニューにできません）"_sj,
+             "not a regular file (a pipe or a device cannot be a menu)"});
+    return std::strerror(error);
+}
