@@ -1,6 +1,6 @@
 # The commands of the README. Each installs the Debian packages it needs when they are missing.
-PACKAGES := g++ cmake make pkg-config libncurses-dev
-TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux locales bash zsh
+PACKAGES := g++ cmake make pkg-config libncurses-dev libmigemo-dev libpcre2-dev
+TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux locales bash zsh cmigemo-common
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-14-dev
 DEB_PACKAGES := $(PACKAGES) dpkg-dev file lintian tmux
 JOBS := $(shell nproc 2>/dev/null || echo 2)

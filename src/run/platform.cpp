@@ -4,6 +4,8 @@
 #include "machine/boot.h"
 #include "machine/host_input_method.h"
 #include "machine/mouse_driver.h"
+#include "search/search_menu.h"
+#include "terminal/modes.h"
 #include "terminal/terminal_console.h"
 
 void start_machine() {
@@ -14,5 +16,6 @@ void start_machine() {
 bool open_console() {
     if (!open_terminal_console()) return false;
     if (terminal_reports_mouse()) install_mouse_driver(console_mouse_host());
+    set_search_wake(terminal_modes::wake_up_waiting_input);
     return true;
 }

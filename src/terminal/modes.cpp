@@ -257,6 +257,10 @@ bool take_repaint() {
     return true;
 }
 
+void wake_up_waiting_input() {
+    wake_up();
+}
+
 int wake_up_fd() {
     return wake_up_pipe[0];
 }

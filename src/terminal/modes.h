@@ -28,6 +28,9 @@ bool take_repaint();
 // empties it again.
 int wake_up_fd();
 void drain_wake_up();
+// Ends a wait for input from another thread, as such a signal does: what the screen waits for
+// (a dictionary loaded) has come.
+void wake_up_waiting_input();
 
 // Standard output or error on the terminal would be written onto the menu's screen and wiped
 // with it: `fd` (its stream flushed) is held in memory while the menu runs, and every way out
