@@ -184,7 +184,7 @@ void take_character(Search& search, int key) {
             ungetch(trail);
             return;
         }
-    } else if (key < 0x20 || key >= 0x100 ||
+    } else if (key < 0x20 || key == 0x7F || key >= 0x100 ||
                cp932_to_unicode(static_cast<unsigned char>(key)) == 0) {
         return;
     }

@@ -175,4 +175,221 @@ INSTANTIATE_TEST_SUITE_P(Cases, Filter,
                                     std::get<1>(info.param).name;
                          });
 
+std::string ibm(int scan) {
+    return {'\0', static_cast<char>(scan)};
+}
+
+struct ChoiceCase {
+    const char* name;
+    std::string keys;
+    int lev, i;  // the choice
+};
+
+class Choice : public SearchTest, public testing::WithParamInterface<ChoiceCase> {};
+
+// Enter takes the path of a normal Enter: the loop returns the item under the bar.
+TEST_P(Choice, EnterChoosesTheItemUnderTheBar) {
+    load(kMenu);
+    console.keys(GetParam().keys + "\r");
+    EXPECT_EQ(run_loop(), GetParam().i);
+    EXPECT_EQ(menu.lev, GetParam().lev);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Choice,
+    testing::Values(ChoiceCase{"TheParentOfAMatchingChild", "/log", 0, 2},
+                    ChoiceCase{"RightOpensTheFilteredList", "/log\x0c", 2, 1},
+                    ChoiceCase{"TheBarGoesToTheFirstMatchAtOrAfterIt", "\x0a\x0a/l", 0, 4},
+                    ChoiceCase{"TheBarStaysOnAMatch", "\x0a/l", 0, 2},
+                    ChoiceCase{"DownSkipsWhatIsHidden", "/-h\x0a", 0, 3},
+                    ChoiceCase{"DownWrapsRound", "/-h" + ibm(kScanDown) + ibm(kScanDown), 0, 1},
+                    ChoiceCase{"UpWrapsRound", "/-h\x0b", 0, 3},
+                    ChoiceCase{"OnlyMatchingChildren", "/-h" + ibm(kScanRight), 1, 2},
+                    ChoiceCase{"LeftGoesBack", "/-h\x0c" + ibm(kScanLeft), 0, 1},
+                    ChoiceCase{"AMatchInTheOpenList", "\x0c/df", 1, 2},
+                    ChoiceCase{"AnOpenListWithoutMatchIsLeft", "\x0c/git", 0, 2},
+                    ChoiceCase{"BackspaceIsNoLeft", "\x0c/d\b", 1, 1}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST_F(SearchTest, EnterWithoutAMatchChoosesNothing) {
+    load(kMenu);
+    console.keys("/zzz\r");
+    EXPECT_EQ(run_loop(), std::nullopt);
+}
+
+struct Screen {
+    std::vector<std::string> rows;
+    std::vector<int> colours;  // of column 2 and column 22, row by row; -1 for a blank
+    bool operator==(const Screen&) const = default;
+};
+
+Screen screen_of(const HeadlessConsole& console) {
+    Screen screen;
+    for (int row = 1; row <= 25; ++row) {
+        screen.rows.push_back(console.row_text(row));
+        for (int column : {2, 22})
+            screen.colours.push_back(
+                console.text(column, row, 1) == " " ? -1 : console.colour_at(column, row));
+    }
+    return screen;
+}
+
+// Esc gives back the menu and the bar as they were before "/", on either level; the file is
+// only read.
+TEST_F(SearchTest, EscGivesBackTheMenuAsItWas) {
+    for (const std::string before : {"", "\x0a", "\x0c\x0a", "\x0a\x0a\x0a"}) {
+        SCOPED_TRACE(testing::PrintToString(before));
+        load(kMenu);
+        std::optional<Screen> expected;
+        int lev = -1, i = -1;
+        {
+            HeadlessConsole plain;
+            plain.keys(before);
+            EXPECT_EQ(run_loop(), std::nullopt);
+            expected = screen_of(plain);
+            lev = menu.lev;
+            i = menu.i;
+        }
+        load(kMenu);
+        HeadlessConsole searched;
+        searched.keys(before + "/sys\x0c\x0a\x1b");
+        EXPECT_EQ(run_loop(), std::nullopt);
+        const Screen got = screen_of(searched);
+        for (int row = 0; row < 25; ++row) EXPECT_EQ(got.rows[row], expected->rows[row]) << row + 1;
+        EXPECT_EQ(got.colours, expected->colours);
+        EXPECT_EQ(menu.lev, lev);
+        EXPECT_EQ(menu.i, i);
+        EXPECT_EQ(searched.cursor_type(), 0);
+        EXPECT_EQ(read_file(path()), kMenu);
+    }
+}
+
+// What the line takes: CP932 characters whole, as long as they fit.
+TEST_F(SearchTest, TheLineTakesOnlyWholeCharactersThatFit) {
+    struct Case {
+        std::string typed;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string(70, 'a'), "/" + std::string(60, 'a')},
+        {std::string(59, 'a') + "漢"_sj, "/" + std::string(59, 'a')},
+        {"\x81 x", "/ x"},  // a lead byte without its trail byte
+        {"a\xFF\x80"
+         "b",
+         "/ab"},  // bytes that are no CP932 character
+        {"ｶﾅ"_sj, "/ｶﾅ"_sj},
+        {"漢字\b"_sj, "/漢"_sj},  // Backspace takes a double-byte character whole
+        {"\x01\x7f"
+         "a\t",
+         "/a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        load(kMenu);
+        HeadlessConsole typing;
+        typing.keys("/" + c.typed);
+        EXPECT_EQ(run_loop(), std::nullopt);
+        EXPECT_EQ(trimmed(typing.text(1, 25, 62)), c.shown);
+    }
+}
+
+TEST_F(SearchTest, TheMouseActsOnTheFilteredMenuAndOffersNoEditing) {
+    static bool added = false;
+    load(kMenu);
+    edit_commands().add_item = [] { added = true; };
+    console.with_mouse();
+    console.move_to(40, 12);
+    console.keys("/-h");
+    console.move_to(40, 15);  // one step down: from parent 1 to parent 3
+    console.click(2).press(2).click(1).release(2).click(4);
+    console.click(1);
+    EXPECT_EQ(run_loop(), 3);
+    EXPECT_EQ(menu.lev, 0);
+    EXPECT_FALSE(added);
+}
+
+// A file changed behind the menu is loaded again, and the search does not open on it.
+TEST_F(SearchTest, AChangedFileEndsTheSearchWithTheNote) {
+    load(kMenu);
+    write_file(path(), "new echo new\n");
+    console.keys("/");
+    EXPECT_EQ(run_loop(), std::nullopt);
+    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_EQ(console.row_text(1).substr(0, 6), " 1:new");
+    EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
+}
+
+TEST(SearchFold, TakesLikeCharactersForOne) {
+    struct Case {
+        const char* text;
+        const char* folded;
+    };
+    const Case cases[] = {
+        {"ABC abc", "abc abc"},
+        {"ＡＢＣ１２３", "abc123"},
+        {"ｶﾀｶﾅ", "カタカナ"},
+        {"ｶﾞｯｺｳ ﾊﾟﾝ ﾎﾟﾝﾁﾞ", "ガッコウ パン ポンヂ"},
+        {"ｳﾞｧ ﾝﾞ", "ヴァ ン゛"},  // a mark no kana takes stays a mark
+        {"ひらがな ゔ", "ヒラガナ ヴ"},
+        {"ファイル　一覧", "ファイル 一覧"},
+        {"a\xff"
+         "b",
+         "ab"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fold_for_search(c.text), c.folded) << c.text;
+}
+
+// Romaji through the dictionary that make test installs; loaded once for the whole run.
+class Romaji : public SearchTest, public testing::WithParamInterface<FileForm> {
+  protected:
+    void SetUp() override {
+        load(in_form(kMenu, GetParam()));
+        romaji_start_loading(nullptr);
+        for (int waited = 0; !romaji_settled() && waited < 30000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(romaji_ready()) << "no dictionary at " << kDebianMigemoDictionary;
+    }
+};
+
+TEST_P(Romaji, AnAsciiWordFindsItsJapaneseReadings) {
+    struct Case {
+        std::string typed;
+        std::vector<std::string> parents;
+        std::vector<std::string> children;
+    };
+    const Case cases[] = {
+        {"fairu", {" 1:<ファイル>"_sj}, {" 1:<新しい順>"_sj, " 2:<ディスク>"_sj}},
+        {"kensaku", {" 4:<検索>"_sj}, {" 1:<今日の予定>"_sj}},
+        {"kyou", {" 4:<検索>"_sj}, {" 1:<今日の予定>"_sj}},
+        {"SISUTEMU", {" 3:<システム>"_sj}, {" 1:<メモリ>"_sj}},
+        {"ls fairu", {" 1:<ファイル>"_sj}, {" 1:<新しい順>"_sj, " 2:<ディスク>"_sj}},
+        {"kensaku zzz", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        load(in_form(kMenu, GetParam()));
+        HeadlessConsole typing;
+        typing.keys("/" + c.typed);
+        EXPECT_EQ(run_loop(), std::nullopt);
+        std::vector<std::string> parents, children;
+        for (int row = 2; row < 25; ++row) {
+            const std::string left = trimmed(typing.text(1, row, 20));
+            if (left.empty() || left.starts_with("  ")) break;
+            parents.push_back(left);
+        }
+        for (int row = 2; row < 25; ++row) {
+            const std::string right = trimmed(typing.text(21, row, 59));
+            if (right.empty() || right.starts_with("  ")) break;
+            children.push_back(right);
+        }
+        EXPECT_EQ(parents, c.parents);
+        EXPECT_EQ(children, c.children);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Romaji, testing::Values(FileForm::shift_jis, FileForm::utf8),
+                         [](const testing::TestParamInfo<FileForm>& info) {
+                             return info.param == FileForm::shift_jis ? "ShiftJis" : "Utf8";
+                         });
+
 }  // namespace
