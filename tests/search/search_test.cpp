@@ -387,6 +387,18 @@ TEST_P(Romaji, AnAsciiWordFindsItsJapaneseReadings) {
     }
 }
 
+// Migemo gives an unbalanced pattern for a bracket: the word is then matched plainly.
+TEST_P(Romaji, AWordWhosePatternIsRefusedIsMatchedPlainly) {
+    EXPECT_EQ(romaji_pattern("a(b"), nullptr);
+    EXPECT_EQ(romaji_pattern("a["), nullptr);
+    EXPECT_NE(romaji_pattern("fairu"), nullptr);
+    load(in_form("<括弧> echo a(b) a[1]\n<他> echo ab\n"_sj, GetParam()));
+    console.keys("/a[ a(b");
+    EXPECT_EQ(run_loop(), std::nullopt);
+    EXPECT_EQ(trimmed(console.text(1, 1, 20)), " 1:<括弧>"_sj);
+    EXPECT_EQ(trimmed(console.text(1, 2, 20)), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, Romaji, testing::Values(FileForm::shift_jis, FileForm::utf8),
                          [](const testing::TestParamInfo<FileForm>& info) {
                              return info.param == FileForm::shift_jis ? "ShiftJis" : "Utf8";
