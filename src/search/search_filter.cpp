@@ -46,7 +46,12 @@ SearchLine search_line(std::string_view line, bool child) {
     return out;
 }
 
+// One or two letters have readings in nearly every line, and cost the dictionary most to
+// spell out: romaji counts from the third letter.
+constexpr std::size_t kRomajiLetters = 3;
+
 bool is_romaji(std::string_view word) {
+    if (word.size() < kRomajiLetters) return false;
     const bool ascii = std::all_of(word.begin(), word.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const bool letter =

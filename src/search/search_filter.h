@@ -26,7 +26,8 @@ struct SearchView {
 bool read_search_lines(SearchView& view);
 
 // Matches every item against the Shift-JIS `text`: each blank-separated word must be found in
-// the line, in any order; an ASCII word also through its romaji readings.
+// the line, in any order; an ASCII word of three letters or more also through its romaji
+// readings.
 void filter_menu(SearchView& view, std::string_view text);
 
 // The first shown entry of list `l` at or after `from`, round the end of the list; 0 for none.
