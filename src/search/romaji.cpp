@@ -32,7 +32,8 @@ migemo* dictionary = nullptr;
 
 // A word typed letter by letter asks for each of its beginnings: the last ones are kept.
 constexpr std::size_t kKeptPatterns = 64;
-std::map<std::string, std::unique_ptr<RomajiPattern>, std::less<>> patterns;
+// A pattern in use for the text being matched outlives its place here.
+std::map<std::string, std::shared_ptr<const RomajiPattern>, std::less<>> patterns;
 
 std::string dictionary_path() {
     const char* chosen = std::getenv("ZEL_MIGEMO_DICT");
@@ -62,7 +63,7 @@ void load(std::string path, void (*loaded)()) {
     if (loaded != nullptr) loaded();
 }
 
-std::unique_ptr<RomajiPattern> compile(std::string_view word) {
+std::shared_ptr<const RomajiPattern> compile(std::string_view word) {
     const std::string query(word);
     unsigned char* regex =
         migemo_query(dictionary, reinterpret_cast<const unsigned char*>(query.c_str()));
@@ -73,7 +74,7 @@ std::unique_ptr<RomajiPattern> compile(std::string_view word) {
                                      &error, &offset, nullptr);
     migemo_release(dictionary, regex);
     if (code == nullptr) return nullptr;
-    auto pattern = std::make_unique<RomajiPattern>();
+    auto pattern = std::make_shared<RomajiPattern>();
     pattern->code = code;
     pattern->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
     pattern->match = pcre2_match_data_create_from_pattern(code, nullptr);
@@ -98,13 +99,11 @@ bool romaji_settled() {
     return now == Loading::ready || now == Loading::absent;
 }
 
-const RomajiPattern* romaji_pattern(std::string_view word) {
+std::shared_ptr<const RomajiPattern> romaji_pattern(std::string_view word) {
     if (!romaji_ready()) return nullptr;
-    if (auto kept = patterns.find(word); kept != patterns.end()) return kept->second.get();
+    if (auto kept = patterns.find(word); kept != patterns.end()) return kept->second;
     if (patterns.size() >= kKeptPatterns) patterns.clear();
-    auto& slot = patterns[std::string(word)];
-    slot = compile(word);
-    return slot.get();
+    return patterns[std::string(word)] = compile(word);
 }
 
 bool romaji_matches(const RomajiPattern& pattern, std::string_view text) {

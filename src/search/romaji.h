@@ -2,6 +2,7 @@
 // is loaded on a thread of its own so that no key waits for it.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 // Where the dictionary is looked for: $ZEL_MIGEMO_DICT when set, else Debian's place.
@@ -19,6 +20,6 @@ bool romaji_settled();
 // nullptr without a dictionary, or when the pattern cannot be used (the word is then matched
 // plainly).
 struct RomajiPattern;
-const RomajiPattern* romaji_pattern(std::string_view word);
+std::shared_ptr<const RomajiPattern> romaji_pattern(std::string_view word);
 // True when the UTF-8 `text` holds one of the pattern's readings, case-insensitively.
 bool romaji_matches(const RomajiPattern& pattern, std::string_view text);

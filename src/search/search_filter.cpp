@@ -1,6 +1,7 @@
 #include "search/search_filter.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "charset/text_encoding.h"
@@ -13,7 +14,7 @@ namespace {
 
 struct SearchWord {
     std::string folded;
-    const RomajiPattern* romaji = nullptr;
+    std::shared_ptr<const RomajiPattern> romaji;
 };
 
 // Only valid UTF-8 reaches the pattern matcher: a UTF-8 file told by its BOM may hold other
@@ -68,7 +69,7 @@ std::vector<SearchWord> search_words(std::string_view text) {
     while (at < folded.size()) {
         const std::size_t blank = std::min(folded.find(' ', at), folded.size());
         if (blank > at) {
-            SearchWord word{folded.substr(at, blank - at)};
+            SearchWord word{folded.substr(at, blank - at), nullptr};
             if (is_romaji(word.folded)) word.romaji = romaji_pattern(word.folded);
             words.push_back(std::move(word));
         }
