@@ -7,6 +7,14 @@
 #include "console/conio.h"
 #include "menu/model.h"
 
+// A title line keeps its line end in the model; the line end is not written, because on the
+// screen's last row it would scroll the whole menu up by one row.
+void write_title(const char* line) {
+    int length = static_cast<int>(std::strlen(line));
+    if (length > 0 && line[length - 1] == '\n') --length;
+    cprintf("%.*s", length, line);
+}
+
 namespace {
 
 void clear_child_rows(int from, int to) {
@@ -31,14 +39,6 @@ void draw_reload_note() {
 }
 
 }  // namespace
-
-// A title line keeps its line end in the model; the line end is not written, because on the
-// screen's last row it would scroll the whole menu up by one row.
-void write_title(const char* line) {
-    int length = static_cast<int>(std::strlen(line));
-    if (length > 0 && line[length - 1] == '\n') --length;
-    cprintf("%.*s", length, line);
-}
 
 // Kept on a shorter screen.
 int bottom_row() {
