@@ -48,6 +48,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The readings that let the search match romaji; without them it matches plainly.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cmigemo-common)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS zsh)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -4,6 +4,7 @@
 #include "machine/boot.h"
 #include "machine/host_input_method.h"
 #include "machine/mouse_driver.h"
+#include "search/search_menu.h"
 #include "terminal/modes.h"
 #include "terminal/terminal_console.h"
 
@@ -17,5 +18,6 @@ TerminalOpening open_console() {
     if (opening != TerminalOpening::opened) return opening;
     set_terminal_key_gate([] { host_input_method_settle(); });
     if (terminal_reports_mouse()) install_mouse_driver(console_mouse_host());
+    set_search_wake(terminal_modes::wake_up_waiting_input);
     return opening;
 }

@@ -9,6 +9,7 @@
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "screen/menu_draw.h"
+#include "search/search_menu.h"
 
 namespace {
 
@@ -303,6 +304,10 @@ int do_loop() {
         if (menu.mf != kGestureDone) take_reload_note_away();
         put_pointer_home();
         c = key_for_event(c);
+        if (c == kSearchKey) {
+            if (search_menu() == SearchEnd::chosen) return menu.i;
+            redraw_screen();
+        }
         act_on_key(c);
         if (is_digit(c) && number_chooses(c)) return menu.i;
         keep_cursor_on_list();

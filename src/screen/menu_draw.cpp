@@ -7,8 +7,6 @@
 #include "console/conio.h"
 #include "menu/model.h"
 
-namespace {
-
 // A title line keeps its line end in the model; the line end is not written, because on the
 // screen's last row it would scroll the whole menu up by one row.
 void write_title(const char* line) {
@@ -16,6 +14,8 @@ void write_title(const char* line) {
     if (length > 0 && line[length - 1] == '\n') --length;
     cprintf("%.*s", length, line);
 }
+
+namespace {
 
 void clear_child_rows(int from, int to) {
     for (int r = from; r <= to; ++r) {
@@ -32,18 +32,18 @@ bool names_entry(int l, int k) {
     return k >= 1 && k <= menu.l_max[l];
 }
 
-// The bottom row of the menu, where the gesture label shows too; kept on a shorter screen.
-int note_row() {
-    return std::min(menu.low_max + 4, screen_rows());
-}
-
 void draw_reload_note() {
-    gotoxy(1, note_row());
+    gotoxy(1, bottom_row());
     textcolor(menu.c_hight);
     cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
 }  // namespace
+
+// Kept on a shorter screen.
+int bottom_row() {
+    return std::min(menu.low_max + 4, screen_rows());
+}
 
 void write_item(int l, int k) {
     cprintf("%2d:%s", k, menu.item[l][k]);
@@ -77,7 +77,7 @@ void type_oya() {
 void take_reload_note_away() {
     if (!menu.reloaded_note) return;
     menu.reloaded_note = false;
-    const int row = note_row();
+    const int row = bottom_row();
     gotoxy(1, row);
     clreol();
     // A long left column may reach down to the note's row.

@@ -15,6 +15,10 @@ void re_print();
 void draw_left_column();
 // Writes entry `k` of list `l` at the console cursor as "%2d:%s".
 void write_item(int l, int k);
+// Writes a title or end-title line at the console cursor, without its line end.
+void write_title(const char* line);
+// The bottom row of the menu, where the gesture label, the reload note and the search line show.
+int bottom_row();
 
 // The note that the data file had changed behind the menu's back and was loaded again: drawn
 // with the left column while menu.reloaded_note is set, taken away (and the flag cleared) at the

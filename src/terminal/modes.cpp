@@ -277,6 +277,10 @@ int ending_signal() {
     return ending_signal_number;
 }
 
+void wake_up_waiting_input() {
+    wake_up();
+}
+
 int wake_up_fd() {
     return wake_up_pipe[0];
 }

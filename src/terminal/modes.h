@@ -28,6 +28,9 @@ bool take_repaint();
 // empties it again.
 int wake_up_fd();
 void drain_wake_up();
+// Ends a wait for input from another thread, as such a signal does: what the screen waits for
+// (a dictionary loaded) has come.
+void wake_up_waiting_input();
 
 // SIGHUP, SIGTERM or SIGINT from outside only note that the run is to end (and wake the wait
 // for input, above): the number of the first that came, 0 while none did. The wait for input

@@ -1,0 +1,25 @@
+// Romaji matching: an ASCII word matched against the Japanese readings of a dictionary, which
+// is loaded on a thread of its own so that no key waits for it.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+// Where the dictionary is looked for: $ZEL_MIGEMO_DICT when set, else Debian's place.
+inline constexpr const char* kDebianMigemoDictionary = "/usr/share/cmigemo/utf-8/migemo-dict";
+
+// Starts loading the dictionary, the first time only. `loaded` is then called from the loading
+// thread once it is there, so that a wait for input can end and the text be matched again.
+void romaji_start_loading(void (*loaded)());
+// True once the dictionary is loaded; false while it loads and when there is none.
+bool romaji_ready();
+// True once the loading has ended, with a dictionary or without one.
+bool romaji_settled();
+
+// The readings of an ASCII `word` as one pattern, kept for the next call with the same word;
+// nullptr without a dictionary, or when the pattern cannot be used (the word is then matched
+// plainly).
+struct RomajiPattern;
+std::shared_ptr<const RomajiPattern> romaji_pattern(std::string_view word);
+// True when the UTF-8 `text` holds one of the pattern's readings, case-insensitively.
+bool romaji_matches(const RomajiPattern& pattern, std::string_view text);

@@ -1,0 +1,10 @@
+// Text as the search compares it: one form for what users take to be the same characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The UTF-8 `text` with ASCII letters in lower case, full-width ASCII and the ideographic space
+// in their half-width forms, half-width katakana (a voiced mark joined to its kana) in their
+// full-width forms, and hiragana as katakana. A byte that begins no character is left out.
+std::string fold_for_search(std::string_view text);

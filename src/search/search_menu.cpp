@@ -1,0 +1,274 @@
+#include "search/search_menu.h"
+
+#include <memory>
+#include <string>
+
+#include "charset/charset.h"
+#include "charset/sjis_literal.h"
+#include "console/conio.h"
+#include "console/dos_keys.h"
+#include "input/mymouse.h"
+#include "menu/model.h"
+#include "menu/read_data.h"
+#include "screen/do_loop.h"
+#include "screen/menu_draw.h"
+#include "search/romaji.h"
+#include "search/search_filter.h"
+
+namespace {
+
+// The text takes the row up to the count, in columns (bytes of its Shift-JIS form).
+constexpr int kTextColumns = 60;
+constexpr int kCountColumn = 66;
+constexpr int kCtrlU = 0x15;
+constexpr int kNothing = -1;  // no key: the dictionary came, or the pointer moved too little
+
+// Moves of the pointer and the IBM arrows, apart from the letters typed as text.
+constexpr int kMoveUp = 0x100 | kScanUp;
+constexpr int kMoveDown = 0x100 | kScanDown;
+constexpr int kMoveLeft = 0x100 | kScanLeft;
+constexpr int kMoveRight = 0x100 | kScanRight;
+
+constexpr char kLeftButton = 1;
+constexpr char kLeftOrRight = 3;
+
+void (*wake)() = nullptr;
+
+struct Search {
+    SearchView view;
+    std::string text;     // Shift-JIS, as typed
+    bool romaji = false;  // the dictionary took part in the last match
+};
+
+bool bar_on_item(const Search& search) {
+    return menu.i >= 1 && menu.i <= menu.l_max[menu.lev] && search.view.shown[menu.lev][menu.i];
+}
+
+// The bar goes to the first match at or after the item it was on; an open list whose parent
+// is gone is left for the parents.
+void place_bar(const SearchView& view) {
+    if (menu.lev != 0) {
+        if (view.shown[0][menu.lev] && any_shown(view, menu.lev)) {
+            menu.i = first_shown(view, menu.lev, menu.i);
+            return;
+        }
+        menu.i = menu.lev;
+        menu.lev = 0;
+    }
+    if (const int k = first_shown(view, 0, menu.i); k != 0) menu.i = k;
+}
+
+void match_again(Search& search) {
+    search.romaji = romaji_ready();
+    filter_menu(search.view, search.text);
+    place_bar(search.view);
+}
+
+int item_colour(int l, int k) {
+    return menu.lev == l && menu.i == k ? menu.c_hight : menu.c_low;
+}
+
+// Titles, the shown parents one under the other with their own numbers, the end titles.
+void draw_parents(const SearchView& view) {
+    textcolor(menu.c_normal);
+    for (int k = 1; k <= menu.titles; ++k) {
+        gotoxy(1, k);
+        write_title(menu.title[k - 1]);
+    }
+    int row = menu.titles;
+    for (int p = 1; p <= menu.l_max[0]; ++p) {
+        if (!view.shown[0][p]) continue;
+        gotoxy(1, ++row);
+        textcolor(item_colour(0, p));
+        write_item(0, p);
+        clreol();
+    }
+    textcolor(menu.c_normal);
+    for (int k = 0; k < menu.endtitles; ++k) {
+        gotoxy(1, ++row);
+        write_title(menu.e_title[k]);
+    }
+}
+
+// The child column of the parent under the bar, or of the open one, as the full menu has it.
+void draw_children(const SearchView& view) {
+    const int parent = menu.lev == 0 ? menu.i : menu.lev;
+    if (parent < 1 || parent > menu.l_max[0] || !view.shown[0][parent] || !any_shown(view, parent))
+        return;
+    gotoxy(kChildColumn, 1);
+    textcolor(menu.c_normal);
+    cprintf("★ %s ★"_sj, menu.item[0][parent]);
+    clreol();
+    int row = 1;
+    for (int c = 1; c <= menu.l_max[parent]; ++c) {
+        if (!view.shown[parent][c]) continue;
+        gotoxy(kChildColumn, ++row);
+        textcolor(item_colour(parent, c));
+        write_item(parent, c);
+        clreol();
+    }
+    textcolor(menu.c_normal);
+    for (int k = 0; k < menu.endtitles; ++k) {
+        gotoxy(kChildColumn, ++row);
+        clreol();
+        write_title(menu.e_title[k]);
+    }
+    for (++row; row <= menu.max_i + menu.endtitles + 2; ++row) {
+        gotoxy(kChildColumn, row);
+        clreol();
+    }
+}
+
+// "/" and the text with the cursor after it; the count of matching items at the right.
+void draw_search_line(const Search& search) {
+    const int row = bottom_row();
+    gotoxy(1, row);
+    textcolor(menu.c_normal);
+    clreol();
+    cprintf("/%s", search.text.c_str());
+    gotoxy(kCountColumn, row);
+    if (search.view.matches == 0) {
+        cprintf("%s", "該当なし"_sj);
+    } else {
+        cprintf("%d件"_sj, search.view.matches);
+    }
+    gotoxy(2 + static_cast<int>(search.text.size()), row);
+    _setcursortype(1);
+}
+
+void draw(const Search& search) {
+    textcolor(menu.c_low);
+    clrscr();
+    draw_parents(search.view);
+    draw_children(search.view);
+    draw_search_line(search);
+}
+
+int pointer_move() {
+    const int motion = pointer_motion(static_cast<std::int16_t>(get_MouseX()),
+                                      static_cast<std::int16_t>(get_MouseY()));
+    if (motion == 0) return kNothing;
+    set_MouseCursor(2 * menu.m_c_x, 2 * menu.m_c_y);
+    static constexpr int kMoves[] = {kMoveUp, kMoveDown, kMoveLeft, kMoveRight};
+    return kMoves[motion - 2];
+}
+
+// The next key, a left click (Enter) or a step of the pointer; kNothing when the dictionary
+// came in between. The right and middle buttons start nothing here.
+int next_event(const Search& search) {
+    for (;;) {
+        if (kbhit()) {
+            const int key = getch();
+            return key == 0 ? 0x100 | getch() : key;
+        }
+        if (romaji_ready() != search.romaji) return kNothing;
+        if (get_Button(kLeftButton) == button_Down) {
+            while (get_Button(kLeftOrRight) == button_Down) {
+            }
+            return kKeyEnter;
+        }
+        if (const int move = pointer_move(); move != kNothing) return move;
+    }
+}
+
+// One character typed: a byte, or a lead byte and its trail byte. What forms no CP932
+// character is dropped, and so is what the line has no room for.
+void take_character(Search& search, int key) {
+    char character[3] = {static_cast<char>(key), 0, 0};
+    if (nthctype(character, 0) == 1) {
+        const int trail = getch();
+        character[1] = static_cast<char>(trail);
+        if (nthctype(character, 1) != 2 ||
+            cp932_to_unicode(static_cast<unsigned char>(key), static_cast<unsigned char>(trail)) ==
+                0) {
+            ungetch(trail);
+            return;
+        }
+    } else if (key < 0x20 || key == 0x7F || key >= 0x100 ||
+               cp932_to_unicode(static_cast<unsigned char>(key)) == 0) {
+        return;
+    }
+    const std::string taken(character);
+    if (static_cast<int>(search.text.size() + taken.size()) > kTextColumns) return;
+    search.text += taken;
+    match_again(search);
+}
+
+void take_back_character(Search& search) {
+    if (search.text.empty()) return;
+    const int last = static_cast<int>(search.text.size()) - 1;
+    const bool wide = last >= 1 && nthctype(search.text.c_str(), last) == 2;
+    search.text.resize(static_cast<std::size_t>(last - (wide ? 1 : 0)));
+    match_again(search);
+}
+
+}  // namespace
+
+void set_search_wake(void (*wake_up)()) {
+    wake = wake_up;
+}
+
+SearchEnd search_menu() {
+    auto search = std::make_unique<Search>();
+    if (!read_search_lines(search->view)) {
+        reload_changed_data();
+        return SearchEnd::closed;
+    }
+    const int lev = menu.lev;
+    const int i = menu.i;
+    const int pi = menu.pi;
+    romaji_start_loading(wake);
+    match_again(*search);
+    SearchView& view = search->view;
+    for (;;) {
+        draw(*search);
+        const int key = next_event(*search);
+        switch (key) {
+            case kNothing:
+                if (romaji_ready() != search->romaji) match_again(*search);
+                break;
+            case kKeyEsc:
+                menu.lev = lev;
+                menu.i = i;
+                menu.pi = pi;
+                _setcursortype(0);
+                return SearchEnd::closed;
+            case kKeyEnter:
+                if (!bar_on_item(*search)) break;
+                menu.pi = menu.i;
+                _setcursortype(0);
+                return SearchEnd::chosen;
+            case kPc98Left:  // Backspace
+                take_back_character(*search);
+                break;
+            case kCtrlU:
+                search->text.clear();
+                match_again(*search);
+                break;
+            case kPc98Up:
+            case kMoveUp:
+            case kPc98Down:
+            case kMoveDown: {
+                const int step = key == kPc98Up || key == kMoveUp ? -1 : 1;
+                if (const int k = next_shown(view, menu.lev, menu.i, step); k != 0) menu.i = k;
+                break;
+            }
+            case kPc98Right:
+            case kMoveRight:
+                if (menu.lev == 0 && bar_on_item(*search) && any_shown(view, menu.i)) {
+                    menu.lev = menu.i;
+                    menu.i = first_shown(view, menu.lev, 1);
+                }
+                break;
+            case kMoveLeft:
+                if (menu.lev != 0) {
+                    menu.i = menu.lev;
+                    menu.lev = 0;
+                }
+                break;
+            default:
+                take_character(*search, key);
+                break;
+        }
+    }
+}

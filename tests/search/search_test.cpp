@@ -1,0 +1,407 @@
+// The search line: what `/` shows of the menu, the keys there, and what it gives back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "charset/sjis_literal.h"
+#include "console/dos_keys.h"
+#include "input/mymouse.h"
+#include "menu/read_data.h"
+#include "screen/do_loop.h"
+#include "search/romaji.h"
+#include "search/search_fold.h"
+#include "support/test_support.h"
+#include "support/two_encodings.h"
+
+namespace {
+
+// Row 1 the title; parents 1-4 on rows 2-5; the end title on row 6.
+const std::string kMenu =
+    "#  コマンド\n"
+    "$  おわり\n"
+    "<ファイル> ls -la #\n"
+    "/<新しい順> ls -lt | head\n"
+    "/<ディスク> df -h\n"
+    "git status -sb #\n"
+    "/<log> git log --oneline -n 20\n"
+    "<システム> uptime #\n"
+    "/<メモリ> free -h\n"
+    "<検索> grep -rn TODO\n"
+    "/<今日の予定> cal\n"_sj;
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+class SearchTest : public testing::Test {
+  protected:
+    void load(const std::string& bytes) {
+        reg = REGPACK{};
+        edit_commands() = EditCommands{};
+        write_file(path(), bytes);
+        menu = Menu{};
+        std::snprintf(menu.data_file, sizeof menu.data_file, "%s", path().c_str());
+        menu.m_c_x = menu.m_c_y = 20;
+        ASSERT_GT(read_data(menu.data_file), 0);
+    }
+
+    std::string path() const { return dir.path("menu.dat"); }
+
+    // The loop's result, or nothing when it was still waiting as the script ran dry.
+    std::optional<int> run_loop() {
+        try {
+            return do_loop();
+        } catch (const ScriptRanDry&) {
+            return std::nullopt;
+        }
+    }
+
+    // The texts of the left column below the title, down to the first empty row.
+    std::vector<std::string> left_column() const {
+        std::vector<std::string> rows;
+        for (int row = 2; row < 25; ++row) {
+            std::string text = trimmed(console.text(1, row, 20));
+            if (text.empty()) break;
+            rows.push_back(text);
+        }
+        return rows;
+    }
+    std::vector<std::string> child_column() const {
+        std::vector<std::string> rows;
+        for (int row = 2; row < 25; ++row) {
+            std::string text = trimmed(console.text(21, row, 59));
+            if (text.empty()) break;
+            rows.push_back(text);
+        }
+        return rows;
+    }
+    std::string search_line() const { return console.row_text(25); }
+
+    ScratchDir dir;
+    HeadlessConsole console;
+};
+
+struct FilterCase {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> parents;   // with the end title after them
+    std::vector<std::string> children;  // of the parent under the bar, with the end title
+    std::string count;
+};
+
+const FilterCase kFilterCases[] = {
+    {"CommandWord",
+     "ls",
+     {" 1:<ファイル>"_sj, "  おわり"_sj},
+     {" 1:<新しい順>"_sj, "  おわり"_sj},
+     "2件"_sj},
+    {"CaseFolded", "LOG", {" 2:git", "  おわり"_sj}, {" 1:<log>", "  おわり"_sj}, "1件"_sj},
+    {"HiraganaIsKatakana",
+     "ふぁいる"_sj,
+     {" 1:<ファイル>"_sj, "  おわり"_sj},
+     {" 1:<新しい順>"_sj, " 2:<ディスク>"_sj, "  おわり"_sj},
+     "1件"_sj},
+    {"HalfWidthKanaIsFullWidth",
+     "ﾃﾞｨｽｸ"_sj,
+     {" 1:<ファイル>"_sj, "  おわり"_sj},
+     {" 2:<ディスク>"_sj, "  おわり"_sj},
+     "1件"_sj},
+    {"FullWidthLetters",
+     "ｌｓ"_sj,
+     {" 1:<ファイル>"_sj, "  おわり"_sj},
+     {" 1:<新しい順>"_sj, "  おわり"_sj},
+     "2件"_sj},
+    {"KanjiInALabel",
+     "予定"_sj,
+     {" 4:<検索>"_sj, "  おわり"_sj},
+     {" 1:<今日の予定>"_sj, "  おわり"_sj},
+     "1件"_sj},
+    {"TwoWordsInAnyOrder",
+     "-h free",
+     {" 3:<システム>"_sj, "  おわり"_sj},
+     {" 1:<メモリ>"_sj, "  おわり"_sj},
+     "1件"_sj},
+    {"IdeographicSpaceSeparates",
+     "free　-h"_sj,
+     {" 3:<システム>"_sj, "  おわり"_sj},
+     {" 1:<メモリ>"_sj, "  おわり"_sj},
+     "1件"_sj},
+    {"DigitsAreText", "20", {" 2:git", "  おわり"_sj}, {" 1:<log>", "  おわり"_sj}, "1件"_sj},
+    {"NoMatch", "zzz", {"  おわり"_sj}, {}, "該当なし"_sj},
+    {"BackspaceBringsItBack",
+     "zzz\b\b\b",
+     {" 1:<ファイル>"_sj, " 2:git", " 3:<システム>"_sj, " 4:<検索>"_sj, "  おわり"_sj},
+     {" 1:<新しい順>"_sj, " 2:<ディスク>"_sj, "  おわり"_sj},
+     "9件"_sj},
+    {"CtrlUClears",
+     "zzz\x15ls",
+     {" 1:<ファイル>"_sj, "  おわり"_sj},
+     {" 1:<新しい順>"_sj, "  おわり"_sj},
+     "2件"_sj},
+    {"LettersOfTheArrowKeysAreText", "HP", {"  おわり"_sj}, {}, "該当なし"_sj},
+};
+
+class Filter : public SearchTest,
+               public testing::WithParamInterface<std::tuple<FileForm, FilterCase>> {};
+
+TEST_P(Filter, ShowsWhatMatchesWithItsOwnNumbers) {
+    const auto& [form, c] = GetParam();
+    load(in_form(kMenu, form));
+    console.keys("/" + c.typed);
+    EXPECT_EQ(run_loop(), std::nullopt);
+    std::string title = menu.title[0];
+    title.pop_back();
+    EXPECT_EQ(trimmed(console.text(1, 1, 20)), trimmed(title));
+    EXPECT_EQ(left_column(), c.parents);
+    EXPECT_EQ(child_column(), c.children);
+    const std::string line = search_line();
+    EXPECT_EQ(line.substr(0, 1 + c.typed.size()).front(), '/');
+    EXPECT_EQ(trimmed(line.substr(65)), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Filter,
+                         testing::Combine(testing::ValuesIn(kFileForms),
+                                          testing::ValuesIn(kFilterCases)),
+                         [](const testing::TestParamInfo<Filter::ParamType>& info) {
+                             const FileForm form = std::get<0>(info.param);
+                             return std::string(form == FileForm::shift_jis ? "ShiftJis"
+                                                : form == FileForm::utf8    ? "Utf8"
+                                                                            : "Utf8Bom") +
+                                    std::get<1>(info.param).name;
+                         });
+
+std::string ibm(int scan) {
+    return {'\0', static_cast<char>(scan)};
+}
+
+struct ChoiceCase {
+    const char* name;
+    std::string keys;
+    int lev, i;  // the choice
+};
+
+class Choice : public SearchTest, public testing::WithParamInterface<ChoiceCase> {};
+
+// Enter takes the path of a normal Enter: the loop returns the item under the bar.
+TEST_P(Choice, EnterChoosesTheItemUnderTheBar) {
+    load(kMenu);
+    console.keys(GetParam().keys + "\r");
+    EXPECT_EQ(run_loop(), GetParam().i);
+    EXPECT_EQ(menu.lev, GetParam().lev);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Choice,
+    testing::Values(ChoiceCase{"TheParentOfAMatchingChild", "/log", 0, 2},
+                    ChoiceCase{"RightOpensTheFilteredList", "/log\x0c", 2, 1},
+                    ChoiceCase{"TheBarGoesToTheFirstMatchAtOrAfterIt", "\x0a\x0a/l", 0, 4},
+                    ChoiceCase{"TheBarStaysOnAMatch", "\x0a/l", 0, 2},
+                    ChoiceCase{"DownSkipsWhatIsHidden", "/-h\x0a", 0, 3},
+                    ChoiceCase{"DownWrapsRound", "/-h" + ibm(kScanDown) + ibm(kScanDown), 0, 1},
+                    ChoiceCase{"UpWrapsRound", "/-h\x0b", 0, 3},
+                    ChoiceCase{"OnlyMatchingChildren", "/-h" + ibm(kScanRight), 1, 2},
+                    ChoiceCase{"LeftGoesBack", "/-h\x0c" + ibm(kScanLeft), 0, 1},
+                    ChoiceCase{"AMatchInTheOpenList", "\x0c/df", 1, 2},
+                    ChoiceCase{"AnOpenListWithoutMatchIsLeft", "\x0c/git", 0, 2},
+                    ChoiceCase{"BackspaceIsNoLeft", "\x0c/d\b", 1, 1}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST_F(SearchTest, EnterWithoutAMatchChoosesNothing) {
+    load(kMenu);
+    console.keys("/zzz\r");
+    EXPECT_EQ(run_loop(), std::nullopt);
+}
+
+struct Screen {
+    std::vector<std::string> rows;
+    std::vector<int> colours;  // of column 2 and column 22, row by row; -1 for a blank
+    bool operator==(const Screen&) const = default;
+};
+
+Screen screen_of(const HeadlessConsole& console) {
+    Screen screen;
+    for (int row = 1; row <= 25; ++row) {
+        screen.rows.push_back(console.row_text(row));
+        for (int column : {2, 22})
+            screen.colours.push_back(
+                console.text(column, row, 1) == " " ? -1 : console.colour_at(column, row));
+    }
+    return screen;
+}
+
+// Esc gives back the menu and the bar as they were before "/", on either level; the file is
+// only read.
+TEST_F(SearchTest, EscGivesBackTheMenuAsItWas) {
+    for (const std::string before : {"", "\x0a", "\x0c\x0a", "\x0a\x0a\x0a"}) {
+        SCOPED_TRACE(testing::PrintToString(before));
+        load(kMenu);
+        std::optional<Screen> expected;
+        int lev = -1, i = -1;
+        {
+            HeadlessConsole plain;
+            plain.keys(before);
+            EXPECT_EQ(run_loop(), std::nullopt);
+            expected = screen_of(plain);
+            lev = menu.lev;
+            i = menu.i;
+        }
+        load(kMenu);
+        HeadlessConsole searched;
+        searched.keys(before + "/sys\x0c\x0a\x1b");
+        EXPECT_EQ(run_loop(), std::nullopt);
+        const Screen got = screen_of(searched);
+        for (int row = 0; row < 25; ++row) EXPECT_EQ(got.rows[row], expected->rows[row]) << row + 1;
+        EXPECT_EQ(got.colours, expected->colours);
+        EXPECT_EQ(menu.lev, lev);
+        EXPECT_EQ(menu.i, i);
+        EXPECT_EQ(searched.cursor_type(), 0);
+        EXPECT_EQ(read_file(path()), kMenu);
+    }
+}
+
+// What the line takes: CP932 characters whole, as long as they fit.
+TEST_F(SearchTest, TheLineTakesOnlyWholeCharactersThatFit) {
+    struct Case {
+        std::string typed;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string(70, 'a'), "/" + std::string(60, 'a')},
+        {std::string(59, 'a') + "漢"_sj, "/" + std::string(59, 'a')},
+        {"\x81 x", "/ x"},  // a lead byte without its trail byte
+        {"a\xFF\x80"
+         "b",
+         "/ab"},  // bytes that are no CP932 character
+        {"ｶﾅ"_sj, "/ｶﾅ"_sj},
+        {"漢字\b"_sj, "/漢"_sj},  // Backspace takes a double-byte character whole
+        {"\x01\x7f"
+         "a\t",
+         "/a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        load(kMenu);
+        HeadlessConsole typing;
+        typing.keys("/" + c.typed);
+        EXPECT_EQ(run_loop(), std::nullopt);
+        EXPECT_EQ(trimmed(typing.text(1, 25, 62)), c.shown);
+    }
+}
+
+TEST_F(SearchTest, TheMouseActsOnTheFilteredMenuAndOffersNoEditing) {
+    static bool added = false;
+    load(kMenu);
+    edit_commands().add_item = [] { added = true; };
+    console.with_mouse();
+    console.move_to(40, 12);
+    console.keys("/-h");
+    console.move_to(40, 15);  // one step down: from parent 1 to parent 3
+    console.click(2).press(2).click(1).release(2).click(4);
+    console.click(1);
+    EXPECT_EQ(run_loop(), 3);
+    EXPECT_EQ(menu.lev, 0);
+    EXPECT_FALSE(added);
+}
+
+// A file changed behind the menu is loaded again, and the search does not open on it.
+TEST_F(SearchTest, AChangedFileEndsTheSearchWithTheNote) {
+    load(kMenu);
+    write_file(path(), "new echo new\n");
+    console.keys("/");
+    EXPECT_EQ(run_loop(), std::nullopt);
+    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_EQ(console.row_text(1).substr(0, 6), " 1:new");
+    EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
+}
+
+TEST(SearchFold, TakesLikeCharactersForOne) {
+    struct Case {
+        const char* text;
+        const char* folded;
+    };
+    const Case cases[] = {
+        {"ABC abc", "abc abc"},
+        {"ＡＢＣ１２３", "abc123"},
+        {"ｶﾀｶﾅ", "カタカナ"},
+        {"ｶﾞｯｺｳ ﾊﾟﾝ ﾎﾟﾝﾁﾞ", "ガッコウ パン ポンヂ"},
+        {"ｳﾞｧ ﾝﾞ", "ヴァ ン゛"},  // a mark no kana takes stays a mark
+        {"ひらがな ゔ", "ヒラガナ ヴ"},
+        {"ファイル　一覧", "ファイル 一覧"},
+        {"a\xff"
+         "b",
+         "ab"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fold_for_search(c.text), c.folded) << c.text;
+}
+
+// Romaji through the dictionary that make test installs; loaded once for the whole run.
+class Romaji : public SearchTest, public testing::WithParamInterface<FileForm> {
+  protected:
+    void SetUp() override {
+        load(in_form(kMenu, GetParam()));
+        romaji_start_loading(nullptr);
+        for (int waited = 0; !romaji_settled() && waited < 30000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(romaji_ready()) << "no dictionary at " << kDebianMigemoDictionary;
+    }
+};
+
+TEST_P(Romaji, AnAsciiWordFindsItsJapaneseReadings) {
+    struct Case {
+        std::string typed;
+        std::vector<std::string> parents;
+        std::vector<std::string> children;
+    };
+    const Case cases[] = {
+        {"fairu", {" 1:<ファイル>"_sj}, {" 1:<新しい順>"_sj, " 2:<ディスク>"_sj}},
+        {"kensaku", {" 4:<検索>"_sj}, {" 1:<今日の予定>"_sj}},
+        {"kyou", {" 4:<検索>"_sj}, {" 1:<今日の予定>"_sj}},
+        {"SISUTEMU", {" 3:<システム>"_sj}, {" 1:<メモリ>"_sj}},
+        {"ls fairu", {" 1:<ファイル>"_sj}, {" 1:<新しい順>"_sj, " 2:<ディスク>"_sj}},
+        {"kensaku zzz", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        load(in_form(kMenu, GetParam()));
+        HeadlessConsole typing;
+        typing.keys("/" + c.typed);
+        EXPECT_EQ(run_loop(), std::nullopt);
+        std::vector<std::string> parents, children;
+        for (int row = 2; row < 25; ++row) {
+            const std::string left = trimmed(typing.text(1, row, 20));
+            if (left.empty() || left.starts_with("  ")) break;
+            parents.push_back(left);
+        }
+        for (int row = 2; row < 25; ++row) {
+            const std::string right = trimmed(typing.text(21, row, 59));
+            if (right.empty() || right.starts_with("  ")) break;
+            children.push_back(right);
+        }
+        EXPECT_EQ(parents, c.parents);
+        EXPECT_EQ(children, c.children);
+    }
+}
+
+// Migemo gives an unbalanced pattern for a bracket: the word is then matched plainly.
+TEST_P(Romaji, AWordWhosePatternIsRefusedIsMatchedPlainly) {
+    EXPECT_EQ(romaji_pattern("a(b"), nullptr);
+    EXPECT_EQ(romaji_pattern("a["), nullptr);
+    EXPECT_NE(romaji_pattern("fairu"), nullptr);
+    load(in_form("<括弧> echo a(b) a[1]\n<他> echo ab\n"_sj, GetParam()));
+    console.keys("/a[ a(b");
+    EXPECT_EQ(run_loop(), std::nullopt);
+    EXPECT_EQ(trimmed(console.text(1, 1, 20)), " 1:<括弧>"_sj);
+    EXPECT_EQ(trimmed(console.text(1, 2, 20)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Romaji, testing::Values(FileForm::shift_jis, FileForm::utf8),
+                         [](const testing::TestParamInfo<FileForm>& info) {
+                             return info.param == FileForm::shift_jis ? "ShiftJis" : "Utf8";
+                         });
+
+}  // namespace

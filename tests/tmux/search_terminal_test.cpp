@@ -1,0 +1,164 @@
+// The search line on a real terminal: romaji, kana, kanji and digits typed after "/", on the
+// Shift-JIS and the UTF-8 example menu, chosen with the output and status of a normal choice;
+// the same without a dictionary; Esc and Ctrl-C.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "tmux/tmux_harness.h"
+
+namespace {
+
+struct Ending {
+    int status;
+    std::string out;
+};
+
+std::unique_ptr<TmuxSession> start_zel(const std::string& example,
+                                       std::vector<std::string> environment = {}) {
+    TmuxOptions options;
+    options.start = false;
+    options.environment = std::move(environment);
+    auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
+    write_file(zel->path("menu.dat"),
+               read_file(std::string(ZEL_SOURCE_DIR) + "/examples/" + example));
+    zel->start();
+    EXPECT_TRUE(zel->wait_for("1:<"));
+    return zel;
+}
+
+Ending end_of(TmuxSession& zel) {
+    EXPECT_TRUE(zel.wait_exit());
+    return {zel.status(), zel.standard_output()};
+}
+
+struct FindCase {
+    const char* name;
+    std::string typed;                  // after "/", UTF-8
+    std::string shown;                  // on the screen once it has matched
+    std::vector<std::string> then;      // keys from there to the end
+    std::vector<std::string> normally;  // the keys of the same choice without the search
+};
+
+const FindCase kFindCases[] = {
+    {"Romaji",
+     "ookii",
+     utf8(u8"2:<大きい順>"),
+     {"Right", "Enter", "Enter"},
+     {"Right", "Down", "Enter", "Enter"}},
+    {"Kana",
+     utf8(u8"ぷろせす"),
+     utf8(u8"4:<プロセス>"),
+     {"Enter"},
+     {"Down", "Down", "Down", "Enter"}},
+    {"Kanji", utf8(u8"経路"), utf8(u8"1:<経路>"), {"Right", "Enter"}, {"Up", "Right", "Enter"}},
+    {"TwoWordsAnyOrder",
+     "-tuln ss",
+     utf8(u8"2:<待ち受け>"),
+     {"Right", "Enter"},
+     {"Up", "Right", "Down", "Enter"}},
+    {"DigitsAreText",
+     "20",
+     "2:<log>",
+     {"Right", "Enter"},
+     {"Down", "Down", "Right", "Down", "Enter"}},
+};
+
+class SearchChoice : public testing::TestWithParam<std::tuple<std::string, FindCase>> {};
+
+// What the search finds is chosen through the very path of a normal choice: the same output
+// line (substitution dialog included) and the same status. The word is typed at once after
+// "/", before the dictionary can be there: it is matched again once it is.
+TEST_P(SearchChoice, IsMadeAsANormalChoiceIs) {
+    const auto& [example, c] = GetParam();
+    auto searched = start_zel(example);
+    searched->send_text("/");
+    searched->send_text(c.typed);
+    ASSERT_TRUE(searched->wait_for(c.shown));
+    ASSERT_TRUE(searched->wait_quiet());
+    for (const std::string& key : c.then) {
+        searched->send_keys({key});
+        ASSERT_TRUE(searched->wait_quiet());
+    }
+    const Ending found = end_of(*searched);
+    auto plain = start_zel(example);
+    for (const std::string& key : c.normally) {
+        plain->send_keys({key});
+        ASSERT_TRUE(plain->wait_quiet());
+    }
+    const Ending normal = end_of(*plain);
+    EXPECT_EQ(found.status, normal.status);
+    EXPECT_EQ(found.out, normal.out);
+    EXPECT_FALSE(found.out.empty());
+}
+
+std::string example_name(const std::string& example) {
+    return example == "menu.dat" ? "ShiftJis" : "Utf8";
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, SearchChoice,
+                         testing::Combine(testing::Values("menu.dat", "menu-utf8.dat"),
+                                          testing::ValuesIn(kFindCases)),
+                         [](const testing::TestParamInfo<SearchChoice::ParamType>& info) {
+                             return example_name(std::get<0>(info.param)) +
+                                    std::get<1>(info.param).name;
+                         });
+
+class SearchOnTerminal : public testing::TestWithParam<std::string> {};
+
+// Without a dictionary romaji finds nothing and zel says nothing; the rest works. Backspace
+// brings the menu back, and Esc the bar.
+TEST_P(SearchOnTerminal, WithoutADictionaryMatchesPlainly) {
+    auto zel = start_zel(GetParam(), {"ZEL_MIGEMO_DICT=/nonexistent/migemo-dict"});
+    zel->send_keys({"Down", "Down"});
+    zel->send_text("/ookii");
+    ASSERT_TRUE(zel->wait_for(utf8(u8"該当なし")));
+    zel->send_keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
+    ASSERT_TRUE(zel->wait_for(utf8(u8"6:<ネットワーク>")));
+    zel->send_text("pull");
+    ASSERT_TRUE(zel->wait_for("4:<pull>"));
+    zel->send_keys({"Escape"});
+    ASSERT_TRUE(zel->wait_for(utf8(u8"6:<ネットワーク>")));
+    ASSERT_TRUE(zel->wait_quiet());
+    zel->send_keys({"Enter"});
+    const Ending ending = end_of(*zel);
+    EXPECT_EQ(ending.status, 3);
+    EXPECT_EQ(zel->standard_error(), "");
+}
+
+TEST_P(SearchOnTerminal, CtrlCLeavesFromTheSearch) {
+    auto zel = start_zel(GetParam());
+    zel->send_text("/ls");
+    ASSERT_TRUE(zel->wait_for("/ls"));
+    zel->send_keys({"C-c"});
+    const Ending ending = end_of(*zel);
+    EXPECT_EQ(ending.status, 130);
+    EXPECT_EQ(ending.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, SearchOnTerminal, testing::Values("menu.dat", "menu-utf8.dat"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return example_name(info.param);
+                         });
+
+// A chained line found by the search loads its menu, as a normal choice does.
+TEST(SearchChain, AChainedLineFoundLoadsItsMenu) {
+    TmuxOptions options;
+    options.start = false;
+    TmuxSession zel({"menu.dat"}, options);
+    write_file(zel.path("menu.dat"), "top echo top\nsub go ?sub.dat\n");
+    write_file(zel.path("sub.dat"), "s1 echo one\ns2 echo two\n");
+    zel.start();
+    ASSERT_TRUE(zel.wait_for("1:top"));
+    zel.send_text("/sub");
+    ASSERT_TRUE(zel.wait_for("1件"));
+    zel.send_keys({"Enter"});
+    ASSERT_TRUE(zel.wait_for("2:s2"));
+    zel.send_keys({"Down", "Enter"});
+    ASSERT_TRUE(zel.wait_exit());
+    EXPECT_EQ(zel.status(), 2);
+    EXPECT_EQ(zel.standard_output(), "0/2 s2 echo two  \n");
+}
+
+}  // namespace
