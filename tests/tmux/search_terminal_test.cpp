@@ -1,11 +1,12 @@
 // The search line on a real terminal: romaji, kana, kanji and digits typed after "/", on the
-// Shift-JIS and the UTF-8 example menu, chosen with the output and status of a normal choice;
-// the same without a dictionary; Esc and Ctrl-C.
+// Shift-JIS example menu and the same menu in UTF-8, chosen with the output and status of a
+// normal choice; the same without a dictionary; Esc and Ctrl-C.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/two_encodings.h"
 #include "tmux/tmux_harness.h"
 
 namespace {
@@ -21,8 +22,10 @@ std::unique_ptr<TmuxSession> start_zel(const std::string& example,
     options.start = false;
     options.environment = std::move(environment);
     auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
+    // The UTF-8 starter menu labels its parents otherwise: the same menu in both encodings.
+    const std::string shift_jis = read_file(std::string(ZEL_SOURCE_DIR) + "/examples/menu.dat");
     write_file(zel->path("menu.dat"),
-               read_file(std::string(ZEL_SOURCE_DIR) + "/examples/" + example));
+               example == "menu.dat" ? shift_jis : in_form(shift_jis, FileForm::utf8));
     zel->start();
     EXPECT_TRUE(zel->wait_for("1:<"));
     return zel;
