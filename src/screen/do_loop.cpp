@@ -126,12 +126,13 @@ void poll_for_event(int& c) {
             while (get_Button(kLeftOrRight) == button_Down) {
                 if (get_Button(kRightButton) == button_Down) menu.mf = kEditorGesture;
             }
+            // A plain click chooses what it is on; the editor's gesture points at nothing.
             if (menu.mf == kLeftClick) point_bar_at(pressed);
             return;
         }
         if (get_Button(kRightButton) == button_Down) {
             take_reload_note_away();
-            point_bar_at(last_press_cell(kRightButton));
+            point_bar_at(last_press_cell(kRightButton));  // the commands act on what it is on
             right_button_gesture(c);
         }
         if (get_Button(kMiddleButton) == button_Down) {
