@@ -31,6 +31,8 @@ class ConsoleBackend {
     virtual ~ConsoleBackend() = default;
     // Rows the screen has.
     virtual int rows() = 0;
+    // Rows the user sees now: a terminal may show fewer than the screen has.
+    virtual int shown_rows() { return rows(); }
     // Shows the screen's cells; a terminal sends only what changed.
     virtual void present(const ScreenBuffer& screen) = 0;
     // Waits up to `milliseconds` (kUntilInput: for as long as it takes) for input and takes in

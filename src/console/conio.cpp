@@ -1,5 +1,6 @@
 #include "console/conio.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -292,4 +293,8 @@ void nosound() {}
 
 int screen_rows() {
     return screen.rows;
+}
+
+int shown_rows() {
+    return std::min(active->shown_rows(), screen.rows);
 }

@@ -44,3 +44,5 @@ void nosound();
 
 // Rows of the screen the menu is drawn on: the terminal's, 25 when it cannot tell.
 int screen_rows();
+// Rows of it the terminal shows now, from the top.
+int shown_rows();

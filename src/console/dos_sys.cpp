@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,12 @@ int dos_system(const char* command) {
     const int status = console_backend().run_command(command);
     mouse_driver_paused();  // a button let go while the command ran counts as let go
     return status;
+}
+
+bool command_not_started(int status) {
+    if (status == -1) return true;
+    // The shell's own answers: 127 not found, 126 found but not runnable.
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 127 || WEXITSTATUS(status) == 126);
 }
 
 int _dos_findfirst(const char* path, int, find_t* found) {

@@ -15,6 +15,9 @@ struct find_t {
 
 // Runs `command` through /bin/sh with the terminal handed over to it; returns its status.
 int dos_system(const char* command);
+// Whether a status of dos_system says that the command never ran: no shell, or one that found
+// no such command or could not run it.
+bool command_not_started(int status);
 // 0 when a regular file matches `path` (DOS wildcards * and ? in its last component).
 int _dos_findfirst(const char* path, int attributes, find_t* found);
 // Splits a path: drive (always empty on this host), directory with its trailing "/", name and

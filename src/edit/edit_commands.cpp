@@ -3,5 +3,5 @@
 #include "screen/do_loop.h"
 
 void install_edit_commands() {
-    edit_commands() = {add_item, edit_line, del_item, copy_item, l_edit};
+    edit_commands() = {add_item, edit_line, del_item, copy_item, l_edit, l_edit_by_key};
 }

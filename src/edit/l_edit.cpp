@@ -1,10 +1,15 @@
-// The external editor: the whole data file opened in the editor of option e, then reloaded.
+// The external editor: the whole data file opened in the editor of option e, or from F4 in the
+// user's own, then reloaded.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "charset/argument_charset.h"
+#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_sys.h"
 #include "edit/edit_commands.h"
+#include "edit/rewrite.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "screen/menu_draw.h"
@@ -28,19 +33,39 @@ std::string shell_quoted(const char* text) {
     return quoted + "'";
 }
 
-}  // namespace
+struct Editor {
+    std::string command;  // shell text, run as a shell runs $EDITOR
+    std::string name;     // as the user knows it, in the terminal's charset
+};
 
-void l_edit() {
-    _setcursortype(1);
-    if (menu.editer[0] == '\0') return;
-    if (std::strlen(menu.editer) + std::strlen(menu.data_file) > kCommandRoom) return;
+// Debian's sensible-editor knows the user's choice of editor where it is installed.
+Editor users_editor() {
+    for (const char* variable : {"VISUAL", "EDITOR"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') return {value, value};
+    }
+    return {"\"$(command -v sensible-editor || echo vi)\"", "sensible-editor, vi"};
+}
+
+// On the screen, not on standard output: that carries the chosen command to the caller.
+void say_not_started(const Editor& editor) {
+    clrscr();
+    textcolor(menu.c_hight);
+    cprintf("%s\r\n", "エディタを起動できませんでした。"_sj);
+    textcolor(menu.c_low);
+    cprintf("%s\r\n", argument_to_cp932(editor.name).c_str());
+    cprintf("   ****   Hit Any Key *****");
+    wait_for_any_key();
+}
+
+void run_editor(const Editor& editor) {
     // The editor gets the terminal for its input and output, never zel's standard output,
     // which carries the chosen command to the caller.
     std::string command = "exec </dev/tty >/dev/tty 2>&1; ";
-    command += menu.editer;
+    command += editor.command;
     command += ' ';
     command += shell_quoted(menu.data_file);
-    dos_system(command.c_str());
+    if (command_not_started(dos_system(command.c_str()))) say_not_started(editor);
     clrscr();
     clear_for_reload();
     read_data(menu.data_file);
@@ -50,4 +75,22 @@ void l_edit() {
     }
     clrscr();
     type_oya();
+}
+
+}  // namespace
+
+void l_edit() {
+    _setcursortype(1);
+    if (menu.editer[0] == '\0') return;
+    if (std::strlen(menu.editer) + std::strlen(menu.data_file) > kCommandRoom) return;
+    run_editor({menu.editer, menu.editer});
+}
+
+void l_edit_by_key() {
+    if (menu.editer[0] != '\0') {
+        l_edit();
+        return;
+    }
+    _setcursortype(1);
+    run_editor(users_editor());
 }

@@ -40,7 +40,9 @@ struct Settings {
 
 struct ButtonHistory {
     std::uint16_t presses = 0;
-    std::int16_t x = 0, y = 0;  // where the pointer was at the last press
+    // The terminal's cell of the last press, 8 units a cell from 0: where the user pointed,
+    // which the virtual pointer, put home by function 4 again and again, cannot tell.
+    std::int16_t x = 0, y = 0;
 };
 
 struct MouseState {
@@ -214,8 +216,9 @@ void mouse_interrupt(CpuRegs& r) {
             keep_in_range();
             s.set_y = s.y;
             break;
-        case 0x05:  // presses of button BX since last asked: AX buttons, BX count, CX, DX place
-            take_all_pending();
+        // Presses of button BX since last asked: AX buttons, BX count, CX, DX the last one's cell.
+        // Only what reads have taken in: reports still waiting belong to the reads to come.
+        case 0x05:
             if (r.bx < kButtonCount) {
                 ButtonHistory& h = driver.history[r.bx];
                 r.bx = h.presses;
@@ -292,8 +295,8 @@ void apply(const MouseReport& report) {
                 if ((bit & b) == 0) continue;
                 ButtonHistory& h = driver.history[button_index(b)];
                 ++h.presses;
-                h.x = driver.settings.x;
-                h.y = driver.settings.y;
+                h.x = clamp((std::int64_t{report.column} - 1) * kUnitsPerCell, 0, INT16_MAX);
+                h.y = clamp((std::int64_t{report.row} - 1) * kUnitsPerCell, 0, INT16_MAX);
             }
             break;
         case MouseReport::Kind::release:

@@ -1,15 +1,18 @@
 // The substitution choice dialog: the choices of one set from row 6, picked with vertical mouse
-// motion and the left button, or with Up, Down and Enter of either keyboard; Esc ends the run
-// without a choice.
+// motion and the left button (a click on a choice takes that one), or with Up, Down and Enter of
+// either keyboard; Esc ends the run without a choice.
 #include "output/exc.h"
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "console/dos_sys.h"
 #include "input/mymouse.h"
+#include "input/press_cell.h"
 #include "menu/model.h"
 
 namespace {
@@ -35,6 +38,16 @@ int step(int no, int k, int delta) {
     draw_choice(no, k, menu.c_hight);
     put_pointer_home();
     return k;
+}
+
+// The choice a click took: the one drawn on the pressed cell (" : " and its text), else the
+// highlighted one.
+int pointed_choice(int no, int k) {
+    const std::optional<TextCell> cell = last_press_cell(1);
+    if (!cell) return k;
+    const int j = cell->row - 5;
+    if (j < 1 || j > menu.exc_cc[no]) return k;
+    return cell->column <= 3 + static_cast<int>(std::strlen(menu.exc_i[no][j])) ? j : k;
 }
 
 enum class Key { other, up, down, enter, escape };
@@ -67,6 +80,7 @@ int exc(int no) {
     for (int j = 1; j <= menu.exc_cc[no]; ++j) draw_choice(no, j, menu.c_low);
     _setcursortype(0);
     int k = 1;
+    draw_choice(no, k, menu.c_hight);  // what Enter or a click takes, from the start
     put_pointer_home();
     while (get_Button(1) == button_Up) {
         // Without a mouse the left button never goes down: the keys can end the dialog too.
@@ -84,6 +98,7 @@ int exc(int no) {
         if (dmy > static_cast<std::int16_t>(3 * menu.m_c_y)) k = step(no, k, 1);
         if (dmy < static_cast<std::int16_t>(menu.m_c_y)) k = step(no, k, -1);
     }
+    k = pointed_choice(no, k);
     // The press must not reach the next dialog.
     wait_ButtonUp(1);
     return k;

@@ -9,6 +9,7 @@
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "screen/menu_draw.h"
+#include "screen/pointing.h"
 #include "search/search_menu.h"
 
 namespace {
@@ -59,11 +60,11 @@ void put_pointer_home() {
 // The label names what releasing the right button will start.
 void show_gesture_label(int clicks) {
     static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ"_sj, "編集 "_sj, "削除 "_sj, "ｺﾋﾟｰ "_sj};
-    gotoxy(kGestureLabelColumn, menu.low_max + 4);
+    gotoxy(kGestureLabelColumn, bottom_row());
     cprintf("%s", clicks <= 4 ? kLabels[clicks - 1] : "      ");
 }
 
-enum class Command { add, editor, edit, remove, copy };
+enum class Command { add, editor, editor_key, edit, remove, copy };
 
 // Runs an editing command; returns the key code the pass then acts on. The item editor's own
 // confirmation loop may leave menu.loop at 0.
@@ -75,6 +76,9 @@ int run_command(Command command) {
             return kScanLeft;
         case Command::editor:
             start(commands.l_edit);
+            return kScanLeft;
+        case Command::editor_key:
+            start(commands.l_edit_by_key);
             return kScanLeft;
         case Command::edit:
             start(commands.edit_line);
@@ -114,17 +118,22 @@ void right_button_gesture(int& c) {
 
 // Polls the keyboard and the mouse until an event; a waiting key is taken before any mouse test.
 void poll_for_event(int& c) {
+    show_reload_note();  // over whatever the pass drew on its row
     for (;;) {
         if (kbhit()) return;
         if (get_Button(kLeftButton) == button_Down) {
+            const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
             menu.mf = kLeftClick;
             while (get_Button(kLeftOrRight) == button_Down) {
                 if (get_Button(kRightButton) == button_Down) menu.mf = kEditorGesture;
             }
+            // A plain click chooses what it is on; the editor's gesture points at nothing.
+            if (menu.mf == kLeftClick) point_bar_at(pressed);
             return;
         }
         if (get_Button(kRightButton) == button_Down) {
             take_reload_note_away();
+            point_bar_at(last_press_cell(kRightButton));  // the commands act on what it is on
             right_button_gesture(c);
         }
         if (get_Button(kMiddleButton) == button_Down) {
@@ -155,7 +164,7 @@ int command_key(int scan) {
         case kScanF1 + 4:  // F5
             return run_command(Command::copy);
         case kScanF1 + 3:  // F4
-            return run_command(Command::editor);
+            return run_command(Command::editor_key);
         default:
             return scan;
     }
@@ -221,13 +230,6 @@ void act_on_key(int c) {
         default:
             break;
     }
-}
-
-void draw_open_parent(int parent) {
-    textcolor(menu.c_normal);
-    gotoxy(1, menu.titles + parent);
-    write_item(0, parent);
-    ko_print(parent);
 }
 
 // The menu drawn again as the pass found it; the pass's re_print adds the bar.

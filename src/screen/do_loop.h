@@ -12,6 +12,7 @@ struct EditCommands {
     void (*del_item)() = nullptr;
     void (*copy_item)() = nullptr;
     void (*l_edit)() = nullptr;
+    void (*l_edit_by_key)() = nullptr;  // F4: the external editor, the user's own without one
 };
 EditCommands& edit_commands();
 

@@ -38,11 +38,19 @@ void draw_reload_note() {
     cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
+// A menu without items says so, and how to go on, below its titles.
+void draw_empty_note() {
+    if (menu.l_max[0] >= 1) return;
+    gotoxy(1, menu.titles + menu.endtitles + 1);
+    textcolor(menu.c_hight);
+    cprintf("%s", "項目がありません。 Ins: 追加   Esc: 終了"_sj);
+}
+
 }  // namespace
 
-// Kept on a shorter screen.
+// Row low_max + 4 as on DOS, unless the terminal shows fewer rows: then its last one.
 int bottom_row() {
-    return std::min(menu.low_max + 4, screen_rows());
+    return std::min(menu.low_max + 4, shown_rows());
 }
 
 void write_item(int l, int k) {
@@ -65,6 +73,7 @@ void draw_left_column() {
         gotoxy(1, menu.titles + menu.l_max[0] + 1 + k);
         write_title(menu.e_title[k]);
     }
+    draw_empty_note();
 }
 
 void type_oya() {
@@ -74,14 +83,24 @@ void type_oya() {
     if (menu.reloaded_note) draw_reload_note();
 }
 
+void show_reload_note() {
+    if (menu.reloaded_note) draw_reload_note();
+}
+
+// The menu may reach down to the note's row in either column: all of it is drawn again.
 void take_reload_note_away() {
     if (!menu.reloaded_note) return;
     menu.reloaded_note = false;
-    const int row = bottom_row();
-    gotoxy(1, row);
-    clreol();
-    // A long left column may reach down to the note's row.
-    if (menu.titles + menu.l_max[0] + menu.endtitles >= row) draw_left_column();
+    type_oya();
+    if (menu.lev != 0) draw_open_parent(menu.lev);
+    re_print();
+}
+
+void draw_open_parent(int parent) {
+    textcolor(menu.c_normal);
+    gotoxy(1, menu.titles + parent);
+    write_item(0, parent);
+    ko_print(parent);
 }
 
 void ko_print(int l) {
@@ -131,5 +150,6 @@ void re_print() {
         ko_print(menu.i);
     } else {
         clear_child_column();
+        draw_empty_note();
     }
 }

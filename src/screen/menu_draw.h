@@ -3,7 +3,8 @@
 
 inline constexpr int kChildColumn = 21;
 
-// Hides the text cursor, clears the screen and draws the left column, every parent unlit.
+// Hides the text cursor, clears the screen and draws the left column, every parent unlit; an
+// empty menu says so.
 void type_oya();
 // The child column for parent `l`: heading, children unlit, end titles, the rest cleared.
 void ko_print(int l);
@@ -20,7 +21,16 @@ void write_title(const char* line);
 // The bottom row of the menu, where the gesture label, the reload note and the search line show.
 int bottom_row();
 
+// The open-parent marker of `parent` in the left column, and its child column.
+void draw_open_parent(int parent);
+
+// The menu's bottom row, where the gesture label and the notes go: row low_max + 4, or the
+// terminal's last row when it shows fewer.
+int bottom_row();
+
 // The note that the data file had changed behind the menu's back and was loaded again: drawn
-// with the left column while menu.reloaded_note is set, taken away (and the flag cleared) at the
-// next input.
+// on the bottom row with the left column while menu.reloaded_note is set, and again over what
+// a pass drew there; taken away (and the flag cleared) at the next input, the whole menu drawn
+// again, its bar included, so that nothing under it stays lost.
+void show_reload_note();
 void take_reload_note_away();

@@ -87,6 +87,7 @@ class TerminalBackend : public ConsoleBackend {
     // The virtual screen keeps every row the menu draws, whatever the terminal shows of it now:
     // rows that do not fit appear once the terminal grows.
     int rows() override { return kMaxScreenRows; }
+    int shown_rows() override { return rows_; }
 
     void present(const ScreenBuffer& screen) override {
         const bool resized = terminal_modes::take_resized();

@@ -103,8 +103,9 @@ TEST_F(MouseWrapper, PressHistoryAndResets) {
     set_MouseCursor(0, 0);
     EXPECT_EQ(button_Presses(0), 2u);
     EXPECT_EQ(button_Presses(0), 0u);  // counted since the last ask
-    EXPECT_EQ(lastX_Press(0), 320u);
-    EXPECT_EQ(lastY_Press(0), 100u);
+    // The cell pressed, (10, 10), not the virtual pointer, which is at the centre after a reset.
+    EXPECT_EQ(lastX_Press(0), 72u);
+    EXPECT_EQ(lastY_Press(0), 72u);
     EXPECT_EQ(Software_Reset(nullptr), 0xFFFFu);
     unsigned buttons = 0;
     Software_Reset(&buttons);

@@ -126,19 +126,32 @@ TEST_F(MouseDriver, MotionNotYetReadIsOvertakenBySettingThePointer) {
     EXPECT_EQ(read_pointer().x, 48);
 }
 
-TEST_F(MouseDriver, PressesAreCountedPerButtonWithThePlaceOfTheLast) {
+// The place of a press is the terminal's cell, 8 units a cell from 0: where the user pointed,
+// wherever the program has put the virtual pointer. Presses still waiting for a read are not
+// counted yet: they belong to the reads to come.
+TEST_F(MouseDriver, PressesAreCountedPerButtonWithTheCellOfTheLast) {
     report(MouseReport::Kind::motion, 10, 5);
     call(4, 0, 100, 60);
     report(MouseReport::Kind::press, 10, 5, 2);
     report(MouseReport::Kind::release, 10, 5, 2);
     report(MouseReport::Kind::press, 11, 5, 2);
     REGPACK r = call(5, 1);
+    EXPECT_EQ(r.r_bx, 0);
+    EXPECT_EQ(r.r_ax, 0);
+    for (int change = 0; change < 3; ++change) read_after_a_pass();
+    r = call(5, 1);
     EXPECT_EQ(r.r_ax, 2);  // the right button is down
     EXPECT_EQ(r.r_bx, 2);
-    EXPECT_EQ(r.r_cx, 108);
-    EXPECT_EQ(r.r_dx, 60);
-    EXPECT_EQ(call(5, 1).r_bx, 0);  // counted since the last ask
+    EXPECT_EQ(r.r_cx, 80);
+    EXPECT_EQ(r.r_dx, 32);
+    EXPECT_EQ(read_pointer().x, 108);  // the virtual pointer moved by the column
+    EXPECT_EQ(call(5, 1).r_bx, 0);     // counted since the last ask
     EXPECT_EQ(call(5, 0).r_bx, 0);
+    report(MouseReport::Kind::press, 1 << 30, 1 << 30, 1);
+    read_after_a_pass();
+    r = call(5, 0);
+    EXPECT_EQ(r.r_cx, 0x7FFF);  // a cell past what 16 bits hold stays at their edge
+    EXPECT_EQ(r.r_dx, 0x7FFF);
 }
 
 // Whatever the step value, one notch leaves the home band (from step to 3 * step) at once.

@@ -41,10 +41,9 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
         const char* name;
         std::function<void(HeadlessConsole&)> script;
         int chosen;
-        bool moved = true;
     };
     const Case cases[] = {
-        {"enter at once", [](HeadlessConsole& c) { c.key(kKeyEnter); }, 1, false},
+        {"enter at once", [](HeadlessConsole& c) { c.key(kKeyEnter); }, 1},
         {"IBM down", [](HeadlessConsole& c) { c.scan(kScanDown).key(kKeyEnter); }, 2},
         {"PC-98 down twice",
          [](HeadlessConsole& c) { c.key(kPc98Down).key(kPc98Down).key(kKeyEnter); }, 3},
@@ -57,14 +56,13 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
          },
          1},
         {"other keys do nothing",
-         [](HeadlessConsole& c) { c.keys("x ").scan(kScanLeft).key(kKeyEnter); }, 1, false},
+         [](HeadlessConsole& c) { c.keys("x ").scan(kScanLeft).key(kKeyEnter); }, 1},
     };
     for (const Case& c : cases) {
         HeadlessConsole keys;
         c.script(keys);
         EXPECT_EQ(exc(0), c.chosen) << c.name;
-        // No choice is highlighted before the first step.
-        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), c.moved ? menu.c_hight : menu.c_low) << c.name;
+        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), menu.c_hight) << c.name;
         EXPECT_EQ(keys.cursor_type(), 0) << c.name;
     }
 }
@@ -99,6 +97,32 @@ TEST_F(DialogTest, TheMouseStepsWithVerticalMotionAndTheLeftButtonChooses) {
         c.script(mouse);
         EXPECT_EQ(exc(0), c.chosen) << c.name;
         EXPECT_TRUE(mouse.script_done()) << c.name << ": the release is waited for";
+    }
+}
+
+// What Enter or a click would take is lit from the start, and only that.
+TEST_F(DialogTest, TheFirstChoiceIsLitAsTheDialogOpens) {
+    EXPECT_THROW(exc(0), ScriptRanDry);
+    EXPECT_EQ(console.row_text(6), " : one");
+    EXPECT_EQ(console.colour_at(2, 6), menu.c_hight);
+    EXPECT_EQ(console.colour_at(2, 7), menu.c_low);
+    EXPECT_EQ(console.colour_at(2, 8), menu.c_low);
+}
+
+// Choices on rows 6 to 8, " : one" ... " : three": a click on one takes it; a click anywhere
+// else takes the lit one, here the second after a step down.
+TEST_F(DialogTest, AClickOnAChoiceTakesIt) {
+    struct Case {
+        int column, row, chosen;
+    };
+    const Case cases[] = {{1, 6, 1}, {6, 6, 1}, {7, 6, 2}, {1, 8, 3},  {8, 8, 3}, {9, 8, 2},
+                          {3, 7, 2}, {1, 5, 2}, {1, 9, 2}, {40, 7, 2}, {1, 2, 2}};
+    for (const Case& c : cases) {
+        HeadlessConsole mouse;
+        mouse.with_mouse();
+        mouse.scan(kScanDown).move_to(c.column, c.row).click(kLeft);
+        EXPECT_EQ(exc(0), c.chosen) << c.column << ", " << c.row;
+        EXPECT_TRUE(mouse.script_done());
     }
 }
 

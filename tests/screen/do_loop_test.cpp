@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandKeyCase{"DelDeletes", "\x0a" + ibm(0x53), "del_item", 0, 2},
         CommandKeyCase{"F8Deletes", ibm('P') + ibm(0x42), "del_item", 0, 2},
         CommandKeyCase{"F5Copies", "\x0c\x0a" + ibm(0x3F), "copy_item", 1, 2},
-        CommandKeyCase{"F4OpensTheEditor", ibm(0x3E), "l_edit", 0, 1},
+        CommandKeyCase{"F4OpensTheEditor", ibm(0x3E), "l_edit_by_key", 0, 1},
         CommandKeyCase{"LettersOfTheirScanCodesDoNothing", "RS<B?>", nullptr, 0, 1},
         CommandKeyCase{"OtherFunctionKeysDoNothing", ibm(0x3B) + ibm(0x44), nullptr, 0, 1}),
     [](const testing::TestParamInfo<CommandKeyCase>& info) { return info.param.name; });

@@ -29,7 +29,7 @@ void reset_edit_commands() {
     edit_commands() = {
         [] { run("add_item", true); }, [] { run("edit_line", true); },
         [] { run("del_item", true); }, [] { run("copy_item", true); },
-        [] { run("l_edit", false); },
+        [] { run("l_edit", false); },  [] { run("l_edit_by_key", false); },
     };
     edit_calls.clear();
     edit_action = nullptr;

@@ -32,6 +32,13 @@ const Encoder kNormal = [](int code, int column, int row, bool release) {
     return normal(release ? 3 : code, column, row);
 };
 
+int status_after_enter(TmuxSession& zel) {
+    EXPECT_TRUE(zel.wait_quiet());
+    zel.send_keys({"Enter"});
+    EXPECT_TRUE(zel.wait_exit());
+    return zel.status();
+}
+
 class SelectionOnTerminal : public testing::TestWithParam<std::string> {
   protected:
     std::unique_ptr<TmuxSession> start() {
@@ -48,12 +55,6 @@ class SelectionOnTerminal : public testing::TestWithParam<std::string> {
     static void report(TmuxSession& zel, const std::string& bytes) {
         zel.send_bytes(bytes);
         ::usleep(80 * 1000);
-    }
-    static int status_after_enter(TmuxSession& zel) {
-        EXPECT_TRUE(zel.wait_quiet());
-        zel.send_keys({"Enter"});
-        EXPECT_TRUE(zel.wait_exit());
-        return zel.status();
     }
 };
 
@@ -192,6 +193,181 @@ INSTANTIATE_TEST_SUITE_P(Terminals, SelectionOnTerminal, testing::ValuesIn(kTerm
                              for (char& c : name)
                                  if (c == '-') c = '_';
                              return name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// The screens a terminal starts with, 80x24, and the DOS screen's 25 rows.
+const std::vector<int> kRows = {24, 25};
+
+// Title on row 1; Alpha, Beta, Gamma on rows 2-4 (" 1:Alpha" ...), "End" on row 5. With the
+// bar on Alpha the child column shows " 1:one" and " 2:two" on rows 2 and 3 from column 21.
+const std::string kPointingMenu =
+    "#Title\nAlpha cmd-a\n/one child-one\n/two child-two\nBeta cmd-b\nGamma cmd-g\n"
+    "/three child-three\n$End\n";
+
+// The last colour sequence the captured screen sets before `text`.
+std::string colour_of(const std::string& shown, const std::string& text) {
+    const std::size_t at = shown.find(text);
+    if (at == std::string::npos) return "missing";
+    const std::size_t sequence = shown.rfind("\x1b[", at);
+    if (sequence == std::string::npos) return "";
+    return shown.substr(sequence, shown.find('m', sequence) + 1 - sequence);
+}
+
+class PointingOnTerminal : public testing::TestWithParam<int> {
+  protected:
+    std::unique_ptr<TmuxSession> start(const std::string& menu = kPointingMenu,
+                                       std::vector<std::string> environment = {}) {
+        TmuxOptions options;
+        options.rows = GetParam();
+        options.start = false;
+        options.environment = std::move(environment);
+        auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
+        write_file(zel->path("menu.dat"), menu);
+        write_file(zel->path("editor.sh"), "printf 'Added cmd-added\\n' >> \"$1\"\n");
+        zel->start();
+        EXPECT_TRUE(zel->wait_for("End"));
+        zel->send_mouse_report(sgr(35, 50, 12));  // the first report only places the pointer
+        EXPECT_TRUE(zel->wait_quiet());
+        return zel;
+    }
+    static void click_at(TmuxSession& zel, int button, int column, int row) {
+        zel.send_mouse_report(sgr(button, column, row));
+        zel.send_mouse_report(sgr(button, column, row, true));
+    }
+};
+
+struct ClickScript {
+    const char* name;
+    std::vector<std::string> keys;  // before the click
+    int column, row;
+    int status;
+};
+
+TEST_P(PointingOnTerminal, AClickChoosesTheItemItIsOnInEitherColumn) {
+    const std::vector<ClickScript> scripts = {
+        {"a parent", {}, 2, 4, 3},
+        {"the end of a parent's label", {}, 7, 3, 2},
+        {"a child of the bar's parent", {}, 23, 3, 32},
+        {"off the items: the bar's item", {"Down"}, 50, 12, 2},
+        {"past a label: the bar's item", {}, 10, 3, 1},
+        {"a parent from inside a child list", {"Down", "Down", "Right"}, 3, 2, 1},
+        {"a child inside the open list", {"Down", "Down", "Right"}, 21, 2, 91},
+    };
+    for (const ClickScript& script : scripts) {
+        SCOPED_TRACE(script.name);
+        auto zel = start();
+        if (!script.keys.empty()) {
+            zel->send_keys(script.keys);
+            ASSERT_TRUE(zel->wait_quiet());
+        }
+        click_at(*zel, 0, script.column, script.row);
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(zel->status(), script.status);
+    }
+}
+
+// A plain right click adds in front of the item under the bar: the press put the bar on Gamma.
+TEST_P(PointingOnTerminal, ARightPressPutsTheBarOnTheItemForTheCommand) {
+    auto zel = start();
+    click_at(*zel, 2, 3, 4);
+    ASSERT_TRUE(zel->wait_for(utf8(u8"親項目として追加")));
+    zel->send_text("New cmd-n");
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_for(" 3:New"));
+    EXPECT_EQ(read_file(zel->path("menu.dat")),
+              "#Title\nAlpha cmd-a\n/one child-one\n/two child-two\nBeta cmd-b\nNew cmd-n\n"
+              "Gamma cmd-g\n/three child-three\n$End\n");
+    zel->send_keys({"C-c"});
+    ASSERT_TRUE(zel->wait_exit());
+}
+
+TEST_P(PointingOnTerminal, TheGestureLabelsAreOnTheLastRow) {
+    const int last = GetParam();
+    auto zel = start();
+    zel->send_mouse_report(sgr(2, 50, 12));
+    const std::string labels[] = {utf8(u8"ｴﾃﾞｨﾀ"), utf8(u8"編集"), utf8(u8"削除"), utf8(u8"ｺﾋﾟｰ")};
+    for (const std::string& label : labels) {
+        SCOPED_TRACE(label);
+        click_at(*zel, 0, 2, 4);  // the clicks count, wherever they are
+        ASSERT_TRUE(zel->wait_quiet());
+        EXPECT_EQ(zel->row(last), std::string(72, ' ') + label);
+    }
+    click_at(*zel, 0, 50, 12);
+    zel->send_mouse_report(sgr(2, 50, 12, true));  // five clicks: nothing starts
+    EXPECT_EQ(status_after_enter(*zel), 1);
+}
+
+// The substitution dialog lights the choice Enter would take from its first screen; a click on
+// another choice takes that one.
+TEST_P(PointingOnTerminal, TheSubstitutionDialogLightsItsFirstChoiceAndTakesAClickedOne) {
+    auto zel = start("Pick echo \\X\n\\X x1 x2 x3\n$End\n");
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_for(" : x3"));
+    ASSERT_TRUE(zel->wait_quiet());
+    const std::string shown = zel->screen_with_colours();
+    EXPECT_NE(colour_of(shown, ": x1"), colour_of(shown, ": x2")) << shown;
+    EXPECT_EQ(colour_of(shown, ": x3"), colour_of(shown, ": x2")) << shown;
+    click_at(*zel, 0, 4, 8);
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->standard_output(), "0/1 Pick echo x3  \n");
+    EXPECT_EQ(zel->status(), 1);
+}
+
+TEST_P(PointingOnTerminal, TheChangedFileNoteIsOnTheLastRowUntilTheNextKey) {
+    const std::string note = utf8(u8"ファイルが変わっていたので読み直しました。");
+    auto zel = start();
+    write_file(zel->path("menu.tmp"), "#Title\nNew cmd-new\n" + kPointingMenu.substr(7));
+    std::rename(zel->path("menu.tmp").c_str(), zel->path("menu.dat").c_str());
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_for(note));
+    EXPECT_EQ(zel->row(GetParam()), note);
+    zel->send_keys({"Down"});
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_EQ(zel->screen_text().find(note), std::string::npos);
+    EXPECT_EQ(zel->row(3), " 2:Alpha             2:two");
+    EXPECT_EQ(status_after_enter(*zel), 2);
+}
+
+TEST_P(PointingOnTerminal, AnEmptyMenuSaysSoAndInsAddsItsFirstItem) {
+    auto zel = start("#Title\n a comment\n$End\n");
+    ASSERT_TRUE(zel->wait_for(utf8(u8"項目がありません。")));
+    zel->send_keys({"IC"});
+    ASSERT_TRUE(zel->wait_for(utf8(u8"親項目として追加")));
+    zel->send_text("First cmd-f");
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_for(" 1:First"));
+    EXPECT_EQ(zel->screen_text().find(utf8(u8"項目がありません")), std::string::npos);
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->standard_output(), "0/1 First cmd-f  \n");
+    EXPECT_EQ(zel->status(), 1);
+}
+
+// F4 without option e: $EDITOR, run as a shell runs it, then the menu is loaded again.
+TEST_P(PointingOnTerminal, F4OpensTheUsersEditorAndSaysWhenItCannotStart) {
+    auto zel = start(kPointingMenu, {"VISUAL=", "EDITOR=sh ./editor.sh"});
+    zel->send_keys({"F4"});
+    ASSERT_TRUE(zel->wait_for(" 4:Added"));
+    EXPECT_EQ(read_file(zel->path("menu.dat")), kPointingMenu + "Added cmd-added\n");
+    zel->send_keys({"C-c"});
+    ASSERT_TRUE(zel->wait_exit());
+
+    zel = start(kPointingMenu, {"VISUAL=no-such-editor-of-zel"});
+    zel->send_keys({"F4"});
+    ASSERT_TRUE(zel->wait_for(utf8(u8"エディタを起動できませんでした。")));
+    EXPECT_EQ(zel->row(2), "no-such-editor-of-zel");
+    zel->send_keys({"x"});
+    ASSERT_TRUE(zel->wait_for(" 3:Gamma"));
+    EXPECT_EQ(status_after_enter(*zel), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PointingOnTerminal, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Rows" + std::to_string(info.param);
                          });
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "screen/pointing.h"
+
+#include <cstring>
+
+#include "console/conio.h"
+#include "menu/model.h"
+#include "screen/do_loop.h"
+#include "screen/menu_draw.h"
+
+namespace {
+
+// An item is written "%2d:%s": two columns of number, the colon, the label byte by byte.
+bool on_item_text(int column, int from, const char* label) {
+    return column >= from && column <= from + 2 + static_cast<int>(std::strlen(label));
+}
+
+// The parent whose child list the child column shows: the open one, or the one under the bar.
+int shown_parent() {
+    const int p = menu.lev != 0 ? menu.lev : menu.i;
+    return p >= 1 && p <= menu.l_max[0] ? p : 0;
+}
+
+// Rows where the child column is drawn or cleared cut the left column at its edge.
+int left_column_end(int row) {
+    return row <= menu.max_i + menu.endtitles + 2 ? kChildColumn - 1 : kScreenColumns;
+}
+
+}  // namespace
+
+std::optional<MenuEntry> item_at(TextCell cell) {
+    const int p = shown_parent();
+    const int j = cell.row - 1;
+    if (p != 0 && j >= 1 && j <= menu.l_max[p] &&
+        on_item_text(cell.column, kChildColumn, menu.item[p][j]))
+        return MenuEntry{p, j};
+    const int k = cell.row - menu.titles;
+    if (k >= 1 && k <= menu.l_max[0] && cell.column <= left_column_end(cell.row) &&
+        on_item_text(cell.column, 1, menu.item[0][k]))
+        return MenuEntry{0, k};
+    return std::nullopt;
+}
+
+void point_bar_at(std::optional<TextCell> cell) {
+    if (!cell) return;
+    const std::optional<MenuEntry> entry = item_at(*cell);
+    if (!entry) return;
+    if (entry->lev == 0 && menu.lev != 0) uplevel();
+    if (entry->lev != 0 && menu.lev == 0) downlevel();
+    menu.pi = menu.i;
+    menu.i = entry->i;
+    re_print();
+}

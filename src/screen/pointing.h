@@ -1,0 +1,18 @@
+// Pointing at the menu: the item whose cells hold a text cell, and the bar moved onto it.
+#pragma once
+
+#include <optional>
+
+#include "input/press_cell.h"
+
+struct MenuEntry {
+    int lev;  // 0 a parent, p a child of parent p
+    int i;
+};
+
+// The item drawn on `cell`, from its number to the end of its label: a parent in the left
+// column, or a child of the list the child column shows.
+std::optional<MenuEntry> item_at(TextCell cell);
+// Moves the bar onto the item drawn on `cell`, opening or leaving the child list as the keys
+// would; anywhere else, or without a cell, the bar stays.
+void point_bar_at(std::optional<TextCell> cell);

@@ -1,0 +1,106 @@
+// The bottom row: the gesture label and the changed-file note go on the terminal's last row when
+// it shows fewer rows than the menu's, and what the note covered comes back when it goes.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "charset/sjis_literal.h"
+#include "console/dos_keys.h"
+#include "input/mymouse.h"
+#include "menu/model.h"
+#include "screen/do_loop.h"
+#include "screen/fake_edit_commands.h"
+#include "screen/menu_draw.h"
+#include "screen/menu_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kNote = "ファイルが変わっていたので読み直しました。"_sj;
+
+void run_loop() {
+    try {
+        do_loop();
+        ADD_FAILURE() << "the loop returned";
+    } catch (const ScriptRanDry&) {
+    }
+}
+
+struct LabelCase {
+    int shown_rows;
+    int low_max;
+    int row;  // of the label
+};
+
+class GestureLabelRow : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(GestureLabelRow, IsTheLowerOfTheMenusAndTheTerminalsLastRow) {
+    const LabelCase& k = GetParam();
+    HeadlessConsole console(k.shown_rows);
+    reg = REGPACK{};
+    reset_edit_commands();
+    load_shape({{}, {{"A", {"a1"}}}, {}});
+    menu.low_max = menu.max_item = k.low_max;
+    console.with_mouse();
+    console.move_to(40, 12).press(2).click(1);
+    run_loop();
+    EXPECT_EQ(bottom_row(), k.row);
+    EXPECT_EQ(console.text(73, k.row, 5), "ｴﾃﾞｨﾀ"_sj);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GestureLabelRow,
+                         testing::Values(LabelCase{25, 21, 25}, LabelCase{24, 21, 24},
+                                         LabelCase{12, 21, 12}, LabelCase{40, 30, 34},
+                                         LabelCase{30, 30, 30}),
+                         [](const testing::TestParamInfo<LabelCase>& info) {
+                             return std::to_string(info.param.shown_rows) + "RowsLimit" +
+                                    std::to_string(info.param.low_max - 1);
+                         });
+
+// On 24 rows the child column of A reaches the last row: heading, 20 children (rows 2-21),
+// three end titles (rows 22-24). A command inside the list finds the file changed and reloads.
+class ReloadNote : public testing::Test {
+  protected:
+    void SetUp() override {
+        reg = REGPACK{};
+        reset_edit_commands();
+        load_shape({{}, {{"A", numbered("a", 20)}, {"B", {}}}, {"E1", "E2", "E3"}});
+        edit_action = [](const std::string&) {
+            menu.reloaded_note = true;
+            redraw_as_a_command_does();
+        };
+        console.scan(kScanRight).scan(kScanF1 + 4);  // into A's list, then F5
+    }
+    HeadlessConsole console{24};
+};
+
+TEST_F(ReloadNote, IsShownOnTheLastRowOverTheMenu) {
+    run_loop();
+    EXPECT_EQ(console.text(1, 24, static_cast<int>(kNote.size())), kNote);
+    EXPECT_EQ(console.colour_at(1, 24), menu.c_hight);
+}
+
+TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
+    console.key('x');
+    run_loop();
+    EXPECT_FALSE(menu.reloaded_note);
+    EXPECT_EQ(console.row_text(24), std::string(20, ' ') + "E3");
+    EXPECT_EQ(console.row_text(3), "E1" + std::string(18, ' ') + " 2:a2");
+    EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);  // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 2), menu.c_hight);  // the bar on child 1
+}
+
+TEST(EmptyMenu, SaysSoBelowItsTitles) {
+    HeadlessConsole console;
+    reg = REGPACK{};
+    reset_edit_commands();
+    load_shape({{"Title"}, {}, {"End"}});
+    console.key('x');
+    run_loop();
+    EXPECT_EQ(console.row_text(1), "Title");
+    EXPECT_EQ(console.row_text(2), "End");
+    EXPECT_EQ(console.row_text(3), "項目がありません。 Ins: 追加   Esc: 終了"_sj);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// Pointing at the menu: a left click chooses the item whose cells it is on, a right press puts
+// the bar there for the editing commands, and a click anywhere else acts on the bar's item.
+#include "screen/pointing.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/mymouse.h"
+#include "menu/model.h"
+#include "screen/do_loop.h"
+#include "screen/fake_edit_commands.h"
+#include "screen/menu_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Parents " 1:A", " 2:B", " 3:LongParentLabelXYZW" on rows 1-3, "End" on row 4; on the parent
+// level the child column shows the bar parent's children from row 2: " 1:a1" to "10:a10".
+MenuShape three_parents() {
+    return {{},
+            {{"A", numbered("a", 10)}, {"B", numbered("b", 3)}, {"LongParentLabelXYZW", {}}},
+            {"End"}};
+}
+
+class Pointing : public testing::Test {
+  protected:
+    void SetUp() override {
+        reg = REGPACK{};
+        reset_edit_commands();
+        load_shape(three_parents());
+        console.with_mouse();
+        console.move_to(40, 12);  // the first report only places the pointer
+    }
+    // A press and a release on one cell, with no motion before them: the bar moves only by
+    // where they are.
+    void click_at(int button, int column, int row) {
+        console.mouse({MouseReport::Kind::press, column, row, button});
+        console.mouse({MouseReport::Kind::release, column, row, button});
+    }
+    std::optional<int> run_loop() {
+        try {
+            return do_loop();
+        } catch (const ScriptRanDry&) {
+            return std::nullopt;
+        }
+    }
+    HeadlessConsole console;
+};
+
+struct ClickCase {
+    const char* name;
+    std::string keys;  // before the click
+    int column, row;
+    int lev, i, beeps;  // the choice, and the level beeps on the way
+};
+
+class LeftClick : public Pointing, public testing::WithParamInterface<ClickCase> {};
+
+TEST_P(LeftClick, ChoosesTheItemUnderItOrElseTheBarsItem) {
+    const ClickCase& k = GetParam();
+    console.keys(k.keys);
+    click_at(1, k.column, k.row);
+    EXPECT_EQ(run_loop(), k.i);
+    EXPECT_EQ(menu.lev, k.lev);
+    EXPECT_EQ(console.beeps(), k.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, LeftClick,
+    testing::Values(ClickCase{"ParentNumber", "", 1, 2, 0, 2, 0},
+                    ClickCase{"ParentLabelEnd", "", 4, 2, 0, 2, 0},
+                    ClickCase{"PastTheParentLabel", "\x0a", 5, 1, 0, 2, 0},
+                    ClickCase{"LongParentCutAtTheChildColumn", "", 20, 3, 0, 3, 0},
+                    ClickCase{"LongParentUnderTheChildColumn", "", 21, 3, 1, 2, 1},
+                    ClickCase{"ChildOfTheBarsParent", "", 21, 4, 1, 3, 1},
+                    ClickCase{"TwoDigitChildLabelEnd", "", 26, 11, 1, 10, 1},
+                    ClickCase{"PastTheChildLabel", "", 27, 11, 0, 1, 0},
+                    ClickCase{"ChildHeading", "", 22, 1, 0, 1, 0},
+                    ClickCase{"EndTitle", "\x0a", 2, 4, 0, 2, 0},
+                    ClickCase{"EmptyCorner", "\x0a", 70, 20, 0, 2, 0},
+                    ClickCase{"ChildInsideTheOpenList", "\x0a\x0c", 23, 4, 2, 3, 1},
+                    ClickCase{"ParentFromInsideAList", "\x0a\x0c\x0a", 2, 1, 0, 1, 2},
+                    ClickCase{"OffItemsInsideAList", "\x0a\x0c\x0a", 30, 20, 2, 2, 1}),
+    [](const testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
+
+TEST_F(Pointing, TheClickedItemIsLitWhenChosen) {
+    click_at(1, 22, 5);
+    EXPECT_EQ(run_loop(), 4);
+    EXPECT_EQ(console.colour_at(21, 5), menu.c_hight);
+    EXPECT_EQ(console.colour_at(21, 2), menu.c_low);
+    EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);  // the open parent's mark
+}
+
+struct RightCase {
+    const char* name;
+    int column, row;
+    int clicks;           // left clicks during the hold
+    int column2, row2;    // where they are
+    const char* command;  // what the release starts
+    int lev, i;           // where the bar is when it starts
+};
+
+class RightPress : public Pointing, public testing::WithParamInterface<RightCase> {};
+
+// The commands act on the item the right press was on; the left clicks that count the
+// commands move nothing, wherever they are.
+TEST_P(RightPress, PutsTheBarOnTheItemFirst) {
+    const RightCase& k = GetParam();
+    int lev = -1, i = -1;
+    edit_action = [&](const std::string&) {
+        lev = menu.lev;
+        i = menu.i;
+        redraw_as_a_command_does();
+    };
+    console.key(0x0a);
+    console.mouse({MouseReport::Kind::press, k.column, k.row, 2});
+    for (int n = 0; n < k.clicks; ++n) click_at(1, k.column2, k.row2);
+    console.mouse({MouseReport::Kind::release, k.column, k.row, 2});
+    EXPECT_EQ(run_loop(), std::nullopt);
+    EXPECT_EQ(edit_calls, std::vector<std::string>{k.command});
+    EXPECT_EQ(lev, k.lev);
+    EXPECT_EQ(i, k.i);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, RightPress,
+    testing::Values(RightCase{"AddOnAParent", 3, 1, 0, 0, 0, "add_item", 0, 1},
+                    RightCase{"EditAChildOfTheBarsParent", 21, 3, 2, 1, 3, "edit_line", 2, 2},
+                    RightCase{"DeleteWithClicksElsewhere", 1, 3, 3, 22, 2, "del_item", 0, 3},
+                    RightCase{"CopyOffTheItems", 60, 20, 4, 1, 1, "copy_item", 0, 2}),
+    [](const testing::TestParamInfo<RightCase>& info) { return info.param.name; });
+
+TEST(ItemAt, ANumberOfOneDigitIsDrawnWithItsBlank) {
+    load_shape(three_parents());
+    menu.lev = 0;
+    menu.i = 1;
+    EXPECT_EQ(item_at({1, 1})->i, 1);  // the blank before "1" belongs to the item
+    EXPECT_EQ(item_at({21, 2})->lev, 1);
+    EXPECT_FALSE(item_at({0, 1}));
+    EXPECT_FALSE(item_at({1, 0}));
+    menu.i = 3;  // a parent without children: nothing is shown in the child column
+    EXPECT_FALSE(item_at({21, 2}));
+}
+
+}  // namespace
