@@ -1,5 +1,5 @@
 # The commands of the README. Each installs the Debian packages it needs when they are missing.
-PACKAGES := g++ cmake make pkg-config libncurses-dev
+PACKAGES := g++ cmake make pkg-config libncurses-dev libacl1-dev
 TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux locales bash zsh
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-14-dev
 DEB_PACKAGES := $(PACKAGES) dpkg-dev file lintian tmux
