@@ -177,6 +177,7 @@ FileRewrite::Start FileRewrite::start(const LoadedContent& loaded, int wait_ms,
     if (!claim_temporary(target_, copy_, wait_ms, deferred)) return Start::failed;
     struct stat info;
     if (::fstat(in_.descriptor(), &info) != 0) return Start::failed;
+    mode_ = info.st_mode & 07777;
     if (info.st_nlink == 1 && give_identity(in_.descriptor(), copy_.descriptor()))
         return Start::ready;
     in_place_ = true;
@@ -213,11 +214,26 @@ FileRewrite::Start FileRewrite::write_over(const LoadedContent& loaded) {
     return Start::ready;
 }
 
+// A write by a user without the right to keep them clears the set-id bits and a file
+// capability: the identity is given once more after the content, and the mode of a file
+// written over is put back where this user may.
 bool FileRewrite::sync() {
     TextFile& written = destination();
-    const bool synced = (!in_place_ || written.end_here()) && written.sync();
-    if (!synced) errno = written.error();
-    return synced;
+    if (!(in_place_ ? written.end_here() : written.sync())) {
+        errno = written.error();
+        return false;
+    }
+    if (in_place_) {
+        ::fchmod(written.descriptor(), mode_);
+    } else if (!give_identity(in_.descriptor(), written.descriptor())) {
+        errno = EPERM;
+        return false;
+    }
+    if (!written.sync()) {
+        errno = written.error();
+        return false;
+    }
+    return true;
 }
 
 bool FileRewrite::finish() {

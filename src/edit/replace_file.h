@@ -70,6 +70,7 @@ class FileRewrite {
     TextFile& in_;
     TextFile copy_;  // the temporary file
     TextFile in_place_file_;
+    unsigned mode_ = 0;  // the data file's mode bits
     bool in_place_ = false;
     bool written_over_ = false;  // the data file may hold some of the new content
     bool finished_ = false;

@@ -142,6 +142,8 @@ TEST_F(KeptIdentity, SymbolicLinkToTheFile) {
 TEST_F(KeptIdentity, SecondHardLinkIsWrittenOverAndStaysALink) {
     prepare();
     ASSERT_EQ(::link(data.c_str(), dir.path("other.dat").c_str()), 0);
+    // A write clears the set-user-ID bit where its writer may not keep it: it is put back.
+    ASSERT_EQ(::chmod(data.c_str(), 04754), 0);
     expect_kept(Editor::this_user, Way::written_over);
     EXPECT_EQ(read_file(dir.path("other.dat")), kAfter);
 }
