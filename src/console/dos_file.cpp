@@ -105,17 +105,45 @@ bool TextFile::open(const char* path, const char* mode) {
     return true;
 }
 
-bool TextFile::create_new(const char* path, unsigned permissions) {
+bool TextFile::create_new(int directory, const char* name, unsigned permissions) {
     close();
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions & 0777);
+    // Read and write: a copy kept for safety is read back.
+    int fd = ::openat(directory, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      permissions & 0777);
     if (fd < 0) return false;
-    // The umask must not narrow the bits the caller asked for (a rewrite keeps the file's mode).
+    // The umask must not narrow the bits the caller asked for.
     if (::fchmod(fd, permissions & 0777) != 0) {
+        const int error = errno;
         ::close(fd);
-        ::unlink(path);
+        ::unlinkat(directory, name, 0);
+        errno = error;
         return false;
     }
     adopt(fd, true);
+    return true;
+}
+
+bool TextFile::open_over(int directory, const char* name) {
+    close();
+    int fd = ::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    adopt(fd, true);
+    return true;
+}
+
+bool TextFile::read_written() {
+    if (fd_ < 0 || !writing_ || !flush()) return false;
+    if (::lseek(fd_, 0, SEEK_SET) < 0) {
+        fail(errno);
+        return false;
+    }
+    adopt(fd_, false);
     return true;
 }
 
@@ -321,6 +349,12 @@ bool TextFile::write(const char* bytes, std::size_t length) {
 bool TextFile::sync() {
     if (fd_ < 0 || !writing_) return fd_ >= 0 && !failed_;
     if (flush() && ::fsync(fd_) != 0) fail(errno);
+    return !failed_;
+}
+
+bool TextFile::end_here() {
+    if (fd_ < 0 || !writing_) return false;
+    if (flush() && ::ftruncate(fd_, position_) != 0) fail(errno);
     return !failed_;
 }
 

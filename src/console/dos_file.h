@@ -35,10 +35,18 @@ class TextFile {
     // for reading, anything but a regular file, and a file too large for 32-bit positions, which
     // could not be rewritten without loss).
     bool open(const char* path, const char* mode);
-    // Creates a new file that must not exist yet, for writing, with the permission bits given
-    // (rwx for user, group and others; the umask does not narrow them, set-id bits are dropped).
-    bool create_new(const char* path, unsigned permissions);
+    // Creates a new file `name` in the directory open as `directory` (AT_FDCWD: the current one)
+    // that must not exist yet, not even as a symbolic link, for writing, with the permission bits
+    // given (rwx for user, group and others; the umask does not narrow them, set-id bits are
+    // dropped).
+    bool create_new(int directory, const char* name, unsigned permissions);
+    // Opens the file `name` in `directory` for writing over it from its start, without emptying
+    // it first; a symbolic link is not followed.
+    bool open_over(int directory, const char* name);
+    // What was written, read again from its start: the file becomes one open for reading.
+    bool read_written();
     bool is_open() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
     // The file's identity when it was opened, and as it is now (false when it cannot be had).
     const FileIdentity& opened_identity() const { return identity_; }
     bool identity_now(FileIdentity& identity) const;
@@ -84,6 +92,9 @@ class TextFile {
     bool write(const char* bytes, std::size_t length);
     // Writes buffered data and forces it to the disk. False on any error so far.
     bool sync();
+    // Ends the file after the bytes written, so that a file written over keeps nothing of its
+    // old end. False on any error so far.
+    bool end_here();
     // False when a write or the close failed. A file not open closes successfully.
     bool close();
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "charset/charset.h"
+#include "charset/visible_controls.h"
 #include "console/dos_sys.h"
+#include "console/standard_streams.h"
 
 int dos_printf(const char* format, ...) {
     char small[1024];
@@ -36,7 +38,12 @@ int dos_printf(const char* format, ...) {
     return length;
 }
 
-int dos_puts(const char* line) {
+int dos_puts(const char* line, TextEncoding encoding) {
+    std::string shown;
+    if (standard_output_is_terminal()) {
+        shown = with_visible_controls(line, encoding);
+        line = shown.c_str();
+    }
     if (std::fputs(line, stdout) == EOF || std::fputc('\n', stdout) == EOF) return EOF;
     return 0;
 }

@@ -1,18 +1,27 @@
 // The file-system steps of a safe rewrite: where the data file really lies, the temporary file
-// beside it, and the replacement in one step.
+// beside it, and the replacement in one step, or, where a new file cannot be the same file, the
+// write over the data file itself from a copy kept until it is done.
 #pragma once
 
 #include <string>
 
+#include "console/dos_file.h"
+
 class EndingSignalsDeferred;
-class TextFile;
+struct LoadedContent;
 
 struct RewriteTarget {
+    RewriteTarget() = default;
+    RewriteTarget(const RewriteTarget&) = delete;
+    RewriteTarget& operator=(const RewriteTarget&) = delete;
+    ~RewriteTarget();
+
     std::string path;       // the data file with every symbolic link resolved
+    std::string name;       // its name in `directory`
     std::string temporary;  // beside it: the name up to its first dot, then ".$$$"
-    unsigned permissions = 0;
-    unsigned owner = 0;
-    unsigned group = 0;
+    // The data file's directory, held open: once the rewrite has begun, no name is looked up
+    // along a path again, which another user could have turned into a symbolic link meanwhile.
+    int directory = -1;
 };
 
 // The temporary file's name for a file name: up to its first dot (not the leading dot of a
@@ -22,20 +31,57 @@ std::string temporary_name(const std::string& file_name);
 // False, errno set, when `data_file` is not a regular file that can be reached and written.
 bool find_rewrite_target(const char* data_file, RewriteTarget& target);
 
-// Creates the temporary file as `out`, locked for as long as `out` stays open, so that another
-// run tells it from one that a killed run left behind: such a regular file is removed (a
-// symbolic link is never followed). Waits up to `wait_ms` while another running zel writes one
-// of the same name. False, errno set, when something else stands there (EEXIST), the wait ran
-// out (EBUSY) or the file cannot be created. Signals held back by `deferred` get through while
-// it waits.
+// One rewrite of the data file `in` (open, locked and found to be the file loaded): where the
+// changed copy is read from and written to, and its end. The temporary file gets the data
+// file's identity and then takes its place by a rename. Where a new file cannot be the same
+// file (more links than one, an owner, group, mode bit, ACL or attribute it cannot have), the
+// data file is written over instead, from a full copy of it in the temporary file that stays
+// until the new content is on the disk: a crash at any moment leaves the old content in one of
+// the two. A copy left so by a run that ended in the middle is never removed by another one.
+class FileRewrite {
+  public:
+    FileRewrite(RewriteTarget& target, TextFile& in) : target_(target), in_(in) {}
+    FileRewrite(const FileRewrite&) = delete;
+    FileRewrite& operator=(const FileRewrite&) = delete;
+    // Undoes what was not finished: the temporary file goes, and a data file written over gets
+    // its old content back from the copy.
+    ~FileRewrite();
+
+    enum class Start { ready, changed, failed };
+    // Claims the temporary file (see claim_temporary) and chooses the way. `changed`: the data
+    // file no longer holds `loaded`; `failed`: errno says why.
+    Start start(const LoadedContent& loaded, int wait_ms, EndingSignalsDeferred& deferred);
+    // The old content, and where the changed copy goes.
+    TextFile& source() { return in_place_ ? copy_ : in_; }
+    TextFile& destination() { return in_place_ ? in_place_file_ : copy_; }
+    bool in_place() const { return in_place_; }
+    // Forces the changed copy to the disk (a data file written over ends where it does);
+    // false, errno set, when that failed.
+    bool sync();
+    // Puts the changed copy in place and makes the change durable; false, errno set, when
+    // that failed (the data file is then as it was).
+    bool finish();
+
+  private:
+    Start write_over(const LoadedContent& loaded);
+    bool restore();
+
+    RewriteTarget& target_;
+    TextFile& in_;
+    TextFile copy_;  // the temporary file
+    TextFile in_place_file_;
+    unsigned mode_ = 0;  // the data file's mode bits
+    bool in_place_ = false;
+    bool written_over_ = false;  // the data file may hold some of the new content
+    bool finished_ = false;
+};
+
+// Creates the temporary file as `out`, readable and writable by this user alone, locked for as
+// long as `out` stays open, so that another run tells it from one that a killed run left
+// behind: such a regular file is removed (a symbolic link is never followed), unless it is the
+// copy of a file that was being written over. Waits up to `wait_ms` while another running zel
+// writes one of the same name. False, errno set, when something else stands there (EEXIST), the
+// wait ran out (EBUSY) or the file cannot be created. Signals held back by `deferred` get
+// through while it waits.
 bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms,
                      EndingSignalsDeferred& deferred);
-
-// Gives the new temporary file the data file's owner and group where this user may (root
-// editing another's file would otherwise take it over), keeping its permission bits.
-void keep_owner(const RewriteTarget& target);
-
-// Puts `temporary` in the place of `path` in one step and makes the change durable.
-bool replace_with(const std::string& temporary, const std::string& path);
-
-void remove_temporary(const std::string& path);

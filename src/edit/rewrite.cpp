@@ -272,31 +272,31 @@ Outcome rewrite_file(const Change& change) {
 
     // From the temporary file's creation to the replacement, a signal waits for the end.
     EndingSignalsDeferred deferred;
-    TextFile out;
-    if (!claim_temporary(target, out, kLockWaitMs, deferred)) return failed(errno);
-    keep_owner(target);
+    FileRewrite rewrite(target, in);
+    switch (rewrite.start(menu.loaded, kLockWaitMs, deferred)) {
+        case FileRewrite::Start::ready:
+            break;
+        case FileRewrite::Start::changed:
+            return changed();
+        case FileRewrite::Start::failed:
+            return failed(errno);
+    }
+    TextFile& source = rewrite.source();
     // A BOM stays in front of the first line, whatever the change does to that line.
-    ChangedCopy lines(in, out, skip_bom(in) ? static_cast<std::int64_t>(kUtf8Bom.size()) : 0);
+    ChangedCopy lines(source, rewrite.destination(),
+                      skip_bom(source) ? static_cast<std::int64_t>(kUtf8Bom.size()) : 0);
     const bool placed = copy_with_change(lines, change);
     std::uint64_t hash = 0;
     std::int64_t length = 0;
-    Outcome outcome = done();
-    if (lines.error() != 0) {
-        outcome = failed(lines.error());
-    } else if (!in.content_hash(hash, length) || hash != menu.loaded.hash ||
-               length != menu.loaded.length || !placed) {
-        outcome = changed();
-    } else if (!out.sync()) {
-        outcome = failed(out.error());
-    } else if (!same_as_loaded(in, target.path.c_str())) {
-        outcome = changed();
-    } else if (!replace_with(target.temporary, target.path)) {
-        outcome = failed(errno);
-    }
-    if (outcome.kind != Outcome::Kind::done) remove_temporary(target.temporary);
-    // The temporary file's lock goes with its last descriptor, after the replacement.
-    out.close();
-    return outcome;
+    if (lines.error() != 0) return failed(lines.error());
+    if (!source.content_hash(hash, length) || hash != menu.loaded.hash ||
+        length != menu.loaded.length || !placed)
+        return changed();
+    if (!rewrite.sync()) return failed(errno);
+    // Written over, the data file is no longer the one loaded; it stayed locked meanwhile.
+    if (!rewrite.in_place() && !same_as_loaded(in, target.path.c_str())) return changed();
+    if (!rewrite.finish()) return failed(errno);
+    return done();
 }
 
 bool plan_change(Rewrite kind, const char* line, Change& change) {

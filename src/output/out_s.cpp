@@ -118,7 +118,7 @@ int out_s(const char* fn, int a, int b, std::string& ret_s) {
     _setcursortype(1);
     clrscr();
     // A line that did not reach its reader must not end the run as a choice.
-    if (dos_puts(ret_s.c_str()) == EOF || std::fflush(stdout) != 0) {
+    if (dos_puts(ret_s.c_str(), menu.encoding) == EOF || std::fflush(stdout) != 0) {
         const int error = errno;
         write_message(
             locale_text({"選んだ行を書き出せません"_sj, "the output line could not be written"}),

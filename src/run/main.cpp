@@ -1,11 +1,13 @@
 // zel: a two-level menu selector. Start-up, then the menu on the terminal until a choice.
 #include "console/dos_sys.h"
+#include "console/standard_streams.h"
 #include "run/main_loop.h"
 #include "run/messages.h"
 #include "run/platform.h"
 #include "run/startup.h"
 
 int main(int argc, char** argv) {
+    open_standard_descriptors();
     start_up(argc, argv);
     const TerminalOpening opening = open_console();
     if (opening != TerminalOpening::opened) {

@@ -224,12 +224,12 @@ TEST(TextFile, CreateNewRefusesAnExistingFileAndSetsThePermissionBitsGiven) {
     std::string path = dir.path("new.txt");
     write_file(path, "keep\r\n");
     TextFile out;
-    EXPECT_FALSE(out.create_new(path.c_str(), 0600));
+    EXPECT_FALSE(out.create_new(AT_FDCWD, path.c_str(), 0600));
     EXPECT_EQ(read_file(path), "keep\r\n");
 
     std::string fresh = dir.path("fresh.txt");
     mode_t old_mask = umask(077);
-    bool created = out.create_new(fresh.c_str(), 04644);
+    bool created = out.create_new(AT_FDCWD, fresh.c_str(), 04644);
     umask(old_mask);
     ASSERT_TRUE(created);
     EXPECT_TRUE(out.write("x\n", 2));

@@ -47,8 +47,9 @@ TEST(DosStdout, WritesATextTheLocaleCannotHoldAsItIs) {
 
 TEST(DosStdout, WritesAnOutputLineByteForByte) {
     const std::string line = "cd \"表\" \x1b"_sj + std::string("\x81");
-    EXPECT_EQ(standard_output_of([&] { dos_puts(line.c_str()); }), line + "\n");
-    EXPECT_EQ(standard_output_of([] { dos_puts(""); }), "\n");
+    EXPECT_EQ(standard_output_of([&] { dos_puts(line.c_str(), TextEncoding::shift_jis); }),
+              line + "\n");
+    EXPECT_EQ(standard_output_of([] { dos_puts("", TextEncoding::utf8); }), "\n");
 }
 
 }  // namespace

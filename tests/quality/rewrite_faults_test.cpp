@@ -1,6 +1,6 @@
-// A rewrite that meets a full disk, a directory it may not write, or a rename that is refused
-// leaves the data file byte for byte as it was and no temporary file behind; the user sees the
-// failure screen with the system's reason, and standard output stays clean.
+// A rewrite that meets a full disk or a directory it may not write leaves the data file byte for
+// byte as it was and no temporary file behind; the user sees the failure screen with the system's
+// reason, and standard output stays clean.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -68,8 +68,6 @@ class RewriteFault : public ScratchMenuTest {
         EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
         EXPECT_EQ(read_file(output), "");
     }
-
-    bool root() const { return ::geteuid() == 0; }
 };
 
 TEST_F(RewriteFault, FullFileSystem) {
@@ -103,19 +101,6 @@ TEST_F(RewriteFault, DirectoryNotWritable) {
     // Root writes anywhere: the child runs as an ordinary user.
     expect_clean_failure(locked, As::nobody, EACCES);
     ::chmod(locked.c_str(), 0755);
-}
-
-TEST_F(RewriteFault, RenameRefused) {
-    if (!root()) GTEST_SKIP() << "needs a second user";
-    // In a sticky directory an ordinary user may create the temporary file but may not
-    // replace root's data file with it.
-    const std::string sticky = dir.path("sticky");
-    std::filesystem::create_directory(sticky);
-    ::chmod(dir.dir().c_str(), 0755);
-    ::chmod(sticky.c_str(), 01777);
-    write_file(sticky + "/main.dat", "");
-    ::chmod((sticky + "/main.dat").c_str(), 0666);
-    expect_clean_failure(sticky, As::nobody, EPERM);
 }
 
 }  // namespace

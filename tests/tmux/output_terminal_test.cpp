@@ -240,4 +240,86 @@ INSTANTIATE_TEST_SUITE_P(Terminals, OutputRun,
                              return name;
                          });
 
+// A menu line that would set the window's title and write the clipboard (OSC 0 and 52), with a
+// tab and the kanji 亜, whose second byte 9Fh is a C1 control's in Latin-1; a UTF-8 menu's line
+// ends in the C1 control U+009B. On the terminal the controls are shown escaped and the
+// terminal obeys none; in a file the line is the menu's bytes.
+class ControlLine : public testing::TestWithParam<FileForm> {};
+
+TEST_P(ControlLine, IsShownEscapedOnTheTerminalAndWrittenByteForByteElsewhere) {
+    const FileForm form = GetParam();
+    const std::string utf8_c1 = form == FileForm::utf8 ? "\xc2\x9b" : "";
+    const std::string line =
+        in_form("ls echo hi \x1b]52;c;aGVsbG8=\x07\x1b]0;PWNED\x07 亜\t."_sj, form) + utf8_c1;
+    const std::string escaped = "0/1 ls echo hi \\x1b]52;c;aGVsbG8=\\x07\\x1b]0;PWNED\\x07 ";
+    for (const auto output : {TmuxOptions::Output::terminal, TmuxOptions::Output::file}) {
+        const bool on_terminal = output == TmuxOptions::Output::terminal;
+        SCOPED_TRACE(on_terminal ? "on the terminal" : "in a file");
+        TmuxOptions options;
+        options.start = false;
+        options.output = output;
+        TmuxSession zel({"menu.dat"}, options);
+        write_file(zel.path("menu.dat"), line + "\n");
+        zel.start();
+        ASSERT_TRUE(zel.wait_for(" 1:"));
+        const std::string title = zel.display("#{pane_title}");
+        zel.send_keys({"Enter"});
+        ASSERT_TRUE(zel.wait_exit());
+        EXPECT_EQ(zel.status(), 1);
+        if (!on_terminal) {
+            EXPECT_EQ(zel.standard_output(), "0/1 " + line + "  \n");
+            continue;
+        }
+        ASSERT_TRUE(zel.wait_for(escaped)) << "the controls were not shown";
+        const std::string screen = zel.screen_text();
+        EXPECT_EQ(zel.display("#{pane_title}"), title);
+        if (form == FileForm::utf8) {
+            EXPECT_NE(screen.find("亜\\x09.\\xc2\\x9b"), std::string::npos) << screen;
+        } else {
+            EXPECT_NE(screen.find("\\x09."), std::string::npos) << screen;
+            EXPECT_EQ(screen.find("\\x9f"), std::string::npos) << "a kanji was cut: " << screen;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ControlLine,
+                         testing::Values(FileForm::shift_jis, FileForm::utf8),
+                         [](const testing::TestParamInfo<FileForm>& info) {
+                             return info.param == FileForm::shift_jis ? "ShiftJis" : "Utf8";
+                         });
+
+// A standard descriptor closed by the caller: the terminal never lands on it, the menu works,
+// and only a closed standard output fails, when the chosen line is written.
+TEST(ClosedDescriptor, TheMenuRunsAndOnlyAClosedOutputFailsTheChoice) {
+    struct Case {
+        const char* redirection;
+        std::string output;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"2>&-", "0/1 f1 echo flat  \n", 1, ""},
+        {"<&-", "0/1 f1 echo flat  \n", 1, ""},
+        {">&-", "", 255, "zel: the output line could not be written\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redirection);
+        TmuxOptions options;
+        options.start = false;
+        options.redirections = c.redirection;
+        TmuxSession zel({"flat.dat"}, options);
+        write_file(zel.path("flat.dat"), kFlat);
+        zel.start();
+        ASSERT_TRUE(zel.wait_for(" 2:"));
+        ASSERT_TRUE(zel.wait_quiet());
+        zel.send_keys({"Enter"});
+        ASSERT_TRUE(zel.wait_exit());
+        EXPECT_EQ(zel.status(), c.status);
+        EXPECT_EQ(zel.standard_output(), c.output);
+        EXPECT_EQ(zel.standard_error(), c.error);
+        EXPECT_EQ(zel.stty_after(), zel.stty_before());
+        EXPECT_EQ(zel.display("#{alternate_on} #{mouse_any_flag}"), "0 0");
+    }
+}
+
 }  // namespace

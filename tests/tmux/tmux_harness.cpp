@@ -178,12 +178,13 @@ void TmuxSession::start() {
     std::string script =
         "trap : INT QUIT; cd " + shell_quote(dir_) + " || exit 1; " + exports + "; stty -g >" + c +
         "/stty_before 2>/dev/null; " + closed_pipe + "set -m; \"$0\" \"$@\" " +
-        output_redirection(c) + (options_.errors_to_terminal ? "" : "2>" + c + "/stderr") +
-        " & pid=$!; fg %1 >/dev/null; st=$?; " + "while kill -0 $pid 2>/dev/null; do stty -g >" +
-        c + "/stty_stopped 2>/dev/null; touch " + c + "/stopped; until [ -e " + c +
-        "/resume ]; do sleep 0.02; done; rm -f " + c + "/resume " + c +
-        "/stopped; fg %1 >/dev/null; st=$?; done; echo $st >" + c + "/status.part; stty -g >" + c +
-        "/stty_after 2>/dev/null; mv " + c + "/status.part " + c + "/status; exec sleep 100000";
+        output_redirection(c) + (options_.errors_to_terminal ? "" : "2>" + c + "/stderr") + " " +
+        options_.redirections + " & pid=$!; fg %1 >/dev/null; st=$?; " +
+        "while kill -0 $pid 2>/dev/null; do stty -g >" + c + "/stty_stopped 2>/dev/null; touch " +
+        c + "/stopped; until [ -e " + c + "/resume ]; do sleep 0.02; done; rm -f " + c +
+        "/resume " + c + "/stopped; fg %1 >/dev/null; st=$?; done; echo $st >" + c +
+        "/status.part; stty -g >" + c + "/stty_after 2>/dev/null; mv " + c + "/status.part " + c +
+        "/status; exec sleep 100000";
     std::vector<std::string> command = {"start-server",
                                         ";",
                                         "set-option",

@@ -52,6 +52,7 @@ struct TmuxOptions {
     // device that is always full (writes fail).
     enum class Output { file, terminal, closed_pipe, full } output = Output::file;
     bool errors_to_terminal = false;  // standard error on the terminal, not in stderr()
+    std::string redirections;         // more of zel's own, after the others: "2>&-", "<&-" ...
 
     static TmuxOptions with_term(const std::string& term) {
         TmuxOptions options;

@@ -1,0 +1,64 @@
+#include "charset/visible_controls.h"
+
+#include <cstdio>
+
+namespace {
+
+bool is_c0_or_del(unsigned char byte) {
+    return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+}
+
+bool is_c1(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0x9F;
+}
+
+bool is_shift_jis_pair(unsigned char lead, unsigned char trail) {
+    const bool leads = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    return leads && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+}
+
+void put_escaped(std::string& out, std::string_view bytes) {
+    for (unsigned char byte : bytes) {
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+        out += escaped;
+    }
+}
+
+// The length of the character at the start of `rest`, and whether it is a control.
+std::size_t next_character(std::string_view rest, TextEncoding encoding, bool& control) {
+    const auto first = static_cast<unsigned char>(rest[0]);
+    control = is_c0_or_del(first);
+    if (first < 0x80) return 1;
+    if (encoding == TextEncoding::shift_jis) {
+        if (rest.size() >= 2 && is_shift_jis_pair(first, static_cast<unsigned char>(rest[1])))
+            return 2;
+        control = is_c1(first);
+        return 1;
+    }
+    char32_t code_point = 0;
+    const int length = utf8_character(rest, code_point);
+    if (length > 0) {
+        control = code_point >= 0x80 && code_point <= 0x9F;
+        return static_cast<std::size_t>(length);
+    }
+    control = is_c1(first);
+    return 1;
+}
+
+}  // namespace
+
+std::string with_visible_controls(std::string_view line, TextEncoding encoding) {
+    std::string out;
+    out.reserve(line.size());
+    while (!line.empty()) {
+        bool control = false;
+        const std::size_t length = next_character(line, encoding, control);
+        if (control)
+            put_escaped(out, line.substr(0, length));
+        else
+            out += line.substr(0, length);
+        line.remove_prefix(length);
+    }
+    return out;
+}

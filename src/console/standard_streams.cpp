@@ -1,0 +1,32 @@
+#include "console/standard_streams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+int output_is_terminal = -1;  // not known yet
+
+}  // namespace
+
+void open_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor: `fd` itself, the ones below it being open.
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null < 0) std::_Exit(1);  // no /dev/null, no terminal either
+        if (null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+    output_is_terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
+}
+
+bool standard_output_is_terminal() {
+    if (output_is_terminal < 0) output_is_terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
+    return output_is_terminal == 1;
+}
