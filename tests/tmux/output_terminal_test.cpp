@@ -300,7 +300,9 @@ TEST(ClosedDescriptor, TheMenuRunsAndOnlyAClosedOutputFailsTheChoice) {
     const Case cases[] = {
         {"2>&-", "0/1 f1 echo flat  \n", 1, ""},
         {"<&-", "0/1 f1 echo flat  \n", 1, ""},
-        {">&-", "", 255, "zel: the output line could not be written\n"},
+        // The harness's locale is C.UTF-8: zel's words in Japanese, the system's reason
+        // untranslated.
+        {">&-", "", 255, utf8(u8"zel: 選んだ行を書き出せません: Bad file descriptor\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.redirection);
