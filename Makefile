@@ -9,7 +9,7 @@ VERSION = $(shell sed -n 's/.*kVersion = "\(.*\)".*/\1/p' src/run/startup.cpp)
 ARCH = $(shell dpkg --print-architecture)
 DEB = zel_$(VERSION)_$(ARCH).deb
 
-.PHONY: run test test-clang install deb clean
+.PHONY: run test test-clang install deb clean fuzz check-format check-tidy check-cp932
 
 # An optimized zel, no sanitizers, no tests. Its status is the chosen entry's number, not a
 # failure: shown, not passed on to make.
@@ -50,5 +50,11 @@ deb:
 	lintian --fail-on error $(DEB)
 	scripts/check-deb.sh $(DEB)
 
+# Every fuzz target of fuzz/ for a few seconds on its seeds (build-fuzz/, clang); fails on a
+# finding.
+FUZZ_SECONDS ?= 10
+fuzz:
+	fuzz/run.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-clang build-release build-deb zel_*.deb
+	rm -rf build build-clang build-release build-deb build-fuzz build-tidy zel_*.deb

@@ -17,12 +17,12 @@ build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
 # What the build needs; installed when root, else named.
 "$root/scripts/need-packages.sh" clang libclang-rt-14-dev cmake make pkg-config libncurses-dev || exit 2
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j 4
-
 if [ $# -eq 0 ]; then
     set -- $(cd "$root/fuzz/targets" && ls *.cpp | sed 's/\.cpp$//')
 fi
+
+CXX=clang++ cmake -S "$root" -B "$build" -DZEL_FUZZ=ON -DZEL_TESTS=OFF -DZEL_WERROR=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "$@"
 
 # The longest input each target takes: data files with lines of 0 to 5,000 bytes, key and
 # mouse bytes a terminal sends in one burst. The data-file targets take long inputs from the
@@ -39,7 +39,7 @@ options() {
 mkdir -p "$build/logs"
 for target in "$@"; do
     mkdir -p "$build/work/$target" "$build/artifacts/$target" "$root/fuzz/corpus/$target"
-    "$build/$target" -max_total_time="$seconds" $(options "$target") -timeout=10 \
+    "$build/fuzz/$target" -max_total_time="$seconds" $(options "$target") -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$target/" \
         "$build/work/$target" "$root/fuzz/corpus/$target" \
