@@ -3,6 +3,9 @@ PACKAGES := g++ cmake make pkg-config libncurses-dev
 TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux locales bash zsh
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-14-dev
 DEB_PACKAGES := $(PACKAGES) dpkg-dev file lintian tmux
+FORMAT_PACKAGES := clang-format
+TIDY_PACKAGES := $(PACKAGES) clang clang-tidy
+CP932_PACKAGES := python3 clang-format
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 VERSION = $(shell sed -n 's/.*kVersion = "\(.*\)".*/\1/p' src/run/startup.cpp)
@@ -49,6 +52,23 @@ deb:
 	cp build-deb/$(DEB) .
 	lintian --fail-on error $(DEB)
 	scripts/check-deb.sh $(DEB)
+
+# The habits the code keeps: every C++ file formatted by .clang-format; no function of src/
+# past the size and complexity limits of .clang-tidy (build-tidy/ holds its compile database);
+# src/charset/cp932_table.h as scripts/make-cp932-table.py makes it from this system's iconv.
+check-format:
+	@scripts/need-packages.sh $(FORMAT_PACKAGES)
+	find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort | \
+	    xargs clang-format --dry-run -Werror
+
+check-tidy:
+	@scripts/need-packages.sh $(TIDY_PACKAGES)
+	scripts/check-tidy.sh build-tidy $(JOBS)
+
+check-cp932:
+	@scripts/need-packages.sh $(CP932_PACKAGES)
+	scripts/make-cp932-table.py | clang-format --assume-filename=src/charset/cp932_table.h | \
+	    cmp - src/charset/cp932_table.h
 
 # Every fuzz target of fuzz/ for a few seconds on its seeds (build-fuzz/, clang); fails on a
 # finding.
