@@ -1,7 +1,7 @@
-# What each of the system's rooms may include: itself and the rooms it stands on. One test per
-# room compiles a file that asks, for a header of every folder of src/, whether it is found from
-# that room, so that a room widened against the direction (or a new folder left out of this
-# table) fails a test.
+# What each of the system's rooms may include: itself and the rooms it stands on; a new room is
+# one more line. One test per room compiles a file that asks, for a header of every folder of
+# src/, whether it is found from that room, so that a room widened against the direction, or
+# one standing on a folder this table does not give it, fails a test.
 set(ZEL_SEES_menu menu console machine charset)
 set(ZEL_SEES_input input console machine charset)
 set(ZEL_SEES_screen screen menu input console machine charset)
@@ -10,7 +10,10 @@ set(ZEL_SEES_lineedit lineedit menu input console machine charset)
 set(ZEL_SEES_edit edit screen lineedit menu input console machine charset)
 
 file(GLOB zel_folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/src/*)
-foreach(room menu input screen output lineedit edit)
+get_cmake_property(zel_variables VARIABLES)
+list(FILTER zel_variables INCLUDE REGEX "^ZEL_SEES_")
+list(TRANSFORM zel_variables REPLACE "^ZEL_SEES_" "")
+foreach(room ${zel_variables})
   set(checks "")
   foreach(path ${zel_folders})
     get_filename_component(folder ${path} NAME)
