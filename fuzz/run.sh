@@ -6,7 +6,7 @@
 # The seed corpora in fuzz/corpus/ are read, never written; what a run finds goes to
 # build-fuzz/work/TARGET (the grown corpus), build-fuzz/artifacts/TARGET (inputs that crash
 # or break a property) and build-fuzz/logs/TARGET.log. The exit status is 1 when anything was
-# found. ZEL_FUZZ_BUILD chooses another build directory.
+# found or a target did not run. ZEL_FUZZ_BUILD chooses another build directory.
 set -eu
 
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET ...]}
@@ -56,6 +56,7 @@ for target in "$@"; do
     corpus=$(ls "$build/work/$target" | wc -l)
     findings=$(ls "$build/artifacts/$target" | wc -l)
     [ "$findings" -eq 0 ] || found=1
+    [ -n "$runs" ] || found=1  # a target that never got going found nothing either
     printf '%-16s %14s %10s %8s  %s\n' "$target" "${runs:-?}" "${speed:-?}" "$corpus" "$findings"
     for artifact in "$build/artifacts/$target"/*; do
         [ -e "$artifact" ] && echo "    $artifact"
