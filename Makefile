@@ -5,13 +5,16 @@ TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux locales libc-l10n bash zsh cmigem
 TEST_LOCALES := ja_JP.UTF-8 ja_JP.EUC-JP
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-14-dev
 DEB_PACKAGES := $(PACKAGES) ninja-build dpkg-dev file lintian tmux
+FORMAT_PACKAGES := clang-format
+TIDY_PACKAGES := $(PACKAGES) clang clang-tidy
+CP932_PACKAGES := python3 clang-format
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 VERSION = $(shell sed -n 's/.*kVersion = "\(.*\)".*/\1/p' src/run/startup.cpp)
 ARCH = $(shell dpkg --print-architecture)
 DEB = zel_$(VERSION)_$(ARCH).deb
 
-.PHONY: run test test-clang install uninstall deb clean
+.PHONY: run test test-clang install uninstall deb clean fuzz check-format check-tidy check-cp932
 
 # An optimized zel, no sanitizers, no tests. Its status is the chosen entry's number, not a
 # failure: shown, not passed on to make.
@@ -62,5 +65,28 @@ deb:
 	scripts/check-deb.sh $(DEB)
 	scripts/check-install.sh build-deb
 
+# The habits the code keeps: every C++ file formatted by .clang-format; no function of src/
+# past the size and complexity limits of .clang-tidy (build-tidy/ holds its compile database);
+# src/charset/cp932_table.h as scripts/make-cp932-table.py makes it from this system's iconv.
+check-format:
+	@scripts/need-packages.sh $(FORMAT_PACKAGES)
+	find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort | \
+	    xargs clang-format --dry-run -Werror
+
+check-tidy:
+	@scripts/need-packages.sh $(TIDY_PACKAGES)
+	scripts/check-tidy.sh build-tidy $(JOBS)
+
+check-cp932:
+	@scripts/need-packages.sh $(CP932_PACKAGES)
+	scripts/make-cp932-table.py | clang-format --assume-filename=src/charset/cp932_table.h | \
+	    cmp - src/charset/cp932_table.h
+
+# Every fuzz target of fuzz/ for a few seconds on its seeds (build-fuzz/, clang); fails on a
+# finding.
+FUZZ_SECONDS ?= 10
+fuzz:
+	fuzz/run.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-clang build-release build-deb zel_*.deb
+	rm -rf build build-clang build-release build-deb build-fuzz build-tidy zel_*.deb

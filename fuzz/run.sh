@@ -6,7 +6,7 @@
 # The seed corpora in fuzz/corpus/ are read, never written; what a run finds goes to
 # build-fuzz/work/TARGET (the grown corpus), build-fuzz/artifacts/TARGET (inputs that crash
 # or break a property) and build-fuzz/logs/TARGET.log. The exit status is 1 when anything was
-# found. ZEL_FUZZ_BUILD chooses another build directory.
+# found or a target did not run. ZEL_FUZZ_BUILD chooses another build directory.
 set -eu
 
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET ...]}
@@ -17,12 +17,12 @@ build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
 # What the build needs; installed when root, else named.
 "$root/scripts/need-packages.sh" clang libclang-rt-14-dev cmake make pkg-config libncurses-dev || exit 2
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j 4
-
 if [ $# -eq 0 ]; then
     set -- $(cd "$root/fuzz/targets" && ls *.cpp | sed 's/\.cpp$//')
 fi
+
+CXX=clang++ cmake -S "$root" -B "$build" -DZEL_FUZZ=ON -DZEL_TESTS=OFF -DZEL_WERROR=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "$@"
 
 # The longest input each target takes: data files with lines of 0 to 5,000 bytes, key and
 # mouse bytes a terminal sends in one burst. The data-file targets take long inputs from the
@@ -39,7 +39,7 @@ options() {
 mkdir -p "$build/logs"
 for target in "$@"; do
     mkdir -p "$build/work/$target" "$build/artifacts/$target" "$root/fuzz/corpus/$target"
-    "$build/$target" -max_total_time="$seconds" $(options "$target") -timeout=10 \
+    "$build/fuzz/$target" -max_total_time="$seconds" $(options "$target") -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$target/" \
         "$build/work/$target" "$root/fuzz/corpus/$target" \
@@ -56,6 +56,7 @@ for target in "$@"; do
     corpus=$(ls "$build/work/$target" | wc -l)
     findings=$(ls "$build/artifacts/$target" | wc -l)
     [ "$findings" -eq 0 ] || found=1
+    [ -n "$runs" ] || found=1  # a target that never got going found nothing either
     printf '%-16s %14s %10s %8s  %s\n' "$target" "${runs:-?}" "${speed:-?}" "$corpus" "$findings"
     for artifact in "$build/artifacts/$target"/*; do
         [ -e "$artifact" ] && echo "    $artifact"

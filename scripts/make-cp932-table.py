@@ -4,7 +4,10 @@ with its CP932 bytes, in code point order (the table behind the _sj literal and 
 form of UTF-8 menus); and every double-byte code of CP932 with the character iconv decodes it
 to (for text going back from Shift-JIS to UTF-8).
 
-    scripts/make-cp932-table.py > src/charset/cp932_table.h
+    scripts/make-cp932-table.py | clang-format --assume-filename=src/charset/cp932_table.h \
+        > src/charset/cp932_table.h
+
+(make check-cp932 makes it again and compares it with the file.)
 
 The conversion is iconv's own (the one gcc's -fexec-charset=CP932 used), not Python's codec:
 they differ on a few characters (the wave dash, the double vertical line, ...).

@@ -4,7 +4,7 @@
 #include "machine/boot.h"
 #include "machine/host_input_method.h"
 #include "machine/mouse_driver.h"
-#include "search/search_menu.h"
+#include "screen/search_menu.h"
 #include "terminal/modes.h"
 #include "terminal/terminal_console.h"
 

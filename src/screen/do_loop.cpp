@@ -10,7 +10,7 @@
 #include "menu/model.h"
 #include "screen/menu_draw.h"
 #include "screen/pointing.h"
-#include "search/search_menu.h"
+#include "screen/search_menu.h"
 
 namespace {
 

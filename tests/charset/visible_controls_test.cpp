@@ -15,7 +15,8 @@ TEST(VisibleControls, EscapesEveryControlAndKeepsEveryCharacter) {
     };
     const Case cases[] = {
         {"ls \x1b]0;title\x07", TextEncoding::shift_jis, "ls \\x1b]0;title\\x07"},
-        {"a\tb\rc\x7f" + std::string(1, '\0') + "d", TextEncoding::utf8, "a\\x09b\\x0dc\\x7f\\x00d"},
+        {"a\tb\rc\x7f" + std::string(1, '\0') + "d", TextEncoding::utf8,
+         "a\\x09b\\x0dc\\x7f\\x00d"},
         {"suffix\n", TextEncoding::shift_jis, "suffix\n"},  // the suffix's own line end
         // Lead bytes 81h-9Fh and trail bytes 80h-9Fh are Shift-JIS, not C1.
         {"亜 表 ソ ｶﾅ"_sj, TextEncoding::shift_jis, "亜 表 ソ ｶﾅ"_sj},

@@ -1,4 +1,4 @@
-#include "search/search_menu.h"
+#include "screen/search_menu.h"
 
 #include <memory>
 #include <string>
