@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr int kTyped = 200;  // the size byte of the input buffer: 199 bytes of text
+constexpr int kTyped = 200;
+const RewriteMessages kAddFailed{
+    "TEMP FILE が開けません。追加に失敗しました。\n"_sj,
+    kUseEditCommand};  // the size byte of the input buffer: 199 bytes of text
 
 // The text typed behind the prompt "入力:", shown with the underline cursor.
 const char* read_text(char* dd) {
@@ -43,9 +46,13 @@ void add_item() {
         }
         std::snprintf(new_line, sizeof new_line, "%s\n", damy);
         _setcursortype(0);
-        // A child line goes behind everything of the parent under the cursor: in front of the
-        // next parent.
-        if (new_line[0] == '/') ++menu.i;
+        // A child line goes behind the children of the parent under the cursor, and the cursor
+        // to the next parent.
+        if (new_line[0] == '/') {
+            rewrite_data(Rewrite::add_child, new_line, kAddFailed);
+            ++menu.i;
+            return;
+        }
     } else {
         textcolor(menu.c_low);
         cprintf("- %10s - の子として追加\n"_sj, menu.item[0][menu.lev]);
@@ -58,6 +65,5 @@ void add_item() {
         }
         std::snprintf(new_line, sizeof new_line, "/%s\n", damy);
     }
-    rewrite_data(Rewrite::add, new_line,
-                 {"TEMP FILE が開けません。追加に失敗しました。\n"_sj, kUseEditCommand});
+    rewrite_data(Rewrite::add, new_line, kAddFailed);
 }

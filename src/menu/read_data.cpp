@@ -56,21 +56,36 @@ std::uint64_t line_sum(const char* line) {
     return content_hash(line, std::strlen(line));
 }
 
-void store_parent(int p, const char* line, std::int32_t position) {
+// Where an entry's piece of a line lies in the file: [start, end).
+struct Piece {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+};
+
+void file_under(int p, Piece piece) {
+    menu.own_fp[p] = piece.start;
+    menu.own_end[p] = piece.end;
+}
+
+void store_parent(int p, const char* line, Piece piece) {
+    file_under(p, piece);
     store_form(menu.item[0][p], kLabelSize, Form(line, label_length(line)));
-    menu.i_fp[0][p] = position;
+    menu.i_fp[0][p] = piece.start;
+    menu.i_end[0][p] = piece.end;
     menu.i_sum[0][p] = line_sum(line);
     menu.l_max[0] = p;
     menu.l_max[p] = 0;
 }
 
 // A child beyond the numbering limit is skipped; reading goes on.
-void store_child(int p, const char* line, std::int32_t position, int limit) {
+void store_child(int p, const char* line, Piece piece, int limit) {
     int j = menu.l_max[p] + 1;
+    file_under(p, piece);
     if (j >= limit) return;
     const char* label = line + 1;
     store_form(menu.item[p][j], kLabelSize, Form(label, label_length(label)));
-    menu.i_fp[p][j] = position;
+    menu.i_fp[p][j] = piece.start;
+    menu.i_end[p][j] = piece.end;
     menu.i_sum[p][j] = line_sum(line);
     menu.l_max[p] = j;
     menu.max_i = std::max(menu.max_i, j);
@@ -85,6 +100,7 @@ void copy_children(int p) {
     for (int j = 1; j <= menu.l_max[p]; ++j) {
         std::memcpy(menu.item[p][j], menu.item[p - 1][j], kLabelSize);
         menu.i_fp[p][j] = menu.i_fp[p - 1][j];
+        menu.i_end[p][j] = menu.i_end[p - 1][j];
         menu.i_sum[p][j] = menu.i_sum[p - 1][j];
     }
 }
@@ -174,6 +190,21 @@ struct Loaded {
     bool c_oya = false;  // a line beginning with "/" was read
 };
 
+// The last parent the limit allows gets no children, yet a child added on it belongs behind
+// the child lines that follow it in the file: they are noted, up to the next parent line.
+void note_unread_children(TextFile& in, int p, const EncodingDetector* detector) {
+    char buf[kFileLoaderLineSize];
+    for (std::int32_t start = in.getpos(); read_piece(in, menu.encoding, buf, kLoaderLineSize);
+         start = in.getpos()) {
+        if (detector && detector->failed()) return;
+        if (buf[0] == '/') {
+            file_under(p, {start, in.getpos()});
+        } else if (std::strchr("\n !#$\\", buf[0]) == nullptr) {  // a parent line; NUL is none
+            return;
+        }
+    }
+}
+
 // Reads the lines from the file's position on, in menu.encoding; stops early, with the model
 // half built, once `detector` has seen a byte that is no UTF-8.
 Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
@@ -186,6 +217,7 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
     char buf[kFileLoaderLineSize];
     while (oya < limit && read_piece(in, menu.encoding, buf, kLoaderLineSize)) {
         if (detector && detector->failed()) break;
+        const Piece piece{p_fp, in.getpos()};
         switch (buf[0]) {
             case '\n':
             case '\0':
@@ -209,16 +241,18 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
                 loaded.c_oya = true;
                 if (buf[1] == '/' && menu.l_max[oya - 1] == 0) {
                     copy_children(oya - 1);
+                    file_under(oya - 1, piece);
                 } else {
-                    store_child(oya - 1, buf, p_fp, limit);
+                    store_child(oya - 1, buf, piece, limit);
                 }
                 break;
             default:
-                store_parent(oya++, buf, p_fp);
+                store_parent(oya++, buf, piece);
                 break;
         }
-        p_fp = in.getpos();
+        p_fp = piece.end;
     }
+    if (oya == limit) note_unread_children(in, oya - 1, detector);
     return loaded;
 }
 
