@@ -7,6 +7,7 @@
 #include "console/dos_file.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
+#include "edit/stored_line.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
@@ -106,6 +107,7 @@ void edit_line() {
         return refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
     if (read == LineRead::outside_shift_jis)
         return refuse_edit(" この行には Shift-JIS にない文字があり、編集できません。\r\n"_sj);
+    const std::string original = damy;
     _setcursortype(3);
     if (read == LineRead::too_long || !l_e(damy, sizeof damy))
         return refuse_edit(
@@ -128,7 +130,10 @@ void edit_line() {
     cprintf("%s", " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
 
     if (ask_store() == 0) return redraw_menu();
-    rewrite_data(Rewrite::edit, damy,
+    // An edit that changed nothing writes nothing; the blanks it did not touch stay.
+    std::string line;
+    if (!stored_line(original, damy, line)) return redraw_menu();
+    rewrite_data(Rewrite::edit, line.c_str(),
                  {" TEMP FILE が開けません。編集に失敗しました。\n"_sj,
                   " EDIT コマンドを使ってください。_(._.)_\n"_sj});
 }
