@@ -37,13 +37,13 @@ int note_row() {
     return std::min(menu.low_max + 4, screen_rows());
 }
 
+}  // namespace
+
 void draw_reload_note() {
     gotoxy(1, note_row());
     textcolor(menu.c_hight);
     cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
-
-}  // namespace
 
 void write_item(int l, int k) {
     cprintf("%2d:%s", k, menu.item[l][k]);

@@ -20,3 +20,6 @@ void write_item(int l, int k);
 // with the left column while menu.reloaded_note is set, taken away (and the flag cleared) at the
 // next input.
 void take_reload_note_away();
+// The note itself, on the bottom row of the menu; a dialog that comes back after the reload
+// shows it too.
+void draw_reload_note();
