@@ -206,7 +206,7 @@ void note_unread_children(TextFile& in, int p, const EncodingDetector* detector)
 }
 
 // Reads the lines from the file's position on, in menu.encoding; stops early, with the model
-// half built, once `detector` has seen a byte that is no UTF-8.
+// half built, once `detector` has seen more stray bytes than a UTF-8 file may hold.
 Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
     // The tables have 30 rows, whatever max_item says.
     const int limit = std::min(menu.max_item, kLists);
@@ -258,8 +258,9 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
 
 // One pass for a UTF-8 file and nearly one for a Shift-JIS one: the file is read as UTF-8
 // (ASCII gives the same model either way) while the detector checks every byte, the rest
-// behind the last line read too; a byte that is no UTF-8 starts the load again as Shift-JIS,
-// which in a Japanese Shift-JIS file comes at its first Japanese line.
+// behind the last line read too; a file that is not mostly UTF-8 is loaded again as Shift-JIS,
+// from its first Japanese line on in a Japanese Shift-JIS file (it has a stray byte in nearly
+// every character). The stray bytes of a UTF-8 file are shown as "?" and kept as they are.
 Loaded load_detecting(TextFile& in) {
     if (skip_bom(in)) {
         menu.encoding = TextEncoding::utf8;

@@ -157,6 +157,28 @@ TEST_P(RewriteRules, WritesTheChangeAndReloads) {
 INSTANTIATE_TEST_SUITE_P(Cases, RewriteRules, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A Latin-1 letter in a UTF-8 menu: the file stays UTF-8, the byte shows as "?", reads back and
+// is copied as it is, and a new line is written in UTF-8.
+TEST_F(EditTest, AMostlyUtf8FileStaysUtf8WithItsStrayBytes) {
+    const std::string head = to_utf8("#メニュー\n<ファイル> ls\n"_sj);
+    const std::string stray = "caf\xE9 echo caf\xE9\n";
+    load(head + stray + to_utf8("/子 x\n"_sj));
+    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+    EXPECT_STREQ(menu.item[0][1], "<ファイル>"_sj);
+    EXPECT_STREQ(menu.item[0][2], "caf?");
+    EXPECT_STREQ(menu.item[2][1], "子"_sj);
+    TextFile in;
+    char line[kFileLoaderLineSize];
+    ASSERT_TRUE(open_loaded_data(menu.data_file, in));
+    ASSERT_TRUE(read_loaded_line(in, 0, 2, line));
+    EXPECT_EQ(std::string(line), stray);
+    in.close();
+    at(0, 2);
+    EXPECT_TRUE(rewrite_data(Rewrite::add, "新 y\n"_sj, kDelete));
+    EXPECT_EQ(file(), head + to_utf8("新 y\n"_sj) + stray + to_utf8("/子 x\n"_sj));
+    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+}
+
 TEST_F(EditTest, ChangesNeedingAnEntryDoNothingWithoutOne) {
     const std::string before = "#title\r\n$end\r\n";
     for (Rewrite change :
