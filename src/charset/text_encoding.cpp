@@ -206,47 +206,83 @@ __attribute__((target("avx2"))) __m256i behind(__m256i input, __m256i previous) 
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
 }
 
+// The errors of one block behind `previous`; `incomplete` (where the block before needs more)
+// becomes this block's.
+__attribute__((target("avx2"), always_inline)) inline __m256i block_errors(__m256i input,
+                                                                           __m256i previous,
+                                                                           __m256i& incomplete,
+                                                                           __m256i last_leads) {
+    if (_mm256_movemask_epi8(input) == 0) return incomplete;
+    const __m256i previous1 = behind<1>(input, previous);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(look_up(high_nibbles(previous1), kByte1High),
+                         look_up(_mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)), kByte1Low)),
+        look_up(high_nibbles(input), kByte2High));
+    const __m256i third = _mm256_subs_epu8(behind<2>(input, previous),
+                                           _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(behind<3>(input, previous),
+                                            _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i continuation =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    incomplete = _mm256_subs_epu8(input, last_leads);
+    return _mm256_xor_si256(continuation, special);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i load_block(const unsigned char* bytes,
+                                                                         std::size_t k) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k));
+}
+
+// The lead bytes of a block: signed, C0h-FFh are the negative bytes above BFh.
+__attribute__((target("avx2"), always_inline)) inline int lead_bytes(__m256i input) {
+    const __m256i above = _mm256_cmpgt_epi8(input, _mm256_set1_epi8(static_cast<char>(0xBF)));
+    return __builtin_popcount(
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(above, input))));
+}
+
 // Checks whole blocks of 32 bytes up to the first that holds an error; that one's index, or
-// `blocks` when none does. `previous` is then the block in front of it.
+// `blocks` when none does. `previous` is then the block in front of it. The errors of eight
+// blocks are tested at once; only where there is one, block by block again.
 __attribute__((target("avx2"))) std::size_t check_blocks(const unsigned char* bytes,
                                                          std::size_t blocks,
                                                          EncodingDetector::Vector& state) {
+    constexpr std::size_t kGroup = 8;
     __m256i previous = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.previous));
     __m256i incomplete = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.incomplete));
     const __m256i last_leads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastLeads));
+    int characters = state.characters;
     std::size_t k = 0;
-    for (; k < blocks; ++k, bytes += 32) {
-        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-        if (_mm256_movemask_epi8(input) == 0) {
-            if (!_mm256_testz_si256(incomplete, incomplete)) break;
-        } else {
-            const __m256i previous1 = behind<1>(input, previous);
-            const __m256i special = _mm256_and_si256(
-                _mm256_and_si256(
-                    look_up(high_nibbles(previous1), kByte1High),
-                    look_up(_mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)), kByte1Low)),
-                look_up(high_nibbles(input), kByte2High));
-            const __m256i third = _mm256_subs_epu8(
-                behind<2>(input, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-            const __m256i fourth = _mm256_subs_epu8(
-                behind<3>(input, previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
-            const __m256i continuation = _mm256_and_si256(
-                _mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
-            const __m256i error = _mm256_xor_si256(continuation, special);
-            if (!_mm256_testz_si256(error, error)) break;
-            if (state.characters < kCountedEnough) {
-                // Signed, the lead bytes C0h-FFh are the negative ones above BFh.
-                const __m256i above =
-                    _mm256_cmpgt_epi8(input, _mm256_set1_epi8(static_cast<char>(0xBF)));
-                state.characters += __builtin_popcount(
-                    static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(above, input))));
-            }
-            incomplete = _mm256_subs_epu8(input, last_leads);
+    while (k < blocks) {
+        const std::size_t group = std::min(kGroup, blocks - k);
+        const __m256i group_previous = previous;
+        const __m256i group_incomplete = incomplete;
+        __m256i errors = _mm256_setzero_si256();
+        for (std::size_t n = 0; n < group; ++n) {
+            const __m256i input = load_block(bytes, k + n);
+            errors = _mm256_or_si256(errors, block_errors(input, previous, incomplete, last_leads));
+            previous = input;
         }
-        previous = input;
+        if (_mm256_testz_si256(errors, errors)) {
+            if (characters < kCountedEnough)
+                for (std::size_t n = 0; n < group; ++n)
+                    characters += lead_bytes(load_block(bytes, k + n));
+            k += group;
+            continue;
+        }
+        previous = group_previous;
+        incomplete = group_incomplete;
+        for (;; ++k) {
+            const __m256i input = load_block(bytes, k);
+            const __m256i error = block_errors(input, previous, incomplete, last_leads);
+            if (!_mm256_testz_si256(error, error)) break;
+            characters += lead_bytes(input);
+            previous = input;
+        }
+        break;
     }
     _mm256_store_si256(reinterpret_cast<__m256i*>(state.previous), previous);
     _mm256_store_si256(reinterpret_cast<__m256i*>(state.incomplete), incomplete);
+    state.characters = characters;
     return k;
 }
 
@@ -277,7 +313,8 @@ namespace {
 using Scalar = EncodingDetector::Scalar;
 
 // A byte that begins a character of two, three or four bytes: the state waiting for the rest.
-bool begin_character(Scalar& s, unsigned char b) {
+// The character counts from its first byte on, and is taken back if it turns out to be none.
+[[gnu::always_inline]] inline bool begin_character(Scalar& s, unsigned char b) {
     if (b >= 0xC2 && b <= 0xDF) {
         s.needed = 1;
     } else if (b >= 0xE0 && b <= 0xEF) {
@@ -291,49 +328,51 @@ bool begin_character(Scalar& s, unsigned char b) {
     } else {
         return false;
     }
-    s.open = 1;
+    s.length = s.needed + 1;
+    ++s.characters;
     return true;
 }
 
 // A character that turns out to be none: its bytes so far are stray.
-void drop_open(Scalar& s) {
-    s.stray += s.open;
-    if (s.counted) --s.characters;
+[[gnu::always_inline]] inline void drop_open(Scalar& s) {
+    s.stray += s.length - s.needed;
+    --s.characters;
     s.needed = 0;
-    s.open = 0;
-    s.counted = false;
     s.low = 0x80;
     s.high = 0xBF;
 }
 
-// The bytes through the byte-by-byte check; stops once too many are stray.
-void check_bytes(Scalar& s, const unsigned char* p, const unsigned char* end) {
-    while (p < end && s.stray <= EncodingDetector::kMaxStrayBytes) {
+// The bytes through the byte-by-byte check; stops once too many are stray. The state is worked
+// on in a copy the compiler can keep in registers.
+void check_bytes(Scalar& state, const unsigned char* p, const unsigned char* end) {
+    constexpr int kMax = EncodingDetector::kMaxStrayBytes;
+    Scalar s = state;
+    while (p < end) {
         if (s.needed == 0) {
             while (end - p >= 8 && is_ascii_word(p)) p += 8;
             if (p == end) break;
+            const unsigned char b = *p++;
+            if (b < 0x80 || begin_character(s, b)) continue;
+            if (++s.stray > kMax) break;
+            continue;
         }
-        const unsigned char b = *p++;
-        if (s.needed > 0) {
-            if (b >= s.low && b <= s.high) {
-                s.low = 0x80;
-                s.high = 0xBF;
-                ++s.open;
-                if (--s.needed == 0) {
-                    if (!s.counted) ++s.characters;
-                    s.open = 0;
-                    s.counted = false;
-                }
-                continue;
-            }
-            drop_open(s);
+        const unsigned char b = *p;
+        if (b < s.low || b > s.high) {
+            drop_open(s);  // the byte is looked at again as the start of a character
+            if (s.stray > kMax) break;
+            continue;
         }
-        if (b >= 0x80 && !begin_character(s, b)) ++s.stray;
+        ++p;
+        s.low = 0x80;
+        s.high = 0xBF;
+        --s.needed;
     }
+    state = s;
 }
 
 // Where the byte-by-byte check takes up behind a block that the vector check found valid, or
-// that it went through itself: a character begun in its last three bytes, counted already.
+// that it went through itself: a character begun in its last three bytes (counted already, as
+// the vector check counts lead bytes).
 Scalar behind_block(const unsigned char (&previous)[32], const Scalar& totals) {
     Scalar s;
     s.stray = totals.stray;
@@ -346,9 +385,8 @@ Scalar behind_block(const unsigned char (&previous)[32], const Scalar& totals) {
         if (!begin_character(begun, b) || begun.needed < j) break;
         // The byte behind the lead must continue it; any further one was checked as such.
         if (j >= 2 && (previous[33 - j] < begun.low || previous[33 - j] > begun.high)) break;
-        s.needed = begun.needed - (j - 1);
-        s.open = j;
-        s.counted = true;
+        s.length = begun.length;
+        s.needed = begun.length - j;
         if (j == 1) {
             s.low = begun.low;
             s.high = begun.high;
@@ -411,7 +449,6 @@ void EncodingDetector::feed_vector(const unsigned char* p, std::size_t blocks) {
         p += 32 * valid;
         Scalar s = behind_block(state_.previous, scalar_);
         check_bytes(s, p, p + 32);
-        if (s.needed > 0 && !s.counted) ++s.characters;  // as behind_block takes it
         scalar_.stray = s.stray;
         scalar_.characters = s.characters;
         std::memcpy(state_.previous, p, 32);

@@ -61,8 +61,7 @@ class EncodingDetector {
         int needed = 0;            // continuation bytes still due
         unsigned char low = 0x80;  // the range of the next one
         unsigned char high = 0xBF;
-        int open = 0;          // the bytes of the character begun so far
-        bool counted = false;  // the open character counts among `characters` already
+        int length = 0;  // of the character begun
         int stray = 0;
         int characters = 0;
     };
