@@ -382,7 +382,16 @@ Scalar behind_block(const unsigned char (&previous)[32], const Scalar& totals) {
         if (b < 0x80) break;
         if (b < 0xC0) continue;
         Scalar begun;
-        if (!begin_character(begun, b) || begun.needed < j) break;
+        if (!begin_character(begun, b)) {
+            // A last byte that begins no character is checked with the byte behind it, which
+            // the vector check has not seen yet: it counted it as a lead, and it is stray.
+            if (j == 1) {
+                ++s.stray;
+                --s.characters;
+            }
+            break;
+        }
+        if (begun.needed < j) break;
         // The byte behind the lead must continue it; any further one was checked as such.
         if (j >= 2 && (previous[33 - j] < begun.low || previous[33 - j] > begun.high)) break;
         s.length = begun.length;
@@ -394,6 +403,10 @@ Scalar behind_block(const unsigned char (&previous)[32], const Scalar& totals) {
         break;
     }
     return s;
+}
+
+bool failed_state(const Scalar& s) {
+    return s.stray > EncodingDetector::kMaxStrayBytes;
 }
 
 // The totals at the end of the text: a character cut there is stray too.
@@ -449,6 +462,12 @@ void EncodingDetector::feed_vector(const unsigned char* p, std::size_t blocks) {
         p += 32 * valid;
         Scalar s = behind_block(state_.previous, scalar_);
         check_bytes(s, p, p + 32);
+        // The block's last byte as the vector check leaves it, for behind_block.
+        Scalar last;
+        if (!failed_state(s) && p[31] >= 0xC0 && !begin_character(last, p[31])) {
+            --s.stray;
+            ++s.characters;
+        }
         scalar_.stray = s.stray;
         scalar_.characters = s.characters;
         std::memcpy(state_.previous, p, 32);

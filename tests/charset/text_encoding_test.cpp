@@ -60,6 +60,8 @@ TEST(EncodingDetector, UTF8NeedsABomOrValidTextWithANonAsciiCharacter) {
         {"four stray bytes",
          utf8(u8"あいうえおかきくけこさしすせそたちつてとなにぬねの") + "\xE9\x80\xFF\xFE",
          kShiftJis},
+        {"a byte that begins no character, last of a block", std::string(31, 'x') + "\xFF",
+         kShiftJis},
         {"a Shift-JIS line that holds UTF-8 by chance", "\xC3\xBD\xC3\xBD\xC4\n", kShiftJis},
     };
     for (const auto& c : cases) {
@@ -87,7 +89,7 @@ TEST(EncodingDetector, StrayBytesAreCountedWhereverTheyStand) {
     for (int k = 0; k < 40; ++k) text += utf8(u8"表a");
     for (const std::string& stray :
          {std::string("\xE9"), std::string("\xE3\x81"), std::string("\x80\x80\x80"),
-          std::string("\xE9\xE9\xE9\xE9")}) {
+          std::string("\xE9\xE9\xE9\xE9"), std::string("\xFF"), std::string("\xC0\xC1\xF5\xFF")}) {
         const auto expected = stray.size() <= 3 ? TextEncoding::utf8 : TextEncoding::shift_jis;
         for (std::size_t at = 0; at <= text.size(); ++at) {
             if (at % 4 == 1 || at % 4 == 2) continue;  // inside a 表
