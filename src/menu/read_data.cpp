@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr char kEndOfText = 0x1A;  // DOS end of file: reading ends there
+
 // A label runs to the first blank or the line end.
 int label_length(const char* text) {
     return static_cast<int>(std::strcspn(text, " \n"));
@@ -191,18 +193,48 @@ struct Loaded {
 };
 
 // The last parent the limit allows gets no children, yet a child added on it belongs behind
-// the child lines that follow it in the file: they are noted, up to the next parent line.
-void note_unread_children(TextFile& in, int p, const EncodingDetector* detector) {
-    char buf[kFileLoaderLineSize];
-    for (std::int32_t start = in.getpos(); read_piece(in, menu.encoding, buf, kLoaderLineSize);
-         start = in.getpos()) {
-        if (detector && detector->failed()) return;
-        if (buf[0] == '/') {
-            file_under(p, {start, in.getpos()});
-        } else if (std::strchr("\n !#$\\", buf[0]) == nullptr) {  // a parent line; NUL is none
-            return;
+// the child lines that follow it in the file: they are noted, up to the next parent line. The
+// rest of the file is read raw, as fast as the content check reads it, only the first byte of
+// each line looked at (a CR dropped, as the loader drops it).
+void note_unread_children(TextFile& in, int p) {
+    std::int32_t start = in.getpos();
+    bool kind_known = false;
+    bool child = false;
+    for (std::string_view bytes = in.peek(); !bytes.empty(); bytes = in.peek()) {
+        const std::int32_t at = in.getpos();
+        std::size_t k = 0;
+        while (k < bytes.size()) {
+            if (!kind_known) {
+                const char first = bytes[k];
+                if (first == '\r') {
+                    ++k;
+                    continue;
+                }
+                if (first == kEndOfText) return;
+                if (first != '\0' && std::strchr("\n !#$\\/", first) == nullptr) return;
+                kind_known = true;
+                child = first == '/';
+            }
+            const std::string_view rest = bytes.substr(k);
+            const std::size_t newline = rest.find('\n');
+            const std::size_t eot = rest.substr(0, newline).find(kEndOfText);
+            if (eot != std::string_view::npos) {
+                if (child) file_under(p, {start, at + static_cast<std::int32_t>(k + eot)});
+                return;
+            }
+            if (newline == std::string_view::npos) {
+                k = bytes.size();
+                break;
+            }
+            k += newline + 1;
+            const std::int32_t end = at + static_cast<std::int32_t>(k);
+            if (child) file_under(p, {start, end});
+            start = end;
+            kind_known = false;
         }
+        in.skip(bytes.size());
     }
+    if (kind_known && child) file_under(p, {start, in.getpos()});
 }
 
 // Reads the lines from the file's position on, in menu.encoding; stops early, with the model
@@ -252,7 +284,7 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
         }
         p_fp = piece.end;
     }
-    if (oya == limit) note_unread_children(in, oya - 1, detector);
+    if (oya == limit && !(detector && detector->failed())) note_unread_children(in, oya - 1);
     return loaded;
 }
 
