@@ -420,6 +420,7 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             change.kind = Change::Kind::insert;
             if (!on_item || !parent_level) return true;
             change.kind = Change::Kind::insert_after;
+            if (i == std::min(menu.max_item, kLists) - 1) note_children_behind_the_limit(i);
             change.item = menu.own_fp[i];
             change.item_end = menu.own_end[i];
             return true;

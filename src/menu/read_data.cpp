@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char kEndOfText = 0x1A;  // DOS end of file: reading ends there
-
 // A label runs to the first blank or the line end.
 int label_length(const char* text) {
     return static_cast<int>(std::strcspn(text, " \n"));
@@ -154,6 +152,43 @@ void store_substitution_set(char* line) {
     menu.exc_cc[s] = std::min(words, kSetWords - 1);
 }
 
+// The child lines behind parent p's line, up to the next parent line, read raw: only the first
+// byte of each line is looked at (a CR dropped, as the loader drops it).
+void note_children_from(TextFile& in, int p) {
+    std::int32_t start = in.getpos();
+    bool kind_known = false;
+    bool child = false;
+    for (std::string_view bytes = in.next_block(); !bytes.empty(); bytes = in.next_block()) {
+        const std::int32_t at = in.getpos();
+        std::size_t k = 0;
+        while (k < bytes.size()) {
+            if (!kind_known) {
+                const char first = bytes[k];
+                if (first == '\r') {
+                    ++k;
+                    continue;
+                }
+                if (first != '\0' && std::strchr("\n !#$\\/", first) == nullptr) return;
+                kind_known = true;
+                child = first == '/';
+            }
+            const auto* newline =
+                static_cast<const char*>(std::memchr(bytes.data() + k, '\n', bytes.size() - k));
+            if (!newline) {
+                k = bytes.size();
+                break;
+            }
+            k = static_cast<std::size_t>(newline - bytes.data()) + 1;
+            const std::int32_t end = at + static_cast<std::int32_t>(k);
+            if (child) file_under(p, {start, end});
+            start = end;
+            kind_known = false;
+        }
+        in.skip(bytes.size());
+    }
+    if (kind_known && child) file_under(p, {start, in.getpos()});
+}
+
 }  // namespace
 
 // The path is the host's, in the locale's charset already: only the message is converted.
@@ -191,51 +226,6 @@ struct Loaded {
     int oya = 1;
     bool c_oya = false;  // a line beginning with "/" was read
 };
-
-// The last parent the limit allows gets no children, yet a child added on it belongs behind
-// the child lines that follow it in the file: they are noted, up to the next parent line. The
-// rest of the file is read raw, as fast as the content check reads it, only the first byte of
-// each line looked at (a CR dropped, as the loader drops it).
-void note_unread_children(TextFile& in, int p) {
-    std::int32_t start = in.getpos();
-    bool kind_known = false;
-    bool child = false;
-    for (std::string_view bytes = in.peek(); !bytes.empty(); bytes = in.peek()) {
-        const std::int32_t at = in.getpos();
-        std::size_t k = 0;
-        while (k < bytes.size()) {
-            if (!kind_known) {
-                const char first = bytes[k];
-                if (first == '\r') {
-                    ++k;
-                    continue;
-                }
-                if (first == kEndOfText) return;
-                if (first != '\0' && std::strchr("\n !#$\\/", first) == nullptr) return;
-                kind_known = true;
-                child = first == '/';
-            }
-            const std::string_view rest = bytes.substr(k);
-            const std::size_t newline = rest.find('\n');
-            const std::size_t eot = rest.substr(0, newline).find(kEndOfText);
-            if (eot != std::string_view::npos) {
-                if (child) file_under(p, {start, at + static_cast<std::int32_t>(k + eot)});
-                return;
-            }
-            if (newline == std::string_view::npos) {
-                k = bytes.size();
-                break;
-            }
-            k += newline + 1;
-            const std::int32_t end = at + static_cast<std::int32_t>(k);
-            if (child) file_under(p, {start, end});
-            start = end;
-            kind_known = false;
-        }
-        in.skip(bytes.size());
-    }
-    if (kind_known && child) file_under(p, {start, in.getpos()});
-}
 
 // Reads the lines from the file's position on, in menu.encoding; stops early, with the model
 // half built, once `detector` has seen more stray bytes than a UTF-8 file may hold.
@@ -284,7 +274,6 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
         }
         p_fp = piece.end;
     }
-    if (oya == limit && !(detector && detector->failed())) note_unread_children(in, oya - 1);
     return loaded;
 }
 
@@ -349,6 +338,12 @@ bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kFileLoaderLin
     return file.setpos(menu.i_fp[lev][i]) &&
            read_piece(file, menu.encoding, buf, kLoaderLineSize) &&
            line_sum(buf) == menu.i_sum[lev][i];
+}
+
+void note_children_behind_the_limit(int p) {
+    TextFile file;
+    if (!open_loaded_data(menu.data_file, file) || !file.setpos(menu.own_end[p])) return;
+    note_children_from(file, p);
 }
 
 void reload_changed_data() {
