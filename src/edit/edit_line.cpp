@@ -81,30 +81,35 @@ void refuse_edit(const char* reason) {
     redraw_menu();
 }
 
-// After the reload, the entry whose line is the one edited, in front of any other: where the
-// cursor was, else the first anywhere. False when the file no longer holds that line.
-bool find_entry_again(std::uint64_t sum) {
-    if (cursor_on_item() && menu.i_sum[menu.lev][menu.i] == sum) return true;
-    for (int l = 0; l < kLists; ++l) {
-        if (l > menu.l_max[0]) break;
+// What was typed in a round that a change of the file stopped: the edited text, and the line
+// it was made from.
+struct Typed {
+    std::string text;
+    std::uint64_t sum = 0;  // of the line, as the loader read it
+};
+
+// After the reload, the cursor goes to the entry whose line is the one edited, where the cursor
+// was or else the first anywhere; it stays when the file no longer holds that line.
+void find_entry_again(std::uint64_t sum) {
+    if (cursor_on_item() && menu.i_sum[menu.lev][menu.i] == sum) return;
+    for (int l = 0; l <= menu.l_max[0] && l < kLists; ++l) {
         for (int k = 1; k <= menu.l_max[l]; ++k) {
             if (menu.i_sum[l][k] != sum) continue;
             menu.lev = l;
             menu.i = k;
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 enum class Round { done, file_changed };
 
 // One round of the editor on the entry under the cursor, from `typed` (the text edited in a
 // round before, to go on with) or else from its line.
-Round edit_once(std::string& typed) {
+Round edit_once(Typed& typed) {
     char damy[kLineSize] = {};
     clrscr();
-    if (!typed.empty()) draw_reload_note();
+    if (!typed.text.empty()) draw_reload_note();
     gotoxy(1, 1);
     textcolor(menu.c_normal);
     cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
@@ -118,6 +123,7 @@ Round edit_once(std::string& typed) {
     LineRead read = read_item_line(damy);
     if (read == LineRead::changed) {
         reload_changed_data();
+        if (!typed.text.empty()) find_entry_again(typed.sum);
         return Round::file_changed;
     }
     if (read == LineRead::holds_nul) {
@@ -130,8 +136,8 @@ Round edit_once(std::string& typed) {
     }
     const std::string original = damy;
     const std::uint64_t sum = menu.i_sum[menu.lev][menu.i];
-    if (!typed.empty() && typed.size() < sizeof damy)
-        std::memcpy(damy, typed.c_str(), typed.size() + 1);
+    if (!typed.text.empty() && typed.text.size() < sizeof damy)
+        std::memcpy(damy, typed.text.c_str(), typed.text.size() + 1);
     _setcursortype(3);
     if (read == LineRead::too_long || !l_e(damy, sizeof damy)) {
         refuse_edit(
@@ -170,7 +176,7 @@ Round edit_once(std::string& typed) {
                       " EDIT コマンドを使ってください。_(._.)_\n"_sj}) ||
         !menu.reloaded_note)
         return Round::done;
-    typed = damy;
+    typed = {damy, sum};
     find_entry_again(sum);
     return Round::file_changed;
 }
@@ -181,13 +187,13 @@ Round edit_once(std::string& typed) {
 // menu as loaded again, on the entry whose line was edited (or the one under the cursor when
 // the line itself changed), with the text, to store or to drop.
 void edit_line() {
-    std::string typed;
+    Typed typed;
     // With the cursor on no item there is no line of its own: a stale position would edit
     // another line of the file.
     while (cursor_on_item()) {
         if (edit_once(typed) == Round::done) return;
         // Changed before anything was typed: the menu as it is now.
-        if (typed.empty()) return redraw_menu();
+        if (typed.text.empty()) return redraw_menu();
     }
-    if (!typed.empty()) redraw_menu();
+    if (!typed.text.empty()) redraw_menu();
 }
