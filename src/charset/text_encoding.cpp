@@ -104,6 +104,16 @@ int form_of(char32_t c, char* out) {
     return 2;
 }
 
+// The vector check counts lead bytes up to here: enough for any number of stray bytes allowed,
+// after the few that a stray byte can take back off.
+constexpr int kCountedEnough =
+    EncodingDetector::kMaxStrayBytes * EncodingDetector::kCharactersPerStrayByte + 8;
+
+// A lead in the last three bytes of a block: the next block must continue it.
+constexpr unsigned char kLastLeads[32] = {
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,      255,      255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+
 bool is_ascii_word(const unsigned char* p) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
@@ -180,11 +190,6 @@ constexpr unsigned char kByte2High[16] = {
     kTooShort,
     kTooShort,
     kTooShort};
-// A lead in the last three bytes of a block: the next block must continue it.
-constexpr unsigned char kLastLeads[32] = {
-    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,      255,      255,
-    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
-
 __attribute__((target("avx2"))) __m256i look_up(__m256i nibbles, const unsigned char* table) {
     const __m256i entries =
         _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
@@ -201,38 +206,84 @@ __attribute__((target("avx2"))) __m256i behind(__m256i input, __m256i previous) 
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
 }
 
-__attribute__((target("avx2"))) void check_blocks(const unsigned char* bytes, std::size_t blocks,
-                                                  EncodingDetector::Vector& state) {
+// The errors of one block behind `previous`; `incomplete` (where the block before needs more)
+// becomes this block's.
+__attribute__((target("avx2"), always_inline)) inline __m256i block_errors(__m256i input,
+                                                                           __m256i previous,
+                                                                           __m256i& incomplete,
+                                                                           __m256i last_leads) {
+    if (_mm256_movemask_epi8(input) == 0) return incomplete;
+    const __m256i previous1 = behind<1>(input, previous);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(look_up(high_nibbles(previous1), kByte1High),
+                         look_up(_mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)), kByte1Low)),
+        look_up(high_nibbles(input), kByte2High));
+    const __m256i third = _mm256_subs_epu8(behind<2>(input, previous),
+                                           _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(behind<3>(input, previous),
+                                            _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i continuation =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    incomplete = _mm256_subs_epu8(input, last_leads);
+    return _mm256_xor_si256(continuation, special);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i load_block(const unsigned char* bytes,
+                                                                         std::size_t k) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k));
+}
+
+// The lead bytes of a block: signed, C0h-FFh are the negative bytes above BFh.
+__attribute__((target("avx2"), always_inline)) inline int lead_bytes(__m256i input) {
+    const __m256i above = _mm256_cmpgt_epi8(input, _mm256_set1_epi8(static_cast<char>(0xBF)));
+    return __builtin_popcount(
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(above, input))));
+}
+
+// Checks whole blocks of 32 bytes up to the first that holds an error; that one's index, or
+// `blocks` when none does. `previous` is then the block in front of it. The errors of eight
+// blocks are tested at once; only where there is one, block by block again.
+__attribute__((target("avx2"))) std::size_t check_blocks(const unsigned char* bytes,
+                                                         std::size_t blocks,
+                                                         EncodingDetector::Vector& state) {
+    constexpr std::size_t kGroup = 8;
     __m256i previous = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.previous));
-    __m256i error = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.error));
     __m256i incomplete = _mm256_load_si256(reinterpret_cast<const __m256i*>(state.incomplete));
     const __m256i last_leads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastLeads));
-    for (std::size_t k = 0; k < blocks; ++k, bytes += 32) {
-        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-        if (_mm256_movemask_epi8(input) == 0) {
-            error = _mm256_or_si256(error, incomplete);
-        } else {
-            state.non_ascii = true;
-            const __m256i previous1 = behind<1>(input, previous);
-            const __m256i special = _mm256_and_si256(
-                _mm256_and_si256(
-                    look_up(high_nibbles(previous1), kByte1High),
-                    look_up(_mm256_and_si256(previous1, _mm256_set1_epi8(0x0F)), kByte1Low)),
-                look_up(high_nibbles(input), kByte2High));
-            const __m256i third = _mm256_subs_epu8(
-                behind<2>(input, previous), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-            const __m256i fourth = _mm256_subs_epu8(
-                behind<3>(input, previous), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
-            const __m256i continuation = _mm256_and_si256(
-                _mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
-            error = _mm256_or_si256(error, _mm256_xor_si256(continuation, special));
-            incomplete = _mm256_subs_epu8(input, last_leads);
+    int characters = state.characters;
+    std::size_t k = 0;
+    while (k < blocks) {
+        const std::size_t group = std::min(kGroup, blocks - k);
+        const __m256i group_previous = previous;
+        const __m256i group_incomplete = incomplete;
+        __m256i errors = _mm256_setzero_si256();
+        for (std::size_t n = 0; n < group; ++n) {
+            const __m256i input = load_block(bytes, k + n);
+            errors = _mm256_or_si256(errors, block_errors(input, previous, incomplete, last_leads));
+            previous = input;
         }
-        previous = input;
+        if (_mm256_testz_si256(errors, errors)) {
+            if (characters < kCountedEnough)
+                for (std::size_t n = 0; n < group; ++n)
+                    characters += lead_bytes(load_block(bytes, k + n));
+            k += group;
+            continue;
+        }
+        previous = group_previous;
+        incomplete = group_incomplete;
+        for (;; ++k) {
+            const __m256i input = load_block(bytes, k);
+            const __m256i error = block_errors(input, previous, incomplete, last_leads);
+            if (!_mm256_testz_si256(error, error)) break;
+            characters += lead_bytes(input);
+            previous = input;
+        }
+        break;
     }
     _mm256_store_si256(reinterpret_cast<__m256i*>(state.previous), previous);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(state.error), error);
     _mm256_store_si256(reinterpret_cast<__m256i*>(state.incomplete), incomplete);
+    state.characters = characters;
+    return k;
 }
 
 bool has_avx2() {
@@ -246,7 +297,9 @@ bool has_avx2() {
 
 namespace {
 
-void check_blocks(const unsigned char*, std::size_t, EncodingDetector::Vector&) {}
+std::size_t check_blocks(const unsigned char*, std::size_t blocks, EncodingDetector::Vector&) {
+    return blocks;
+}
 bool has_avx2() {
     return false;
 }
@@ -257,17 +310,109 @@ bool has_avx2() {
 
 namespace {
 
-bool any_set(const unsigned char (&bytes)[32]) {
-    return std::any_of(std::begin(bytes), std::end(bytes), [](unsigned char b) { return b != 0; });
+using Scalar = EncodingDetector::Scalar;
+
+// A byte that begins a character of two, three or four bytes: the state waiting for the rest.
+// The character counts from its first byte on, and is taken back if it turns out to be none.
+[[gnu::always_inline]] inline bool begin_character(Scalar& s, unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) {
+        s.needed = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        s.needed = 2;
+        if (b == 0xE0) s.low = 0xA0;   // overlong
+        if (b == 0xED) s.high = 0x9F;  // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        s.needed = 3;
+        if (b == 0xF0) s.low = 0x90;   // overlong
+        if (b == 0xF4) s.high = 0x8F;  // above U+10FFFF
+    } else {
+        return false;
+    }
+    s.length = s.needed + 1;
+    ++s.characters;
+    return true;
 }
 
-// The last block, short of 32 bytes, filled up with NUL bytes (ASCII): a character cut at the
-// end of the text then shows as one left without its continuation bytes.
-void check_last_block(const unsigned char* pending, std::size_t length,
-                      EncodingDetector::Vector& state) {
-    unsigned char block[32] = {};
-    std::memcpy(block, pending, length);
-    check_blocks(block, 1, state);
+// A character that turns out to be none: its bytes so far are stray.
+[[gnu::always_inline]] inline void drop_open(Scalar& s) {
+    s.stray += s.length - s.needed;
+    --s.characters;
+    s.needed = 0;
+    s.low = 0x80;
+    s.high = 0xBF;
+}
+
+// The bytes through the byte-by-byte check; stops once too many are stray. The state is worked
+// on in a copy the compiler can keep in registers.
+void check_bytes(Scalar& state, const unsigned char* p, const unsigned char* end) {
+    constexpr int kMax = EncodingDetector::kMaxStrayBytes;
+    Scalar s = state;
+    while (p < end) {
+        if (s.needed == 0) {
+            while (end - p >= 8 && is_ascii_word(p)) p += 8;
+            if (p == end) break;
+            const unsigned char b = *p++;
+            if (b < 0x80 || begin_character(s, b)) continue;
+            if (++s.stray > kMax) break;
+            continue;
+        }
+        const unsigned char b = *p;
+        if (b < s.low || b > s.high) {
+            drop_open(s);  // the byte is looked at again as the start of a character
+            if (s.stray > kMax) break;
+            continue;
+        }
+        ++p;
+        s.low = 0x80;
+        s.high = 0xBF;
+        --s.needed;
+    }
+    state = s;
+}
+
+// Where the byte-by-byte check takes up behind a block that the vector check found valid, or
+// that it went through itself: a character begun in its last three bytes (counted already, as
+// the vector check counts lead bytes).
+Scalar behind_block(const unsigned char (&previous)[32], const Scalar& totals) {
+    Scalar s;
+    s.stray = totals.stray;
+    s.characters = totals.characters;
+    for (int j = 1; j <= 3; ++j) {
+        const unsigned char b = previous[32 - j];
+        if (b < 0x80) break;
+        if (b < 0xC0) continue;
+        Scalar begun;
+        if (!begin_character(begun, b)) {
+            // A last byte that begins no character is checked with the byte behind it, which
+            // the vector check has not seen yet: it counted it as a lead, and it is stray.
+            if (j == 1) {
+                ++s.stray;
+                --s.characters;
+            }
+            break;
+        }
+        if (begun.needed < j) break;
+        // The byte behind the lead must continue it; any further one was checked as such.
+        if (j >= 2 && (previous[33 - j] < begun.low || previous[33 - j] > begun.high)) break;
+        s.length = begun.length;
+        s.needed = begun.length - j;
+        if (j == 1) {
+            s.low = begun.low;
+            s.high = begun.high;
+        }
+        break;
+    }
+    return s;
+}
+
+bool failed_state(const Scalar& s) {
+    return s.stray > EncodingDetector::kMaxStrayBytes;
+}
+
+// The totals at the end of the text: a character cut there is stray too.
+Scalar at_end(Scalar s) {
+    if (s.needed > 0) drop_open(s);
+    return s;
 }
 
 }  // namespace
@@ -275,7 +420,7 @@ void check_last_block(const unsigned char* pending, std::size_t length,
 EncodingDetector::EncodingDetector(bool vector) : vector_(vector && has_avx2()) {}
 
 bool EncodingDetector::feed(std::string_view bytes) {
-    if (bom_ || invalid_) return false;
+    if (bom_ || failed()) return false;
     // The bytes of a BOM are valid UTF-8 too: they are checked as such until the BOM is whole.
     for (std::size_t k = 0; bom_possible_ && bom_matched_ < kUtf8Bom.size() && k < bytes.size();
          ++k) {
@@ -286,11 +431,11 @@ bool EncodingDetector::feed(std::string_view bytes) {
             return false;
         }
     }
-    if (!vector_) {
-        feed_bytes(bytes);
-        return !invalid_;
-    }
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!vector_) {
+        check_bytes(scalar_, p, p + bytes.size());
+        return !failed();
+    }
     std::size_t left = bytes.size();
     if (pending_length_ > 0) {
         const std::size_t taken = std::min(left, sizeof pending_ - pending_length_);
@@ -299,67 +444,60 @@ bool EncodingDetector::feed(std::string_view bytes) {
         p += taken;
         left -= taken;
         if (pending_length_ < sizeof pending_) return true;
-        check_blocks(pending_, 1, state_);
+        feed_vector(pending_, 1);
         pending_length_ = 0;
     }
-    check_blocks(p, left / 32, state_);
+    feed_vector(p, left / 32);
     pending_length_ = left % 32;
     std::memcpy(pending_, p + left - pending_length_, pending_length_);
-    invalid_ = any_set(state_.error);
-    return !invalid_;
+    return !failed();
 }
 
-void EncodingDetector::feed_bytes(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        if (needed_ == 0) {
-            while (end - p >= 8 && is_ascii_word(p)) p += 8;
-            if (p == end) break;
-            const unsigned char b = *p++;
-            if (b < 0x80) continue;
-            non_ascii_ = true;
-            if (b >= 0xC2 && b <= 0xDF) {
-                needed_ = 1;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                needed_ = 2;
-                if (b == 0xE0) low_ = 0xA0;
-                if (b == 0xED) high_ = 0x9F;
-            } else if (b >= 0xF0 && b <= 0xF4) {
-                needed_ = 3;
-                if (b == 0xF0) low_ = 0x90;
-                if (b == 0xF4) high_ = 0x8F;
-            } else {
-                invalid_ = true;
-                return;
-            }
-            continue;
+// A block in which the vector check finds an error goes byte by byte, counting; the vector
+// check goes on behind it.
+void EncodingDetector::feed_vector(const unsigned char* p, std::size_t blocks) {
+    while (blocks > 0 && !failed()) {
+        const std::size_t valid = check_blocks(p, blocks, state_);
+        if (valid == blocks) return;
+        p += 32 * valid;
+        Scalar s = behind_block(state_.previous, scalar_);
+        check_bytes(s, p, p + 32);
+        // The block's last byte as the vector check leaves it, for behind_block.
+        Scalar last;
+        if (!failed_state(s) && p[31] >= 0xC0 && !begin_character(last, p[31])) {
+            --s.stray;
+            ++s.characters;
         }
-        const unsigned char b = *p++;
-        if (b < low_ || b > high_) {
-            invalid_ = true;
-            return;
-        }
-        low_ = 0x80;
-        high_ = 0xBF;
-        --needed_;
+        scalar_.stray = s.stray;
+        scalar_.characters = s.characters;
+        std::memcpy(state_.previous, p, 32);
+        for (int k = 0; k < 32; ++k) state_.incomplete[k] = p[k] > kLastLeads[k] ? 1 : 0;
+        p += 32;
+        blocks -= valid + 1;
     }
+}
+
+// The totals over every byte fed, the bytes short of a block among them.
+EncodingDetector::Scalar EncodingDetector::totals() const {
+    if (!vector_) return at_end(scalar_);
+    Scalar s = behind_block(state_.previous, scalar_);
+    check_bytes(s, pending_, pending_ + pending_length_);
+    s = at_end(s);
+    s.characters += state_.characters;
+    return s;
 }
 
 bool EncodingDetector::valid() const {
-    if (!vector_) return !invalid_ && needed_ == 0;
-    Vector state = state_;
-    if (pending_length_ > 0) check_last_block(pending_, pending_length_, state);
-    return !any_set(state.error) && !any_set(state.incomplete);
+    return totals().stray == 0;
 }
 
 TextEncoding EncodingDetector::result() const {
     if (bom_) return TextEncoding::utf8;
-    const bool non_ascii =
-        vector_ ? state_.non_ascii || std::any_of(pending_, pending_ + pending_length_,
-                                                  [](unsigned char b) { return b >= 0x80; })
-                : non_ascii_;
-    return non_ascii && valid() ? TextEncoding::utf8 : TextEncoding::shift_jis;
+    const Scalar s = totals();
+    return s.characters > 0 && s.stray <= kMaxStrayBytes &&
+                   s.characters >= kCharactersPerStrayByte * s.stray
+               ? TextEncoding::utf8
+               : TextEncoding::shift_jis;
 }
 
 int utf8_character(std::string_view in, char32_t& code_point) {

@@ -23,12 +23,18 @@ inline constexpr int kUtf8Growth = 4;
 inline constexpr char kWideMark[] = "\x81\xAC";
 inline constexpr char kNarrowMark = '?';
 
-// Tells a file's encoding from its bytes, given in blocks: a BOM, or all bytes valid UTF-8
-// (no overlong form, no surrogate, nothing above U+10FFFF) with one non-ASCII character at
-// least, is UTF-8; anything else Shift-JIS. Where the processor has AVX2 the bytes are checked
-// 32 at a time, so that a 100 MB file costs little more than reading it.
+// Tells a file's encoding from its bytes, given in blocks: a BOM, or a mostly UTF-8 text, is
+// UTF-8; anything else Shift-JIS. Mostly UTF-8: one valid non-ASCII character at least (no
+// overlong form, no surrogate, nothing above U+10FFFF), and at most kMaxStrayBytes bytes that
+// are part of no such character, with kCharactersPerStrayByte valid non-ASCII characters for
+// each (a Latin-1 letter in a comment of a Japanese UTF-8 menu; a Shift-JIS text has a stray
+// byte in nearly every character). Where the processor has AVX2 the bytes are checked 32 at a
+// time, so that a 100 MB file costs little more than reading it.
 class EncodingDetector {
   public:
+    static constexpr int kMaxStrayBytes = 3;
+    static constexpr int kCharactersPerStrayByte = 4;
+
     // `vector` false: byte by byte, as on a processor without AVX2.
     explicit EncodingDetector(bool vector = true);
 
@@ -39,31 +45,36 @@ class EncodingDetector {
     bool has_bom() const { return bom_; }
     // True when every byte fed is UTF-8 and no character is cut at the end (ASCII alone too).
     bool valid() const;
-    // True once a byte was seen that is no UTF-8 (behind no BOM). With blocks of 32 bytes it
-    // may come only with the block that completes the 32.
-    bool failed() const { return invalid_; }
+    // True once more stray bytes were seen than a UTF-8 file may have (behind no BOM). With
+    // blocks of 32 bytes it may come only with the block that completes the 32.
+    bool failed() const { return scalar_.stray > kMaxStrayBytes; }
 
     // The state of the vector check, carried from one block of 32 bytes to the next.
     struct Vector {
         alignas(32) unsigned char previous[32] = {};
-        alignas(32) unsigned char error[32] = {};
         alignas(32) unsigned char incomplete[32] = {};  // where the last block's end needs more
-        bool non_ascii = false;
+        int characters = 0;  // the lead bytes of blocks found valid, counted up to a bound
+    };
+    // The byte-by-byte check, which also counts: where the vector check found an error, and
+    // for the bytes short of a block.
+    struct Scalar {
+        int needed = 0;            // continuation bytes still due
+        unsigned char low = 0x80;  // the range of the next one
+        unsigned char high = 0xBF;
+        int length = 0;  // of the character begun
+        int stray = 0;
+        int characters = 0;
     };
 
   private:
-    void feed_bytes(std::string_view bytes);
+    void feed_vector(const unsigned char* p, std::size_t blocks);
+    Scalar totals() const;
 
     bool vector_;
     std::size_t bom_matched_ = 0;  // the file's first bytes that match the BOM
     bool bom_possible_ = true;
     bool bom_ = false;
-    bool invalid_ = false;
-    bool non_ascii_ = false;
-    // Byte by byte: continuation bytes still due, and the range of the next one.
-    int needed_ = 0;
-    unsigned char low_ = 0x80;
-    unsigned char high_ = 0xBF;
+    Scalar scalar_;
     // 32 at a time: the bytes short of a block, and the state.
     Vector state_;
     unsigned char pending_[32] = {};

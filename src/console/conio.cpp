@@ -224,9 +224,14 @@ void take_back(char* text, int& length) {
 // Cursor and function keys, control codes and a lead byte without its trail byte are no
 // characters: none of them reaches the line.
 char* cgets(char* buf) {
+    return cgets_typed(buf, 0);
+}
+
+char* cgets_typed(char* buf, int typed) {
     const int maximum = static_cast<unsigned char>(buf[0]);
     char* text = buf + 2;
-    int length = 0;
+    int length = std::clamp(typed, 0, maximum);
+    cprintf("%.*s", length, text);
     for (;;) {
         const int key = getch();
         if (key == kKeyEnter) break;

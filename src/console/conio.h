@@ -33,6 +33,9 @@ inline constexpr int kUngetRoom = 64;
 // It takes characters only (a double-byte one whole); Backspace takes back the last one, Enter
 // ends, Esc abandons the line: it ends empty.
 char* cgets(char* buf);
+// cgets on a line already begun: the first `typed` bytes of the text, in buf + 2, are shown and
+// kept as if just typed.
+char* cgets_typed(char* buf, int typed);
 
 // Shift-JIS type of byte n of s: 0 single-byte, 1 lead byte, 2 trail byte, -1 invalid or past
 // the end.

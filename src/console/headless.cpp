@@ -20,7 +20,7 @@ HeadlessConsole& HeadlessConsole::add(Step step) {
 }
 
 HeadlessConsole& HeadlessConsole::keys(const std::string& bytes) {
-    return add(Step{Step::Kind::keys, 0, bytes, {}});
+    return add(Step{Step::Kind::keys, 0, bytes, {}, {}});
 }
 
 HeadlessConsole& HeadlessConsole::scan(int scan_code) {
@@ -28,7 +28,7 @@ HeadlessConsole& HeadlessConsole::scan(int scan_code) {
 }
 
 HeadlessConsole& HeadlessConsole::mouse(MouseReport report) {
-    return add(Step{Step::Kind::mouse, 0, {}, report});
+    return add(Step{Step::Kind::mouse, 0, {}, report, {}});
 }
 
 HeadlessConsole& HeadlessConsole::move_to(int column, int row) {
@@ -45,6 +45,10 @@ HeadlessConsole& HeadlessConsole::press(int button) {
 HeadlessConsole& HeadlessConsole::release(int button) {
     buttons_ &= ~button;
     return mouse({MouseReport::Kind::release, pointer_column_, pointer_row_, button});
+}
+
+HeadlessConsole& HeadlessConsole::then(std::function<void()> action) {
+    return add(Step{Step::Kind::action, 0, {}, {}, std::move(action)});
 }
 
 HeadlessConsole& HeadlessConsole::pause(unsigned milliseconds) {
@@ -90,6 +94,8 @@ void HeadlessConsole::take_step() {
         for (char b : step.bytes) keys_.push_back(static_cast<unsigned char>(b));
     } else if (step.kind == Step::Kind::mouse) {
         console_mouse_report(step.report);
+    } else {
+        step.action();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -36,6 +37,9 @@ class HeadlessConsole : public ConsoleBackend {
     HeadlessConsole& release(int button);
     HeadlessConsole& click(int button) { return press(button).release(button); }
     HeadlessConsole& pause(unsigned milliseconds);
+    // Runs `action` when the system next waits for input there, as if another program acted
+    // between two keys.
+    HeadlessConsole& then(std::function<void()> action);
     HeadlessConsole& with_mouse();  // installs the mouse driver at 33h
     unsigned gap = 20;
 
@@ -70,10 +74,11 @@ class HeadlessConsole : public ConsoleBackend {
 
   private:
     struct Step {
-        enum class Kind { keys, mouse } kind;
+        enum class Kind { keys, mouse, action } kind;
         std::uint64_t at;
         std::string bytes;
         MouseReport report;
+        std::function<void()> action;
     };
     HeadlessConsole& add(Step step);
     void take_input_within(int milliseconds);

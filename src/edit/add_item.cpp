@@ -13,51 +13,67 @@ namespace {
 
 constexpr int kTyped = 200;  // the size byte of the input buffer: 199 bytes of text
 
-// The text typed behind the prompt "入力:", shown with the underline cursor.
-const char* read_text(char* dd) {
+// The text typed behind the prompt "入力:", shown with the underline cursor; the first `typed`
+// bytes of it are in `dd` already.
+const char* read_text(char* dd, int typed) {
     textcolor(menu.c_hight);
     gotoxy(1, wherey());
     cprintf("%s", "入力:"_sj);
     _setcursortype(3);
-    return cgets(dd);
+    return cgets_typed(dd, typed);
 }
 
-}  // namespace
-
-void add_item() {
-    char dd[kTyped + 3];
+// One round of the prompt; false when the file had changed and was loaded again instead, with
+// the text typed left in `dd` for the next round.
+bool add_once(char* dd, int typed) {
     char new_line[kTyped + 4];  // "/", the text, the line end and the NUL
     clrscr();
-    dd[0] = static_cast<char>(kTyped);
+    if (typed > 0) draw_reload_note();
     gotoxy(1, 1);
     textcolor(menu.c_normal);
     cprintf("%s", " ---- 項目の追加 ----   ( 決定 RET   中止 Esc)\r\n"_sj);
+    bool child = false;
     if (menu.lev == 0) {
         cprintf("%s", "親項目として追加\r\n"_sj);
         textcolor(menu.c_low);
         cprintf("%s", "( \"/\"で書き出せば子項目になります。)\r\n"_sj);
-        const char* damy = read_text(dd);
+        const char* damy = read_text(dd, typed);
         if (*damy == '\0') {
             type_oya();
-            return;
+            return true;
         }
         std::snprintf(new_line, sizeof new_line, "%s\n", damy);
         _setcursortype(0);
-        // A child line goes behind everything of the parent under the cursor: in front of the
-        // next parent.
-        if (new_line[0] == '/') ++menu.i;
+        child = new_line[0] == '/';
     } else {
         textcolor(menu.c_low);
         cprintf("- %10s - の子として追加\n"_sj, menu.item[0][menu.lev]);
-        const char* damy = read_text(dd);
+        const char* damy = read_text(dd, typed);
         _setcursortype(0);
         if (*damy == '\0') {
             type_oya();
             ko_print(menu.lev);
-            return;
+            return true;
         }
         std::snprintf(new_line, sizeof new_line, "/%s\n", damy);
     }
-    rewrite_data(Rewrite::add, new_line,
-                 {"TEMP FILE が開けません。追加に失敗しました。\n"_sj, kUseEditCommand});
+    // A child line goes behind the children of the parent under the cursor, and the cursor to
+    // the next parent.
+    menu.reloaded_note = false;
+    const bool stored =
+        rewrite_data(child ? Rewrite::add_child : Rewrite::add, new_line,
+                     {"TEMP FILE が開けません。追加に失敗しました。\n"_sj, kUseEditCommand});
+    if (!stored && menu.reloaded_note) return false;
+    if (child) ++menu.i;
+    return true;
+}
+
+}  // namespace
+
+// A change of the file found when storing loses nothing typed: the prompt comes back on the
+// menu as loaded again, with the text, to store or to drop.
+void add_item() {
+    char dd[kTyped + 3];
+    dd[0] = static_cast<char>(kTyped);
+    for (int typed = 0; !add_once(dd, typed);) typed = static_cast<unsigned char>(dd[1]);
 }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -7,12 +8,14 @@
 #include "console/dos_file.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
+#include "edit/stored_line.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "lineedit/l_e.h"
 #include "menu/file_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
+#include "screen/menu_draw.h"
 
 namespace {
 
@@ -78,15 +81,35 @@ void refuse_edit(const char* reason) {
     redraw_menu();
 }
 
-}  // namespace
+// What was typed in a round that a change of the file stopped: the edited text, and the line
+// it was made from.
+struct Typed {
+    std::string text;
+    std::uint64_t sum = 0;  // of the line, as the loader read it
+};
 
-void edit_line() {
-    // With the cursor on no item there is no line of its own: a stale position would edit
-    // another line of the file.
-    if (!cursor_on_item()) return;
+// After the reload, the cursor goes to the entry whose line is the one edited, where the cursor
+// was or else the first anywhere; it stays when the file no longer holds that line.
+void find_entry_again(std::uint64_t sum) {
+    if (cursor_on_item() && menu.i_sum[menu.lev][menu.i] == sum) return;
+    for (int l = 0; l <= menu.l_max[0] && l < kLists; ++l) {
+        for (int k = 1; k <= menu.l_max[l]; ++k) {
+            if (menu.i_sum[l][k] != sum) continue;
+            menu.lev = l;
+            menu.i = k;
+            return;
+        }
+    }
+}
 
+enum class Round { done, file_changed };
+
+// One round of the editor on the entry under the cursor, from `typed` (the text edited in a
+// round before, to go on with) or else from its line.
+Round edit_once(Typed& typed) {
     char damy[kLineSize] = {};
     clrscr();
+    if (!typed.text.empty()) draw_reload_note();
     gotoxy(1, 1);
     textcolor(menu.c_normal);
     cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
@@ -100,19 +123,33 @@ void edit_line() {
     LineRead read = read_item_line(damy);
     if (read == LineRead::changed) {
         reload_changed_data();
-        return redraw_menu();
+        if (!typed.text.empty()) find_entry_again(typed.sum);
+        return Round::file_changed;
     }
-    if (read == LineRead::holds_nul)
-        return refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
-    if (read == LineRead::outside_shift_jis)
-        return refuse_edit(" この行には Shift-JIS にない文字があり、編集できません。\r\n"_sj);
+    if (read == LineRead::holds_nul) {
+        refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
+        return Round::done;
+    }
+    if (read == LineRead::outside_shift_jis) {
+        refuse_edit(" この行には Shift-JIS にない文字があり、編集できません。\r\n"_sj);
+        return Round::done;
+    }
+    const std::string original = damy;
+    const std::uint64_t sum = menu.i_sum[menu.lev][menu.i];
+    if (!typed.text.empty() && typed.text.size() < sizeof damy)
+        std::memcpy(damy, typed.text.c_str(), typed.text.size() + 1);
     _setcursortype(3);
-    if (read == LineRead::too_long || !l_e(damy, sizeof damy))
-        return refuse_edit(
+    if (read == LineRead::too_long || !l_e(damy, sizeof damy)) {
+        refuse_edit(
             " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。\r\n"_sj);
+        return Round::done;
+    }
     fep_force_off();
     _setcursortype(0);
-    if (damy[0] == '\0') return redraw_menu();  // Esc: nothing to store
+    if (damy[0] == '\0') {  // Esc: nothing to store
+        redraw_menu();
+        return Round::done;
+    }
 
     gotoxy(1, 10);
     clreol();
@@ -127,8 +164,36 @@ void edit_line() {
     cprintf("%s", " 編集結果を登録します。\r\n"_sj);
     cprintf("%s", " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
 
-    if (ask_store() == 0) return redraw_menu();
-    rewrite_data(Rewrite::edit, damy,
-                 {" TEMP FILE が開けません。編集に失敗しました。\n"_sj,
-                  " EDIT コマンドを使ってください。_(._.)_\n"_sj});
+    // An edit that changed nothing writes nothing; the blanks it did not touch stay.
+    std::string line;
+    if (ask_store() == 0 || !stored_line(original, damy, line)) {
+        redraw_menu();
+        return Round::done;
+    }
+    menu.reloaded_note = false;
+    if (rewrite_data(Rewrite::edit, line.c_str(),
+                     {" TEMP FILE が開けません。編集に失敗しました。\n"_sj,
+                      " EDIT コマンドを使ってください。_(._.)_\n"_sj}) ||
+        !menu.reloaded_note)
+        return Round::done;
+    typed = {damy, sum};
+    find_entry_again(sum);
+    return Round::file_changed;
+}
+
+}  // namespace
+
+// A change of the file found when storing loses nothing typed: the editor comes back on the
+// menu as loaded again, on the entry whose line was edited (or the one under the cursor when
+// the line itself changed), with the text, to store or to drop.
+void edit_line() {
+    Typed typed;
+    // With the cursor on no item there is no line of its own: a stale position would edit
+    // another line of the file.
+    while (cursor_on_item()) {
+        if (edit_once(typed) == Round::done) return;
+        // Changed before anything was typed: the menu as it is now.
+        if (typed.text.empty()) return redraw_menu();
+    }
+    if (!typed.text.empty()) redraw_menu();
 }

@@ -1,5 +1,7 @@
 #include "edit/rewrite.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -23,24 +25,36 @@ namespace {
 // temporary name, to finish: far longer than a rewrite of the largest menu takes.
 constexpr int kLockWaitMs = 10000;
 
-// The one change, in positions of the data file as it was last loaded. A line is "the line of
-// Q" when it is the first line that ends behind Q.
+// The one change, in positions of the data file as it was last loaded. The item and the anchor
+// are pieces as the loader took them, [start, end): a line of 1023 bytes or more is several
+// items, and a change acts on its own piece alone.
 struct Change {
-    enum class Kind { insert, replace, remove, copy } kind = Kind::insert;
+    enum class Kind { insert, insert_after, replace, remove, copy } kind = Kind::insert;
     bool has_item = false;  // insert without it: at the end
     std::int32_t item = 0;
+    std::int32_t item_end = 0;
     const char* line = nullptr;  // insert and replace
-    // Where the copy goes: behind the anchor's line, in front of it, or at the end.
+    // Where the copy, or the line of insert_after, goes: behind the anchor's piece, in front of
+    // it, or at the end.
     enum class Place { after_anchor, before_anchor, at_end } place = Place::at_end;
     std::int32_t anchor = 0;
+    std::int32_t anchor_end = 0;
 };
 
-// A line of the file in raw byte offsets: [start, end), its line end included.
+// A unit of the file in raw byte offsets, [start, end): a line with its line end, or a part of
+// one that a piece boundary ends or begins.
 struct Line {
     std::int64_t start = 0;
     std::int64_t end = 0;
+    std::int64_t text_end = 0;  // where its line end begins, or its end
     bool line_end = false;
+    bool starts_line = true;  // no part of its line lies in front of it
+    bool at_cut = false;      // a piece boundary ends it inside its line
+    bool ends_line() const { return line_end || !at_cut; }
 };
+
+// The piece boundaries the change needs as unit boundaries.
+using Cuts = std::array<std::int64_t, 4>;
 
 constexpr char kEndOfText = 0x1A;
 
@@ -50,8 +64,13 @@ constexpr char kEndOfText = 0x1A;
 class ChangedCopy {
   public:
     // The text begins at `text_start` (behind a BOM, which goes out first, as it is).
-    ChangedCopy(TextFile& in, TextFile& out, std::int64_t text_start)
-        : in_(in), out_(out), scanned_(text_start), decided_(text_start) {}
+    ChangedCopy(TextFile& in, TextFile& out, std::int64_t text_start, const Cuts& cuts, bool crlf)
+        : in_(in),
+          out_(out),
+          cuts_(cuts),
+          scanned_(text_start),
+          decided_(text_start),
+          crlf_(crlf) {}
 
     // Scans the next line up to the 1Ah byte; false at the end of the text. The lines in front
     // of it are decided: they go out in large runs, at the latest before the read buffer is
@@ -59,12 +78,16 @@ class ChangedCopy {
     bool next_line(Line& line) {
         decided_ = scanned_;
         decided_line_end_ = last_line_end_;
+        line = Line{};
         line.start = scanned_;
-        line.line_end = false;
+        line.starts_line = last_line_end_;
+        std::int64_t cut = next_cut();
         while (!text_ended_) {
             const std::string_view bytes = in_.peek();
             if (bytes.empty()) break;
             std::size_t run = bytes.size();
+            if (cut - scanned_ < static_cast<std::int64_t>(run))
+                run = static_cast<std::size_t>(cut - scanned_);
             if (auto* newline = static_cast<const char*>(std::memchr(bytes.data(), '\n', run)))
                 run = static_cast<std::size_t>(newline - bytes.data()) + 1;
             if (auto* eot = static_cast<const char*>(std::memchr(bytes.data(), kEndOfText, run))) {
@@ -72,10 +95,22 @@ class ChangedCopy {
                 text_ended_ = true;
                 break;
             }
+            const char before_end = run >= 2 ? bytes[run - 2] : last_byte_;
             advance(bytes, run);
             if (bytes[run - 1] == '\n') {
                 line.line_end = true;
+                const std::int64_t length =
+                    before_end == '\r' && scanned_ - 2 >= line.start ? 2 : 1;
+                line.text_end = scanned_ - length;
                 break;
+            }
+            if (scanned_ == cut) {
+                // A piece that only its line end follows ends its line: the unit takes it.
+                if (more_of_the_line()) {
+                    line.at_cut = true;
+                    break;
+                }
+                cut = next_cut();
             }
             keep_decided();
         }
@@ -85,6 +120,7 @@ class ChangedCopy {
             return false;
         }
         line.end = scanned_;
+        if (!line.line_end) line.text_end = line.end;
         last_line_end_ = line.line_end;
         return true;
     }
@@ -95,6 +131,17 @@ class ChangedCopy {
     void drop(const Line& line) {
         keep_decided();
         kept_ = line.end;
+    }
+    // The unit just scanned is not written, but for the line end of a line it does not begin.
+    void drop_piece(const Line& line) {
+        keep_decided();
+        kept_ = line.starts_line ? line.end : line.text_end;
+    }
+
+    // Text of the command's own inside a line: no line end before or after it.
+    void put_text(const char* text) {
+        keep_decided();
+        out_.write(text, std::strcspn(text, "\n"));
     }
 
     // A line of the command's own, on a line of its own, in front of the line just scanned.
@@ -113,12 +160,21 @@ class ChangedCopy {
         open_line_ = false;
     }
 
-    // A line of the file written once more, on a line of its own.
-    void put_copy(const Line& line) {
+    // A unit of the file written once more: inside a line, `inside_line`, its bytes without a
+    // line end; elsewhere on a line of its own.
+    void put_copy(const Line& line, bool inside_line) {
         keep_decided();
+        if (inside_line) {
+            if (!in_.copy_range(line.start, line.text_end, out_)) failed_ = true;
+            return;
+        }
         end_open_line();
         if (!in_.copy_range(line.start, line.end, out_)) failed_ = true;
         open_line_ = !line.line_end;
+        if (line.at_cut) {
+            put_line_end();
+            open_line_ = false;
+        }
     }
 
     // The rest of the file from the end of the text on, as it is.
@@ -139,19 +195,26 @@ class ChangedCopy {
 
   private:
     void advance(std::string_view bytes, std::size_t run) {
-        if (!style_known_) {
-            if (auto* newline = static_cast<const char*>(std::memchr(bytes.data(), '\n', run))) {
-                const char before = newline > bytes.data() ? newline[-1] : last_byte_;
-                crlf_ = before == '\r';
-                style_known_ = true;
-            }
-        }
         if (run > 0) last_byte_ = bytes[run - 1];
         in_.skip(run);
         scanned_ += static_cast<std::int64_t>(run);
     }
 
     void keep_decided() { keep_to(decided_, decided_line_end_); }
+
+    // Text of the line goes on behind the read position, more than its line end.
+    bool more_of_the_line() {
+        const std::string_view rest = in_.peek();
+        if (rest.empty() || rest[0] == kEndOfText || rest[0] == '\n') return false;
+        return !rest.starts_with("\r\n");
+    }
+
+    std::int64_t next_cut() const {
+        std::int64_t cut = INT64_MAX;
+        for (std::int64_t c : cuts_)
+            if (c > scanned_ && c < cut) cut = c;
+        return cut;
+    }
 
     // The bytes up to `offset`, which ends a line when `line_end` is set, go out as they are.
     void keep_to(std::int64_t offset, bool line_end) {
@@ -161,7 +224,6 @@ class ChangedCopy {
         open_line_ = !line_end;
     }
 
-    // The file's own line end, taken from its first one: LF for a file without any.
     void put_line_end() { out_.write(crlf_ ? "\r\n" : "\n", crlf_ ? 2 : 1); }
 
     // Only the text's last line can lack its line end; a line written behind it gets one first.
@@ -171,6 +233,7 @@ class ChangedCopy {
 
     TextFile& in_;
     TextFile& out_;
+    Cuts cuts_;
     std::int64_t scanned_ = 0;  // lines are known up to here
     std::int64_t decided_ = 0;  // what is to become of the bytes is known up to here
     std::int64_t kept_ = 0;     // written or dropped up to here
@@ -178,13 +241,32 @@ class ChangedCopy {
     bool last_line_end_ = true;
     bool text_ended_ = false;
     bool open_line_ = false;  // the bytes written so far end inside a line
-    bool style_known_ = false;
     bool crlf_ = false;
     char last_byte_ = '\0';
     bool failed_ = false;
 };
 
-// The copy loop: every line written as read except where the change applies. False when the
+// The file's own line end, taken from the text's first one: CR LF or LF, LF for a text without
+// any. The file is left at `text_start`.
+bool crlf_style(TextFile& in, std::int64_t text_start) {
+    bool crlf = false;
+    char last = '\0';
+    for (std::string_view bytes = in.peek(); !bytes.empty(); bytes = in.peek()) {
+        const std::size_t text = std::min(bytes.find(kEndOfText), bytes.size());
+        const std::size_t newline = bytes.substr(0, text).find('\n');
+        if (newline != std::string_view::npos) {
+            crlf = (newline > 0 ? bytes[newline - 1] : last) == '\r';
+            break;
+        }
+        if (text < bytes.size()) break;
+        last = bytes.back();
+        in.skip(bytes.size());
+    }
+    in.setpos(static_cast<std::int32_t>(text_start));
+    return crlf;
+}
+
+// The copy loop: every unit written as read except where the change applies. False when the
 // change found no place (the file no longer holds the entry's line).
 bool copy_with_change(ChangedCopy& lines, const Change& change) {
     using Kind = Change::Kind;
@@ -196,29 +278,38 @@ bool copy_with_change(ChangedCopy& lines, const Change& change) {
         const bool is_item = change.has_item && !found && change.item < line.end;
         if (change.kind == Kind::copy && found && !copied && change.place == Place::before_anchor &&
             change.anchor < line.end) {
-            lines.put_copy(source);
+            lines.put_copy(source, !line.starts_line);
             copied = true;
         }
         if (is_item) found = true;
+        if (!is_item && change.kind != Kind::copy) continue;
         switch (change.kind) {
             case Kind::insert:
-                if (is_item) lines.put_line(change.line);
+                lines.put_line(change.line);
+                break;
+            case Kind::insert_after:
+                lines.keep_through(line);
+                lines.put_line(change.line);
                 break;
             case Kind::replace:
-                if (is_item) {
+                // A whole line gets the file's line end; a piece keeps what its line has.
+                if (line.starts_line && line.ends_line()) {
                     lines.put_line(change.line);
                     lines.drop(line);
+                } else {
+                    lines.put_text(change.line);
+                    lines.drop_piece(line);
                 }
                 break;
             case Kind::remove:
-                if (is_item) lines.drop(line);
+                lines.drop_piece(line);
                 break;
             case Kind::copy:
                 if (is_item) source = line;
                 if (found && !copied && change.place == Place::after_anchor &&
                     change.anchor < line.end) {
                     lines.keep_through(line);
-                    lines.put_copy(source);
+                    lines.put_copy(source, line.at_cut);
                     copied = true;
                 }
                 break;
@@ -228,7 +319,7 @@ bool copy_with_change(ChangedCopy& lines, const Change& change) {
         lines.put_line(change.line);
         found = true;
     }
-    if (change.kind == Kind::copy && found && !copied) lines.put_copy(source);
+    if (change.kind == Kind::copy && found && !copied) lines.put_copy(source, false);
     lines.finish();
     return found;
 }
@@ -283,8 +374,11 @@ Outcome rewrite_file(const Change& change) {
     }
     TextFile& source = rewrite.source();
     // A BOM stays in front of the first line, whatever the change does to that line.
-    ChangedCopy lines(source, rewrite.destination(),
-                      skip_bom(source) ? static_cast<std::int64_t>(kUtf8Bom.size()) : 0);
+    const Cuts cuts{change.item, change.item_end, change.anchor, change.anchor_end};
+    const std::int64_t text_start =
+        skip_bom(source) ? static_cast<std::int64_t>(kUtf8Bom.size()) : 0;
+    ChangedCopy lines(source, rewrite.destination(), text_start, cuts,
+                      crlf_style(source, text_start));
     const bool placed = copy_with_change(lines, change);
     std::uint64_t hash = 0;
     std::int64_t length = 0;
@@ -308,6 +402,7 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
     if (on_item) {
         change.has_item = true;
         change.item = menu.i_fp[lev][i];
+        change.item_end = menu.i_end[lev][i];
     }
     switch (kind) {
         case Rewrite::add:
@@ -317,7 +412,17 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             if (!on_item && !parent_level && lev < menu.l_max[0]) {
                 change.has_item = true;
                 change.item = menu.i_fp[0][lev + 1];
+                change.item_end = menu.i_end[0][lev + 1];
             }
+            return true;
+        case Rewrite::add_child:
+            if (!line) return false;
+            change.kind = Change::Kind::insert;
+            if (!on_item || !parent_level) return true;
+            change.kind = Change::Kind::insert_after;
+            if (i == std::min(menu.max_item, kLists) - 1) note_children_behind_the_limit(i);
+            change.item = menu.own_fp[i];
+            change.item_end = menu.own_end[i];
             return true;
         case Rewrite::edit:
             change.kind = Change::Kind::replace;
@@ -331,11 +436,12 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             if (!on_item) return false;
             if (!parent_level) {
                 change.place = Change::Place::after_anchor;
-                change.anchor =
-                    kind == Rewrite::copy_after ? change.item : menu.i_fp[lev][menu.l_max[lev]];
+                const int anchor = kind == Rewrite::copy_after ? i : menu.l_max[lev];
+                change.anchor = menu.i_fp[lev][anchor];
+                change.anchor_end = menu.i_end[lev][anchor];
             } else if (kind == Rewrite::copy_after && i < menu.l_max[0]) {
                 change.place = Change::Place::before_anchor;
-                change.anchor = menu.i_fp[0][i + 1];
+                change.anchor = change.anchor_end = menu.i_fp[0][i + 1];
             }
             return true;
     }

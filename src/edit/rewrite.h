@@ -12,6 +12,8 @@ enum class Rewrite {
                   // its children, so that the copy takes none of them over)
     copy_to_end,  // write it again after the line of the list's last entry (a parent: at the
                   // end of the file)
+    add_child,    // insert `line` behind the last line filed under parent i (its line, its copy
+                  // line or its last child's), whatever follows; without parent i at the end
 };
 
 struct RewriteMessages {

@@ -42,7 +42,12 @@ struct LoadedContent {
 struct Menu {
     // Menu content, rebuilt by every load.
     char item[kLists][kLists][kLabelSize] = {};
-    std::int32_t i_fp[kLists][kLists] = {};    // byte offset of each entry's line
+    std::int32_t i_fp[kLists][kLists] = {};   // byte offset of each entry's line
+    std::int32_t i_end[kLists][kLists] = {};  // and of the end of its piece of that line
+    // The last line filed under each parent, [start, end): its own, its copy line or its last
+    // child's.
+    std::int32_t own_fp[kLists] = {};
+    std::int32_t own_end[kLists] = {};
     std::uint64_t i_sum[kLists][kLists] = {};  // hash of each entry's line as the loader read it
     LoadedContent loaded;
     bool reloaded_note = false;  // the file had changed and was loaded again: shown until a key

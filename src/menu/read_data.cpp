@@ -56,21 +56,36 @@ std::uint64_t line_sum(const char* line) {
     return content_hash(line, std::strlen(line));
 }
 
-void store_parent(int p, const char* line, std::int32_t position) {
+// Where an entry's piece of a line lies in the file: [start, end).
+struct Piece {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+};
+
+void file_under(int p, Piece piece) {
+    menu.own_fp[p] = piece.start;
+    menu.own_end[p] = piece.end;
+}
+
+void store_parent(int p, const char* line, Piece piece) {
+    file_under(p, piece);
     store_form(menu.item[0][p], kLabelSize, Form(line, label_length(line)));
-    menu.i_fp[0][p] = position;
+    menu.i_fp[0][p] = piece.start;
+    menu.i_end[0][p] = piece.end;
     menu.i_sum[0][p] = line_sum(line);
     menu.l_max[0] = p;
     menu.l_max[p] = 0;
 }
 
 // A child beyond the numbering limit is skipped; reading goes on.
-void store_child(int p, const char* line, std::int32_t position, int limit) {
+void store_child(int p, const char* line, Piece piece, int limit) {
     int j = menu.l_max[p] + 1;
+    file_under(p, piece);
     if (j >= limit) return;
     const char* label = line + 1;
     store_form(menu.item[p][j], kLabelSize, Form(label, label_length(label)));
-    menu.i_fp[p][j] = position;
+    menu.i_fp[p][j] = piece.start;
+    menu.i_end[p][j] = piece.end;
     menu.i_sum[p][j] = line_sum(line);
     menu.l_max[p] = j;
     menu.max_i = std::max(menu.max_i, j);
@@ -85,6 +100,7 @@ void copy_children(int p) {
     for (int j = 1; j <= menu.l_max[p]; ++j) {
         std::memcpy(menu.item[p][j], menu.item[p - 1][j], kLabelSize);
         menu.i_fp[p][j] = menu.i_fp[p - 1][j];
+        menu.i_end[p][j] = menu.i_end[p - 1][j];
         menu.i_sum[p][j] = menu.i_sum[p - 1][j];
     }
 }
@@ -136,6 +152,43 @@ void store_substitution_set(char* line) {
     menu.exc_cc[s] = std::min(words, kSetWords - 1);
 }
 
+// The child lines behind parent p's line, up to the next parent line, read raw: only the first
+// byte of each line is looked at (a CR dropped, as the loader drops it).
+void note_children_from(TextFile& in, int p) {
+    std::int32_t start = in.getpos();
+    bool kind_known = false;
+    bool child = false;
+    for (std::string_view bytes = in.next_block(); !bytes.empty(); bytes = in.next_block()) {
+        const std::int32_t at = in.getpos();
+        std::size_t k = 0;
+        while (k < bytes.size()) {
+            if (!kind_known) {
+                const char first = bytes[k];
+                if (first == '\r') {
+                    ++k;
+                    continue;
+                }
+                if (first != '\0' && std::strchr("\n !#$\\/", first) == nullptr) return;
+                kind_known = true;
+                child = first == '/';
+            }
+            const auto* newline =
+                static_cast<const char*>(std::memchr(bytes.data() + k, '\n', bytes.size() - k));
+            if (!newline) {
+                k = bytes.size();
+                break;
+            }
+            k = static_cast<std::size_t>(newline - bytes.data()) + 1;
+            const std::int32_t end = at + static_cast<std::int32_t>(k);
+            if (child) file_under(p, {start, end});
+            start = end;
+            kind_known = false;
+        }
+        in.skip(bytes.size());
+    }
+    if (kind_known && child) file_under(p, {start, in.getpos()});
+}
+
 }  // namespace
 
 // The path is the host's, in the locale's charset already: written as it is.
@@ -175,7 +228,7 @@ struct Loaded {
 };
 
 // Reads the lines from the file's position on, in menu.encoding; stops early, with the model
-// half built, once `detector` has seen a byte that is no UTF-8.
+// half built, once `detector` has seen more stray bytes than a UTF-8 file may hold.
 Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
     // The tables have 30 rows, whatever max_item says.
     const int limit = std::min(menu.max_item, kLists);
@@ -186,6 +239,7 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
     char buf[kFileLoaderLineSize];
     while (oya < limit && read_piece(in, menu.encoding, buf, kLoaderLineSize)) {
         if (detector && detector->failed()) break;
+        const Piece piece{p_fp, in.getpos()};
         switch (buf[0]) {
             case '\n':
             case '\0':
@@ -209,23 +263,25 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
                 loaded.c_oya = true;
                 if (buf[1] == '/' && menu.l_max[oya - 1] == 0) {
                     copy_children(oya - 1);
+                    file_under(oya - 1, piece);
                 } else {
-                    store_child(oya - 1, buf, p_fp, limit);
+                    store_child(oya - 1, buf, piece, limit);
                 }
                 break;
             default:
-                store_parent(oya++, buf, p_fp);
+                store_parent(oya++, buf, piece);
                 break;
         }
-        p_fp = in.getpos();
+        p_fp = piece.end;
     }
     return loaded;
 }
 
 // One pass for a UTF-8 file and nearly one for a Shift-JIS one: the file is read as UTF-8
 // (ASCII gives the same model either way) while the detector checks every byte, the rest
-// behind the last line read too; a byte that is no UTF-8 starts the load again as Shift-JIS,
-// which in a Japanese Shift-JIS file comes at its first Japanese line.
+// behind the last line read too; a file that is not mostly UTF-8 is loaded again as Shift-JIS,
+// from its first Japanese line on in a Japanese Shift-JIS file (it has a stray byte in nearly
+// every character). The stray bytes of a UTF-8 file are shown as "?" and kept as they are.
 Loaded load_detecting(TextFile& in) {
     if (skip_bom(in)) {
         menu.encoding = TextEncoding::utf8;
@@ -282,6 +338,12 @@ bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kFileLoaderLin
     return file.setpos(menu.i_fp[lev][i]) &&
            read_piece(file, menu.encoding, buf, kLoaderLineSize) &&
            line_sum(buf) == menu.i_sum[lev][i];
+}
+
+void note_children_behind_the_limit(int p) {
+    TextFile file;
+    if (!open_loaded_data(menu.data_file, file) || !file.setpos(menu.own_end[p])) return;
+    note_children_from(file, p);
 }
 
 void reload_changed_data() {

@@ -19,6 +19,10 @@ bool open_loaded_data(const char* fn, TextFile& file);
 // The line of entry (lev, i) as the loader read it, in the file's own encoding, into `buf`;
 // false when the file now holds another line there.
 bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kFileLoaderLineSize]);
+// Parent p is the last the limit allows, and the loader read none of its children: the child
+// lines that follow it in the file, up to the next parent line, are noted as its own (own_fp,
+// own_end), so that a child added on it goes behind them. Nothing when the file has changed.
+void note_children_behind_the_limit(int p);
 // The file changed behind the model's back: it is loaded again as it is now, and the menu
 // screen says so until the next key.
 void reload_changed_data();

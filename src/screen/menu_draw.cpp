@@ -32,12 +32,6 @@ bool names_entry(int l, int k) {
     return k >= 1 && k <= menu.l_max[l];
 }
 
-void draw_reload_note() {
-    gotoxy(1, bottom_row());
-    textcolor(menu.c_hight);
-    cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
-}
-
 // A menu without items says so, and how to go on, below its titles.
 void draw_empty_note() {
     if (menu.l_max[0] >= 1) return;
@@ -51,6 +45,12 @@ void draw_empty_note() {
 // Row low_max + 4 as on DOS, unless the terminal shows fewer rows: then its last one.
 int bottom_row() {
     return std::min(menu.low_max + 4, shown_rows());
+}
+
+void draw_reload_note() {
+    gotoxy(1, bottom_row());
+    textcolor(menu.c_hight);
+    cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
 void write_item(int l, int k) {

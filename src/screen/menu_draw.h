@@ -34,3 +34,6 @@ int bottom_row();
 // again, its bar included, so that nothing under it stays lost.
 void show_reload_note();
 void take_reload_note_away();
+// The note itself, on the bottom row of the menu; a dialog that comes back after the reload
+// shows it too.
+void draw_reload_note();

@@ -47,6 +47,22 @@ TEST(EncodingDetector, UTF8NeedsABomOrValidTextWithANonAsciiCharacter) {
         {"a lone continuation byte", "ab\x80", kShiftJis},
         {"a character cut at the end", utf8(u8"表").substr(0, 2), kShiftJis},
         {"valid text, then Shift-JIS", utf8(u8"表\n") + "\x95\x5C\n", kShiftJis},
+        // Mostly UTF-8: a few stray bytes, and four valid characters for each.
+        {"a Latin-1 letter in a comment of a UTF-8 menu",
+         utf8(u8"# メニュー\n<ファイル> ls\n") + " caf\xE9\n", kUtf8},
+        {"a Shift-JIS kanji in a UTF-8 menu", utf8(u8"# メニュー\n<ファイル> ls\n") + "\x95\x5C\n",
+         kUtf8},
+        {"one stray byte and three characters", utf8(u8"# メニュ\n") + "\xE9\n", kShiftJis},
+        {"three stray bytes and twelve characters",
+         utf8(u8"あいうえおかきくけこさし") + "\xE9\x80\xFF", kUtf8},
+        {"three stray bytes and eleven characters",
+         utf8(u8"あいうえおかきくけこさ") + "\xE9\x80\xFF", kShiftJis},
+        {"four stray bytes",
+         utf8(u8"あいうえおかきくけこさしすせそたちつてとなにぬねの") + "\xE9\x80\xFF\xFE",
+         kShiftJis},
+        {"a byte that begins no character, last of a block", std::string(31, 'x') + "\xFF",
+         kShiftJis},
+        {"a Shift-JIS line that holds UTF-8 by chance", "\xC3\xBD\xC3\xBD\xC4\n", kShiftJis},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +77,27 @@ TEST(EncodingDetector, UTF8NeedsABomOrValidTextWithANonAsciiCharacter) {
                     EXPECT_EQ(detected(padding + c.bytes, block, vector), c.expected)
                         << vector << " " << padding.size() << " " << block;
             }
+        }
+    }
+}
+
+// Stray bytes between any two characters of a UTF-8 text, at every offset from a block of 32
+// bytes: the vector
+// check finds what the byte-by-byte one finds, and so do both whatever the blocks fed.
+TEST(EncodingDetector, StrayBytesAreCountedWhereverTheyStand) {
+    std::string text;
+    for (int k = 0; k < 40; ++k) text += utf8(u8"表a");
+    for (const std::string& stray :
+         {std::string("\xE9"), std::string("\xE3\x81"), std::string("\x80\x80\x80"),
+          std::string("\xE9\xE9\xE9\xE9"), std::string("\xFF"), std::string("\xC0\xC1\xF5\xFF")}) {
+        const auto expected = stray.size() <= 3 ? TextEncoding::utf8 : TextEncoding::shift_jis;
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            if (at % 4 == 1 || at % 4 == 2) continue;  // inside a 表
+            const std::string bytes = text.substr(0, at) + stray + text.substr(at);
+            for (bool vector : {true, false})
+                for (std::size_t block : {std::size_t{4096}, std::size_t{5}})
+                    ASSERT_EQ(detected(bytes, block, vector), expected)
+                        << stray.size() << " at " << at << " " << vector << " " << block;
         }
     }
 }

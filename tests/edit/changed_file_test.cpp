@@ -16,6 +16,7 @@
 #include "edit/rewrite.h"
 #include "edit_fixture.h"
 #include "run/main_loop.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -145,6 +146,92 @@ TEST_F(EditTest, AfterTheReloadTheCommandActsOnTheLineShown) {
     EXPECT_STREQ(menu.item[0][2], "A");  // what the cursor's row shows now
     EXPECT_TRUE(rewrite_data(Rewrite::remove, nullptr, kMessages));
     EXPECT_EQ(file(), "N new top\r\n#title\r\n/a1 run a1\r\nB cmd b\r\nC cmd c\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Typing is never lost: a file changed while the add prompt or the field editor was open stops
+// the store, and the prompt or the editor comes back on the menu as loaded again, with the text
+// typed and the note, to store (or drop) there.
+const std::string kSavedOnTop = "N new top\r\n" + kMenu;  // every entry one further down
+
+void save_from_outside(const std::string& path, const std::string& bytes) {
+    write_file(path + ".new", bytes);
+    std::rename((path + ".new").c_str(), path.c_str());
+}
+
+TEST_F(EditTest, TheAddPromptComesBackWithTheTextTyped) {
+    load(kMenu);
+    at(0, 2);  // B
+    std::string prompt, note;
+    console.keys("Z z")
+        .then([&] { save_from_outside(data, kSavedOnTop); })
+        .keys("z\r")
+        .then([&] {
+            prompt = console.row_text(4);
+            note = console.row_text(25);
+        })
+        .keys("!\r");
+    add_item();
+    EXPECT_EQ(prompt, "入力:Z zz"_sj);
+    EXPECT_EQ(note, "ファイルが変わっていたので読み直しました。"_sj);
+    // In front of the entry the cursor names in the menu as it is now.
+    EXPECT_EQ(file(),
+              "N new top\r\n#title\r\nZ zz!\r\nA cmd a\r\n/a1 run a1\r\nB cmd b\r\nC cmd c\r\n");
+    EXPECT_TRUE(console.script_done());
+}
+
+TEST_F(EditTest, TheAddPromptThatComesBackCanBeDropped) {
+    load(kMenu);
+    at(1, 1);
+    console.keys("n").then([&] { save_from_outside(data, kSavedOnTop); }).keys("\r\x1b");
+    add_item();
+    EXPECT_EQ(file(), kSavedOnTop);
+    EXPECT_TRUE(console.script_done());
+}
+
+struct TypedEdit {
+    const char* name;
+    std::string saved;  // what another program saves while the line is edited
+    std::string after;
+    int i_after;
+};
+
+const TypedEdit kTypedEdits[] = {
+    // The line edited is still there, one further down: the editor comes back on it.
+    {"line_moved", kSavedOnTop,
+     "N new top\r\n#title\r\nA cmd a\r\n/a1 run a1\r\nB cmdX b\r\nC cmd c\r\n", 3},
+    // The line itself changed: the editor comes back on the entry under the cursor, to store
+    // over what is there now or to drop.
+    {"line_changed", "#title\r\nA cmd a\r\n/a1 run a1\r\nB cmd Q\r\nC cmd c\r\n",
+     "#title\r\nA cmd a\r\n/a1 run a1\r\nB cmdX b\r\nC cmd c\r\n", 2},
+};
+
+TEST_F(EditTest, TheFieldEditorComesBackWithTheTextTyped) {
+    const std::string down{'\0', 0x50}, end{'\0', 0x4F};
+    for (const TypedEdit& c : kTypedEdits) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        load(kMenu);
+        at(0, 2);  // B
+        std::string field, note;
+        console.keys(down + end + "X")
+            .then([&] { save_from_outside(data, c.saved); })
+            .keys("\r\r")
+            .then([&] {
+                field = console.row_text(6);
+                note = console.row_text(25);
+            })
+            .keys("\r\r");
+        edit_line();
+        EXPECT_EQ(field, "         ﾌｨｰﾙﾄﾞ 2:cmdX"_sj);
+        EXPECT_EQ(note, "ファイルが変わっていたので読み直しました。"_sj);
+        EXPECT_EQ(file(), c.after);
+        EXPECT_EQ(menu.i, c.i_after);
+        EXPECT_TRUE(console.script_done());
+    }
 }
 
 }  // namespace

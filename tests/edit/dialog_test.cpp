@@ -109,6 +109,53 @@ TEST_P(AddFlow, StoresTheLineWhereTheCursorSays) {
 INSTANTIATE_TEST_SUITE_P(Cases, AddFlow, ::testing::ValuesIn(kAdds),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A child typed on the parent level goes right behind that parent's children, whatever the
+// file holds behind them: an end title, a comment, a parent the menu does not show.
+std::string parents(int from, int to) {
+    std::string lines;
+    for (int p = from; p <= to; ++p) lines += "P" + std::to_string(p) + "\r\n";
+    return lines;
+}
+
+struct ChildCase {
+    const char* name;
+    std::string before;
+    int parent;
+    std::string after;
+    int children_after;
+};
+
+const ChildCase kChildren[] = {
+    // The last parent the limit allows shows no children, but the file keeps them its own.
+    {"last_parent_shown_of_more", parents(1, 20) + "/c\r\n$end\r\n" + parents(21, 22), 20,
+     parents(1, 20) + "/c\r\n/n\r\n$end\r\n" + parents(21, 22), 0},
+    {"parent_before_the_last_shown", parents(1, 19) + "/c\r\n" + parents(20, 21), 19,
+     parents(1, 19) + "/c\r\n/n\r\n" + parents(20, 21), 2},
+    {"in_front_of_an_end_title", "A\r\n/a1\r\n$end\r\nB\r\n", 1, "A\r\n/a1\r\n/n\r\n$end\r\nB\r\n",
+     2},
+    {"parent_without_children_before_a_comment", "A\r\n comment\r\nB\r\n", 1,
+     "A\r\n/n\r\n comment\r\nB\r\n", 1},
+    {"behind_a_copy_line", "P\r\n/p1\r\nQ\r\n//\r\n$end\r\nR\r\n", 2,
+     "P\r\n/p1\r\nQ\r\n//\r\n/n\r\n$end\r\nR\r\n", 2},
+};
+
+TEST_F(Dialog, ChildTypedOnAParentGoesBehindItsChildren) {
+    for (const ChildCase& c : kChildren) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        load(c.before);
+        at(0, c.parent);
+        console.keys("/n\r");
+        add_item();
+        EXPECT_EQ(file(), c.after);
+        EXPECT_EQ(menu.l_max[c.parent], c.children_after);
+        if (c.children_after > 0) {
+            EXPECT_STREQ(menu.item[c.parent][c.children_after], "n");
+        }
+        EXPECT_EQ(menu.i, c.parent + 1);
+    }
+}
+
 TEST_F(Dialog, AddPromptEchoesOnlyWhatItTakes) {
     load(kMenu);
     at(0, 1);

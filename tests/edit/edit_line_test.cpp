@@ -1,6 +1,8 @@
 // Editing an item's line: the banner, the field editor on the line read back from the file,
 // the result rows, the confirmation by key or button, and the replace in the data file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -129,17 +131,56 @@ TEST_F(EditLine, AChildsLineIsEditedAndItsParentKeepsIt) {
     EXPECT_EQ(menu.l_max[1], 1);
 }
 
-TEST_F(EditLine, AParentWithChildrenKeepsThemAndTheStoredLineIsJoined) {
+TEST_F(EditLine, AParentWithChildrenKeepsThemAndTheStoredLineKeepsItsBlanks) {
     load(kMenu);
     at(0, 2);
-    console.keys("\r\r");  // unchanged, stored: the run of blanks becomes one
+    console.keys("\r\r");  // unchanged, stored: nothing is written
     edit_line();
-    EXPECT_EQ(file(), "#title\r\nA cmd a\r\n/a1 x\r\nB b\r\n");
+    EXPECT_EQ(file(), kMenu);
     at(0, 1);
     console.keys("\0\x53Z\r\r"s);  // Del, "Z"
     edit_line();
-    EXPECT_EQ(file(), "#title\r\nZ cmd a\r\n/a1 x\r\nB b\r\n");
+    EXPECT_EQ(file(), "#title\r\nZ cmd a\r\n/a1 x\r\nB  b\r\n");
     EXPECT_STREQ(menu.item[1][1], "a1");
+}
+
+// Storing writes the edited fields and nothing else: the blank runs, tabs and trailing blanks
+// of the command stay, and an edit that changed nothing leaves the file and its time alone.
+TEST_F(EditLine, StoringChangesOnlyWhatWasEdited) {
+    const std::string line = "<x> printf '%s  %s|\\n' a\tb   c  ";
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string after;
+    };
+    const std::string down{'\0', 0x50}, del{'\0', 0x53};
+    const Case cases[] = {
+        {"unchanged", "\r\r", line},
+        {"typed and taken back", "Q\b\r\r", line},
+        {"one field", down + down + down + down + down + del + "d\r\r",
+         "<x> printf '%s  %s|\\n' a\tb   d  "},
+        {"a field added", down + down + down + down + "\0\x51"s + down + "z\r\r",
+         "<x> printf '%s  %s|\\n' a\tb z   c  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        load("#t\r\n" + line + "\r\nB b\r\n");
+        struct stat before;
+        ASSERT_EQ(::stat(data.c_str(), &before), 0);
+        ::usleep(20000);  // a write would show in the time of change
+        at(0, 1);
+        console.keys(c.keys);
+        edit_line();
+        EXPECT_TRUE(console.script_done());
+        EXPECT_EQ(file(), "#t\r\n" + c.after + "\r\nB b\r\n");
+        struct stat after;
+        ASSERT_EQ(::stat(data.c_str(), &after), 0);
+        if (c.after == line) {
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+    }
 }
 
 TEST_F(EditLine, TheItemOnTheFirstLineAndALastLineWithoutLineEnd) {

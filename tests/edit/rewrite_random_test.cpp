@@ -1,4 +1,5 @@
 // Many random edit sequences against a plain model of the file: a list of lines.
+#include <algorithm>
 #include <random>
 
 #include "edit/rewrite.h"
@@ -82,12 +83,20 @@ class RandomEdits : public EditTest {
         const int parents = static_cast<int>(m.parents.size());
         int lev = 0;
         if (parents > 0 && pick(0, 1) == 1) lev = pick(1, parents);
-        const int count = lev == 0 ? parents : static_cast<int>(m.children[lev - 1].size());
-        const bool crowded = m.lines.size() > 40;
-        Rewrite change = crowded ? Rewrite::remove : static_cast<Rewrite>(pick(0, 4));
+        int count = lev == 0 ? parents : static_cast<int>(m.children[lev - 1].size());
+        // No list outgrows what the loader keeps.
+        const bool crowded =
+            m.lines.size() > 40 || std::any_of(m.children.begin(), m.children.end(),
+                                               [](const auto& own) { return own.size() >= 19; });
+        Rewrite change = crowded ? Rewrite::remove : static_cast<Rewrite>(pick(0, 5));
+        if (count == 0) change = Rewrite::add;
+        if (change == Rewrite::add_child) {
+            lev = 0;
+            count = parents;
+        }
         if (count == 0) change = Rewrite::add;
         const int i = change == Rewrite::add ? pick(1, count + 1) : pick(1, count);
-        const bool child_line = lev != 0 || pick(0, 3) == 0;
+        const bool child_line = lev != 0 || change == Rewrite::add_child || pick(0, 3) == 0;
         std::string line = text(child_line) + "\n";
         std::vector<Line>& lines = m.lines;
         auto insert_at = [&](int k, Line l) { lines.insert(lines.begin() + k, l); };
@@ -103,6 +112,13 @@ class RandomEdits : public EditTest {
                               {line.substr(0, line.size() - 1)});
                 }
                 break;
+            case Rewrite::add_child: {
+                // Right behind the parent's last child, or the parent itself.
+                const auto& own = m.children[i - 1];
+                insert_at((own.empty() ? m.parents[i - 1] : own.back()) + 1,
+                          {line.substr(0, line.size() - 1)});
+                break;
+            }
             case Rewrite::edit:
                 lines[m.line_of(lev, i)] = {line.substr(0, line.size() - 1)};
                 break;

@@ -100,12 +100,13 @@ const RewriteCase kCases[] = {
      "P p\r\n/a\r\nQ\r\n/b\r\nP p\r\n"},
     {"long_line_kept_whole_by_remove_before_it", "S s\r\n" + kLong + "\r\nT t\r\n", 0, 1,
      Rewrite::remove, nullptr, kLong + "\r\nT t\r\n"},
-    {"long_line_removed_whole", "S s\r\n" + kLong + "\r\nT t\r\n", 0, 2, Rewrite::remove, nullptr,
-     "S s\r\nT t\r\n"},
-    {"long_line_copied_whole", "S s\r\n" + kLong + "\r\nT t\r\n", 0, 2, Rewrite::copy_after,
-     nullptr, "S s\r\n" + kLong + "\r\n" + kLong + "\r\nT t\r\n"},
-    {"long_line_edited_whole", "S s\r\n" + kLong + "\n", 0, 2, Rewrite::edit, "E\n",
-     "S s\r\nE\r\n"},
+    // Its first piece of 1023 bytes is an item of its own, and so is each further piece.
+    {"first_piece_of_a_long_line_removed_alone", "S s\r\n" + kLong + "\r\nT t\r\n", 0, 2,
+     Rewrite::remove, nullptr, "S s\r\n" + kLong.substr(1023) + "\r\nT t\r\n"},
+    {"first_piece_of_a_long_line_copied_alone", "S s\r\n" + kLong + "\r\nT t\r\n", 0, 2,
+     Rewrite::copy_after, nullptr, "S s\r\n" + kLong.substr(0, 1023) + kLong + "\r\nT t\r\n"},
+    {"first_piece_of_a_long_line_edited_alone", "S s\r\n" + kLong + "\n", 0, 2, Rewrite::edit,
+     "E\n", "S s\r\nE" + kLong.substr(1023) + "\n"},
     {"add_in_front_of_long_line", kLong + "\r\n", 0, 1, Rewrite::add, "N\n",
      "N\r\n" + kLong + "\r\n"},
     {"japanese_add_in_front_of_first_line", "表 一\r\n"_sj, 0, 1, Rewrite::add, "新 ｶﾅ\n"_sj,
@@ -155,6 +156,28 @@ TEST_P(RewriteRules, WritesTheChangeAndReloads) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RewriteRules, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A Latin-1 letter in a UTF-8 menu: the file stays UTF-8, the byte shows as "?", reads back and
+// is copied as it is, and a new line is written in UTF-8.
+TEST_F(EditTest, AMostlyUtf8FileStaysUtf8WithItsStrayBytes) {
+    const std::string head = to_utf8("#メニュー\n<ファイル> ls\n"_sj);
+    const std::string stray = "caf\xE9 echo caf\xE9\n";
+    load(head + stray + to_utf8("/子 x\n"_sj));
+    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+    EXPECT_STREQ(menu.item[0][1], "<ファイル>"_sj);
+    EXPECT_STREQ(menu.item[0][2], "caf?");
+    EXPECT_STREQ(menu.item[2][1], "子"_sj);
+    TextFile in;
+    char line[kFileLoaderLineSize];
+    ASSERT_TRUE(open_loaded_data(menu.data_file, in));
+    ASSERT_TRUE(read_loaded_line(in, 0, 2, line));
+    EXPECT_EQ(std::string(line), stray);
+    in.close();
+    at(0, 2);
+    EXPECT_TRUE(rewrite_data(Rewrite::add, "新 y\n"_sj, kDelete));
+    EXPECT_EQ(file(), head + to_utf8("新 y\n"_sj) + stray + to_utf8("/子 x\n"_sj));
+    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+}
 
 TEST_F(EditTest, ChangesNeedingAnEntryDoNothingWithoutOne) {
     const std::string before = "#title\r\n$end\r\n";

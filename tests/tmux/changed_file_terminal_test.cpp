@@ -85,6 +85,28 @@ TEST_P(ChangedOnTerminal, DeleteAfterTheFileWasSavedElsewhereRemovesNothing) {
     EXPECT_FALSE(std::filesystem::exists(zel->path("menu.$$$")));
 }
 
+// A save from outside while the add prompt is open: Enter finds it, and the prompt comes back
+// on the menu as loaded again with the text typed; Enter then stores it there.
+TEST_P(ChangedOnTerminal, TheAddPromptComesBackWithTheTextAfterASave) {
+    auto zel = start();
+    zel->send_keys({"IC"});
+    ASSERT_TRUE(zel->wait_for(utf8(u8"入力:")));
+    zel->send_text("Typed echo typed");
+    ASSERT_TRUE(zel->wait_for("Typed echo typed"));
+    save_from_outside(*zel, kSaved);
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_for(utf8(kNote)));
+    ASSERT_TRUE(zel->wait_for(utf8(u8"入力:Typed echo typed")));
+    EXPECT_EQ(read_file(zel->path("menu.dat")), kSaved);
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_for("1:Typed"));
+    EXPECT_EQ(read_file(zel->path("menu.dat")),
+              "#Changed\r\n/a4 run-a4\r\nTyped echo typed\r\nNew echo new\r\n" + kMenu.substr(10));
+    zel->send_keys({"C-c"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->standard_output(), "");
+}
+
 // The first adds a line at the top; the second, loaded before, deletes its item Beta: refused
 // and reloaded, then done on the menu as it now shows.
 TEST_P(ChangedOnTerminal, TwoZelsOnOneFile) {

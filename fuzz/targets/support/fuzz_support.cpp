@@ -122,12 +122,47 @@ bool is_valid_utf8(std::string_view bytes, bool& non_ascii) {
     return true;
 }
 
+// Mostly UTF-8: valid non-ASCII characters, and a few bytes of none (the longest start of a
+// character that the next byte does not continue, or a byte that starts none), each outweighed.
 TextEncoding expected_encoding(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\x1a'));
     if (bytes.starts_with(kUtf8Bom)) return TextEncoding::utf8;
-    bool non_ascii = false;
-    return is_valid_utf8(bytes, non_ascii) && non_ascii ? TextEncoding::utf8
-                                                        : TextEncoding::shift_jis;
+    int stray = 0;
+    int characters = 0;
+    for (std::size_t k = 0; k < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        if (b < 0x80) {
+            ++k;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (b >= 0xC2 && b <= 0xDF) length = 2;
+        if (b >= 0xE0 && b <= 0xEF) length = 3;
+        if (b >= 0xF0 && b <= 0xF4) length = 4;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+        std::size_t n = 1;
+        while (n < length && k + n < bytes.size() &&
+               static_cast<unsigned char>(bytes[k + n]) >= low &&
+               static_cast<unsigned char>(bytes[k + n]) <= high) {
+            ++n;
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (length > 0 && n == length) {
+            ++characters;
+        } else {
+            stray += static_cast<int>(n);
+        }
+        k += n;
+    }
+    return characters > 0 && stray <= EncodingDetector::kMaxStrayBytes &&
+                   characters >= EncodingDetector::kCharactersPerStrayByte * stray
+               ? TextEncoding::utf8
+               : TextEncoding::shift_jis;
 }
 
 bool same_text_in_utf8(std::string_view bytes, std::string& utf8) {
