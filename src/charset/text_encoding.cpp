@@ -240,6 +240,14 @@ __attribute__((target("avx2"), always_inline)) inline int lead_bytes(__m256i inp
         static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(above, input))));
 }
 
+__attribute__((target("avx2"), always_inline)) inline int lead_bytes_of(const unsigned char* bytes,
+                                                                        std::size_t from,
+                                                                        std::size_t count) {
+    int leads = 0;
+    for (std::size_t n = from; n < from + count; ++n) leads += lead_bytes(load_block(bytes, n));
+    return leads;
+}
+
 // Checks whole blocks of 32 bytes up to the first that holds an error; that one's index, or
 // `blocks` when none does. `previous` is then the block in front of it. The errors of eight
 // blocks are tested at once; only where there is one, block by block again.
@@ -263,9 +271,7 @@ __attribute__((target("avx2"))) std::size_t check_blocks(const unsigned char* by
             previous = input;
         }
         if (_mm256_testz_si256(errors, errors)) {
-            if (characters < kCountedEnough)
-                for (std::size_t n = 0; n < group; ++n)
-                    characters += lead_bytes(load_block(bytes, k + n));
+            if (characters < kCountedEnough) characters += lead_bytes_of(bytes, k, group);
             k += group;
             continue;
         }

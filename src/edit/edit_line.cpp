@@ -104,12 +104,7 @@ void find_entry_again(std::uint64_t sum) {
 
 enum class Round { done, file_changed };
 
-// One round of the editor on the entry under the cursor, from `typed` (the text edited in a
-// round before, to go on with) or else from its line.
-Round edit_once(Typed& typed) {
-    char damy[kLineSize] = {};
-    clrscr();
-    if (!typed.text.empty()) draw_reload_note();
+void draw_editor_heading() {
     gotoxy(1, 1);
     textcolor(menu.c_normal);
     cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
@@ -119,6 +114,43 @@ Round edit_once(Typed& typed) {
     textcolor(menu.c_hight);
     gotoxy(18, 1);
     cprintf("%s", menu.r_title);
+}
+
+// A line the field editor cannot hold is refused, with the reason; true when it was.
+bool refused_for(LineRead read) {
+    if (read == LineRead::holds_nul) {
+        refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
+        return true;
+    }
+    if (read == LineRead::outside_shift_jis) {
+        refuse_edit(" この行には Shift-JIS にない文字があり、編集できません。\r\n"_sj);
+        return true;
+    }
+    return false;
+}
+
+void draw_store_question(const char* edited) {
+    gotoxy(1, 10);
+    clreol();
+    textcolor(menu.c_hight);
+    cprintf("ﾃﾞｰﾀ：%s\n"_sj, edited);
+    for (int row = 11; row <= 13; ++row) {
+        gotoxy(1, row);
+        clreol();
+    }
+    gotoxy(1, 11);
+    textcolor(menu.c_low);
+    cprintf("%s", " 編集結果を登録します。\r\n"_sj);
+    cprintf("%s", " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
+}
+
+// One round of the editor on the entry under the cursor, from `typed` (the text edited in a
+// round before, to go on with) or else from its line.
+Round edit_once(Typed& typed) {
+    char damy[kLineSize] = {};
+    clrscr();
+    if (!typed.text.empty()) draw_reload_note();
+    draw_editor_heading();
 
     LineRead read = read_item_line(damy);
     if (read == LineRead::changed) {
@@ -126,14 +158,7 @@ Round edit_once(Typed& typed) {
         if (!typed.text.empty()) find_entry_again(typed.sum);
         return Round::file_changed;
     }
-    if (read == LineRead::holds_nul) {
-        refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
-        return Round::done;
-    }
-    if (read == LineRead::outside_shift_jis) {
-        refuse_edit(" この行には Shift-JIS にない文字があり、編集できません。\r\n"_sj);
-        return Round::done;
-    }
+    if (refused_for(read)) return Round::done;
     const std::string original = damy;
     const std::uint64_t sum = menu.i_sum[menu.lev][menu.i];
     if (!typed.text.empty() && typed.text.size() < sizeof damy)
@@ -151,18 +176,7 @@ Round edit_once(Typed& typed) {
         return Round::done;
     }
 
-    gotoxy(1, 10);
-    clreol();
-    textcolor(menu.c_hight);
-    cprintf("ﾃﾞｰﾀ：%s\n"_sj, damy);
-    for (int row = 11; row <= 13; ++row) {
-        gotoxy(1, row);
-        clreol();
-    }
-    gotoxy(1, 11);
-    textcolor(menu.c_low);
-    cprintf("%s", " 編集結果を登録します。\r\n"_sj);
-    cprintf("%s", " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
+    draw_store_question(damy);
 
     // An edit that changed nothing writes nothing; the blanks it did not touch stay.
     std::string line;

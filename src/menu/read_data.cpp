@@ -154,12 +154,15 @@ void store_substitution_set(char* line) {
 
 // The child lines behind parent p's line, up to the next parent line, read raw: only the first
 // byte of each line is looked at (a CR dropped, as the loader drops it).
-void note_children_from(TextFile& in, int p) {
-    std::int32_t start = in.getpos();
+struct ChildScan {
+    int parent;
+    std::int32_t start;  // of the line being read
     bool kind_known = false;
     bool child = false;
-    for (std::string_view bytes = in.next_block(); !bytes.empty(); bytes = in.next_block()) {
-        const std::int32_t at = in.getpos();
+
+    // Files the child lines that end in `bytes`, read from position `at`; false at the first
+    // line that is none of the parent's.
+    bool take(std::string_view bytes, std::int32_t at) {
         std::size_t k = 0;
         while (k < bytes.size()) {
             if (!kind_known) {
@@ -168,25 +171,30 @@ void note_children_from(TextFile& in, int p) {
                     ++k;
                     continue;
                 }
-                if (first != '\0' && std::strchr("\n !#$\\/", first) == nullptr) return;
+                if (first != '\0' && std::strchr("\n !#$\\/", first) == nullptr) return false;
                 kind_known = true;
                 child = first == '/';
             }
             const auto* newline =
                 static_cast<const char*>(std::memchr(bytes.data() + k, '\n', bytes.size() - k));
-            if (!newline) {
-                k = bytes.size();
-                break;
-            }
+            if (!newline) return true;
             k = static_cast<std::size_t>(newline - bytes.data()) + 1;
             const std::int32_t end = at + static_cast<std::int32_t>(k);
-            if (child) file_under(p, {start, end});
+            if (child) file_under(parent, {start, end});
             start = end;
             kind_known = false;
         }
+        return true;
+    }
+};
+
+void note_children_from(TextFile& in, int p) {
+    ChildScan scan{p, in.getpos()};
+    for (std::string_view bytes = in.next_block(); !bytes.empty(); bytes = in.next_block()) {
+        if (!scan.take(bytes, in.getpos())) return;
         in.skip(bytes.size());
     }
-    if (kind_known && child) file_under(p, {start, in.getpos()});
+    if (scan.kind_known && scan.child) file_under(p, {scan.start, in.getpos()});
 }
 
 }  // namespace
