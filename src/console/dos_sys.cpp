@@ -12,7 +12,7 @@
 #include "charset/argument_charset.h"
 #include "console/backend.h"
 #include "console/dos_stdout.h"
-#include "machine/mouse_driver.h"
+#include "machine/input_queue.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ bool is_regular_file(const std::string& path) {
 
 int dos_system(const char* command) {
     const int status = console_backend().run_command(command);
-    mouse_driver_paused();  // a button let go while the command ran counts as let go
+    input_paused();  // a button let go while the command ran counts as let go
     return status;
 }
 
