@@ -23,6 +23,7 @@ struct Line {
     MouseReportSink sink;
     int polls_since_change = kDwellPolls;
     bool paused_since_change = true;
+    bool last_change_was_release = true;
     int key_polls_since_read = 0;
     int reads_since_key_poll = 0;
     int reports_waiting = 0;
@@ -34,8 +35,12 @@ bool is_change(const MouseReport& report) {
     return report.kind != MouseReport::Kind::motion;
 }
 
+// A pause lets the next change follow a release at once (a double click is told by the press
+// that follows a pause); a press or a notch stands its polls, for a pass that has not yet read
+// the button it changed.
 bool change_may_follow() {
-    return line.polls_since_change >= kDwellPolls || line.paused_since_change;
+    return line.polls_since_change >= kDwellPolls ||
+           (line.paused_since_change && line.last_change_was_release);
 }
 
 void count_poll() {
@@ -64,6 +69,7 @@ bool take_reports(bool past_keys) {
             if (!took_change && !change_may_follow()) break;
             if (wheel ? wheeled : (changed & report.button & 7) != 0) break;
             took_change = true;
+            line.last_change_was_release = report.kind == MouseReport::Kind::release;
             if (wheel) {
                 wheeled = true;
             } else {

@@ -13,8 +13,9 @@
 using MouseReportSink = std::function<void(const MouseReport& report, bool read)>;
 
 // A button change or wheel notch taken in stands for this many polls (keyboard polls and driver
-// reads alike) before the next one is taken in, unless the program paused meanwhile: a polling
-// pass (the menu and the field editor poll six times a pass) must see every state.
+// reads alike) before the next one is taken in, unless it was a release and the program paused
+// meanwhile: a polling pass (the menu and the field editor poll six times a pass) must see
+// every state.
 inline constexpr int kDwellPolls = 12;
 
 // Empties the line and forgets who read what; the sink stays.
@@ -33,7 +34,7 @@ unsigned char input_take_key();
 bool input_mouse_poll();
 // Takes in every mouse report waiting (the press counts must count them all).
 void input_take_all_mouse();
-// The program paused: the next button change may be taken in at once.
+// The program paused: a button change after a release may be taken in at once.
 void input_paused();
 
 // Nothing at all is waiting.

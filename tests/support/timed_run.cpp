@@ -79,9 +79,28 @@ RunResult run_with_timing(const std::string& path, const std::string& bytes,
     return result;
 }
 
+namespace {
+
+// Control bytes but the line end as \xNN, so that the text prints whole.
+std::string printable(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char b : bytes) {
+        if (b < 0x20 && b != '\n') {
+            text += {'\\', 'x', digits[b >> 4], digits[b & 15]};
+        } else {
+            text += static_cast<char>(b);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string describe(const RunResult& result) {
-    std::string text = "status " + std::to_string(result.status) + ", output \"" + result.out +
-                       "\"\nfile:\n" + result.file + "screen:\n";
-    for (const std::string& row : result.screen) text += row + "\n";
+    std::string text = "status " + std::to_string(result.status) + ", output \"" +
+                       printable(result.out) + "\"\nfile:\n" + printable(result.file) +
+                       "screen:\n";
+    for (const std::string& row : result.screen) text += printable(row) + "\n";
     return text;
 }
