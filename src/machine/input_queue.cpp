@@ -24,6 +24,9 @@ struct Line {
     int polls_since_change = kDwellPolls;
     bool paused_since_change = true;
     bool last_change_was_release = true;
+    // A wheel notch was taken in and the program has not put the pointer anywhere since: the
+    // motion after it waits, or it would move the pointer off the notch's step unseen.
+    bool notch_standing = false;
     int key_polls_since_read = 0;
     int reads_since_key_poll = 0;
     int reports_waiting = 0;
@@ -49,8 +52,8 @@ void count_poll() {
 
 // Takes in the mouse reports from the front of the line, keys passed over only when
 // `past_keys`: motion freely, button changes and a wheel notch up to the first one that would
-// undo what this poll took in (the release of a button it saw pressed, a second notch), and
-// none while the last one taken in has not stood long enough.
+// undo what this poll took in (the release of a button it saw pressed), nothing after a wheel
+// notch, and no change while the last one taken in has not stood long enough.
 bool take_reports(bool past_keys) {
     bool took = false;
     bool took_change = false;
@@ -65,6 +68,8 @@ bool take_reports(bool past_keys) {
         const MouseReport report = it->report;
         const bool wheel = report.kind == MouseReport::Kind::wheel_up ||
                            report.kind == MouseReport::Kind::wheel_down;
+        if (line.notch_standing && line.polls_since_change < kDwellPolls) break;
+        line.notch_standing = false;
         if (is_change(report)) {
             if (!took_change && !change_may_follow()) break;
             if (wheel ? wheeled : (changed & report.button & 7) != 0) break;
@@ -80,6 +85,12 @@ bool take_reports(bool past_keys) {
         --line.reports_waiting;
         took = true;
         if (line.sink) line.sink(report, true);
+        // A notch moves the pointer from where the program put it: motion after it would undo
+        // the step before anyone saw it.
+        if (wheel) {
+            line.notch_standing = true;
+            break;
+        }
     }
     if (took_change) {
         line.polls_since_change = 0;
@@ -166,6 +177,21 @@ void input_take_all_mouse() {
     }
 }
 
+void input_take_leading_motion() {
+    // After a notch the motion waiting came later: it moves the pointer from its new place.
+    if (line.notch_standing) {
+        line.notch_standing = false;
+        return;
+    }
+    while (!line.waiting.empty() && !line.waiting.front().is_key &&
+           !is_change(line.waiting.front().report)) {
+        const MouseReport report = line.waiting.front().report;
+        line.waiting.pop_front();
+        --line.reports_waiting;
+        if (line.sink) line.sink(report, true);
+    }
+}
+
 void input_paused() {
     line.paused_since_change = true;
 }
@@ -177,9 +203,4 @@ bool input_queue_empty() {
 bool input_mouse_may_sleep() {
     if (line.reports_waiting > 0) return false;
     return line.waiting.empty() || line.reads_since_key_poll >= kIdlePolls;
-}
-
-void input_each_waiting_report(const std::function<void(MouseReport&)>& change) {
-    for (Arrival& a : line.waiting)
-        if (!a.is_key) change(a.report);
 }

@@ -34,6 +34,11 @@ unsigned char input_take_key();
 bool input_mouse_poll();
 // Takes in every mouse report waiting (the press counts must count them all).
 void input_take_all_mouse();
+// Takes in the motion at the front of the line, before the program puts the pointer somewhere:
+// a driver would have moved the pointer already, and the new place overrides it. Motion behind
+// a key, a button change or a wheel notch waits: it came after them, and moves the pointer from
+// its new place.
+void input_take_leading_motion();
 // The program paused: a button change after a release may be taken in at once.
 void input_paused();
 
@@ -42,5 +47,3 @@ bool input_queue_empty();
 // A read of the mouse driver may sleep: nothing waits that this read or the keyboard polls of
 // the same loop would take.
 bool input_mouse_may_sleep();
-// The mouse reports waiting, for the driver to change (a pointer put somewhere).
-void input_each_waiting_report(const std::function<void(MouseReport&)>& change);

@@ -87,21 +87,6 @@ void reset() {
 
 void apply(const MouseReport& report, bool read);
 
-// Motion reported before the pointer is put somewhere is overtaken by that: the reports still
-// waiting move it no more, as a driver's pointer moved earlier and then set would not.
-void forget_waiting_motion() {
-    input_each_waiting_report([](MouseReport& report) {
-        driver.cell_known = true;
-        driver.cell_column = report.column;
-        driver.cell_row = report.row;
-    });
-    if (!driver.cell_known) return;
-    input_each_waiting_report([](MouseReport& report) {
-        report.column = driver.cell_column;
-        report.row = driver.cell_row;
-    });
-}
-
 // Function 3 waits when it is read over and over with nothing new and nothing waiting that the
 // loop reading it would take: a loop that waits for a release must still take input in.
 void read_news() {
@@ -152,7 +137,7 @@ void mouse_interrupt(CpuRegs& r) {
             r.dx = static_cast<std::uint16_t>(s.y);
             break;
         case 0x04:  // set position CX, DX: the virtual pointer; physical motion goes on from here
-            forget_waiting_motion();
+            input_take_leading_motion();
             s.x = static_cast<std::int16_t>(r.cx);
             s.y = static_cast<std::int16_t>(r.dx);
             keep_in_range();

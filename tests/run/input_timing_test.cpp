@@ -88,6 +88,14 @@ const Case kCases[] = {
     {"a click that chains to a menu does not act on it", "<again> go ?menu.dat\n<two> echo two\n",
      [](HeadlessConsole& c) { c.move_to(40, 12).click(1).keys(kDownKey + "\r"); }, 2,
      "0/2  echo two  \n", ""},
+    {"a move that came behind a wheel notch moves the bar after the notch's step",
+     numbered_items(5),
+     [](HeadlessConsole& c) {
+         c.keys("\x0C");  // Right on a parent without children: a beep, input comes meanwhile
+         c.mouse({MouseReport::Kind::wheel_down, 40, 12, 0});
+         c.move_to(40, 5).keys("\r");
+     },
+     1, "0/1 i1 run 1  \n", ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
