@@ -23,7 +23,6 @@ struct Line {
     MouseReportSink sink;
     int polls_since_change = kDwellPolls;
     bool paused_since_change = true;
-    bool last_change_was_release = true;
     // A wheel notch was taken in and the program has not put the pointer anywhere since: the
     // motion after it waits, or it would move the pointer off the notch's step unseen.
     bool notch_standing = false;
@@ -38,12 +37,8 @@ bool is_change(const MouseReport& report) {
     return report.kind != MouseReport::Kind::motion;
 }
 
-// A pause lets the next change follow a release at once (a double click is told by the press
-// that follows a pause); a press or a notch stands its polls, for a pass that has not yet read
-// the button it changed.
 bool change_may_follow() {
-    return line.polls_since_change >= kDwellPolls ||
-           (line.paused_since_change && line.last_change_was_release);
+    return line.polls_since_change >= kDwellPolls || line.paused_since_change;
 }
 
 void count_poll() {
@@ -74,7 +69,6 @@ bool take_reports(bool past_keys) {
             if (!took_change && !change_may_follow()) break;
             if (wheel ? wheeled : (changed & report.button & 7) != 0) break;
             took_change = true;
-            line.last_change_was_release = report.kind == MouseReport::Kind::release;
             if (wheel) {
                 wheeled = true;
             } else {

@@ -13,9 +13,9 @@
 using MouseReportSink = std::function<void(const MouseReport& report, bool read)>;
 
 // A button change or wheel notch taken in stands for this many polls (keyboard polls and driver
-// reads alike) before the next one is taken in, unless it was a release and the program paused
-// meanwhile: a polling pass (the menu and the field editor poll six times a pass) must see
-// every state.
+// reads alike) before the next one is taken in, unless the program paused meanwhile (it acted
+// on what it saw: a double click, a command run): a polling pass (the menu and the field editor
+// poll six times a pass) must see every state.
 inline constexpr int kDwellPolls = 12;
 
 // Empties the line and forgets who read what; the sink stays.
@@ -39,7 +39,7 @@ void input_take_all_mouse();
 // a key, a button change or a wheel notch waits: it came after them, and moves the pointer from
 // its new place.
 void input_take_leading_motion();
-// The program paused: a button change after a release may be taken in at once.
+// The program paused: the next button change may be taken in at once.
 void input_paused();
 
 // Nothing at all is waiting.
