@@ -65,6 +65,9 @@ bool take_reports(bool past_keys) {
                            report.kind == MouseReport::Kind::wheel_down;
         if (line.notch_standing && line.polls_since_change < kDwellPolls) break;
         line.notch_standing = false;
+        // A notch puts the pointer relative to where the program put it, over any motion
+        // before it: it is read alone, first in its read.
+        if (wheel && took) break;
         if (is_change(report)) {
             if (!took_change && !change_may_follow()) break;
             if (wheel ? wheeled : (changed & report.button & 7) != 0) break;
@@ -79,8 +82,7 @@ bool take_reports(bool past_keys) {
         --line.reports_waiting;
         took = true;
         if (line.sink) line.sink(report, true);
-        // A notch moves the pointer from where the program put it: motion after it would undo
-        // the step before anyone saw it.
+        // Motion after a notch would undo the step before anyone saw it.
         if (wheel) {
             line.notch_standing = true;
             break;

@@ -96,6 +96,16 @@ const Case kCases[] = {
          c.move_to(40, 5).keys("\r");
      },
      1, "0/1 i1 run 1  \n", ""},
+    {"a notch after a release that moved the pointer is a step of its own", numbered_items(5),
+     [](HeadlessConsole& c) {
+         c.keys("\x0C");
+         c.mouse({MouseReport::Kind::wheel_down, 32, 8, 0});
+         c.mouse({MouseReport::Kind::wheel_up, 44, 22, 0});
+         c.release(4);  // at the cell the pointer was last moved to: 1,1
+         c.mouse({MouseReport::Kind::wheel_down, 47, 21, 0});
+         c.keys("\r");
+     },
+     1, "0/1 i1 run 1  \n", ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
