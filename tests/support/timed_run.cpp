@@ -99,8 +99,7 @@ std::string printable(const std::string& bytes) {
 
 std::string describe(const RunResult& result) {
     std::string text = "status " + std::to_string(result.status) + ", output \"" +
-                       printable(result.out) + "\"\nfile:\n" + printable(result.file) +
-                       "screen:\n";
+                       printable(result.out) + "\"\nfile:\n" + printable(result.file) + "screen:\n";
     for (const std::string& row : result.screen) text += printable(row) + "\n";
     return text;
 }
