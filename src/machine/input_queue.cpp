@@ -105,6 +105,14 @@ void let_reports_go() {
     }
 }
 
+bool front_is_key() {
+    return !line.waiting.empty() && line.waiting.front().is_key;
+}
+
+bool front_is_report() {
+    return !line.waiting.empty() && !line.waiting.front().is_key;
+}
+
 }  // namespace
 
 void input_queue_reset() {
@@ -139,10 +147,12 @@ void input_mouse_arrived(const MouseReport& report) {
     ++line.reports_waiting;
 }
 
+// Only a poll that the other kind's input holds up counts towards that kind being unread: a
+// burst of keys read one after another says nothing of the mouse.
 bool input_key_poll() {
     count_poll();
     line.reads_since_key_poll = 0;
-    if (line.key_polls_since_read < kIdlePolls) ++line.key_polls_since_read;
+    if (front_is_report() && line.key_polls_since_read < kIdlePolls) ++line.key_polls_since_read;
     if (line.key_polls_since_read >= kIdlePolls) let_reports_go();
     return !line.waiting.empty() && line.waiting.front().is_key;
 }
@@ -156,7 +166,7 @@ unsigned char input_take_key() {
 bool input_mouse_poll() {
     count_poll();
     line.key_polls_since_read = 0;
-    if (line.reads_since_key_poll < kIdlePolls) ++line.reads_since_key_poll;
+    if (front_is_key() && line.reads_since_key_poll < kIdlePolls) ++line.reads_since_key_poll;
     return take_reports(line.reads_since_key_poll >= kIdlePolls);
 }
 

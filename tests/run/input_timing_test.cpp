@@ -106,6 +106,13 @@ const Case kCases[] = {
          c.keys("\r");
      },
      1, "0/1 i1 run 1  \n", ""},
+    {"a notch after a burst of keys that do nothing is still a step", numbered_items(5),
+     [](HeadlessConsole& c) {
+         for (int k = 0; k < 12; ++k) c.keys("G");
+         wheel_down(c, 1);
+         c.keys("\r");
+     },
+     2, "0/2 i2 run 2  \n", ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
