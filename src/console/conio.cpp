@@ -115,6 +115,8 @@ void set_console_backend(ConsoleBackend* backend) {
 void console_wait_for_input() {
     active->present(screen);
     active->wait_input(kUntilInput);
+    // A signal noted by its handler has ended the wait above (the backend's wake-up): a run
+    // that such a signal ends is ended here, after the wait and before any further poll.
 }
 
 void console_key_arrived(unsigned char byte) {
