@@ -25,21 +25,21 @@ run:
 	@status=0; ./build-release/zel examples/menu.dat || status=$$?; echo "zel: exit status $$status"
 
 # The tests on zel built with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
-# errors; test-clang does the same with clang in a build of its own. A test that fails is run
-# once more: a real-terminal case can lose a race with tmux on a machine under full load.
+# errors; test-clang does the same with clang in a build of its own. The unit tests also run
+# shuffled, each program in one process (the seed is printed with a failure).
 test:
 	@scripts/need-packages.sh $(TEST_PACKAGES)
 	@scripts/need-locales.sh $(TEST_LOCALES)
 	cmake -S . -B build -DZEL_SANITIZE=ON -DZEL_WERROR=ON
 	cmake --build build -j $(JOBS)
-	ctest --test-dir build --output-on-failure --repeat until-pass:2 -j $(JOBS)
+	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 test-clang:
 	@scripts/need-packages.sh $(CLANG_PACKAGES)
 	@scripts/need-locales.sh $(TEST_LOCALES)
 	CXX=clang++ cmake -S . -B build-clang -DZEL_SANITIZE=ON -DZEL_WERROR=ON
 	cmake --build build-clang -j $(JOBS)
-	ctest --test-dir build-clang --output-on-failure --repeat until-pass:2 -j $(JOBS)
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 
 install:
 	@scripts/need-packages.sh $(PACKAGES)

@@ -7,8 +7,12 @@ idle wait, peak memory, and Enter to exit. zel also runs the same menu in Japane
 Shift-JIS file and once from a UTF-8 one. Results are printed as a Markdown table and written
 as JSON next to it.
 
+The first screen is also timed on a terminal that answers queries (a cursor-position request)
+100 ms late, as over a slow remote link, and on one that never answers. --zel-before adds
+another zel build (the one before a change) to the same run.
+
 Usage: terminal_bench.py ZEL_BINARY WORKDIR [--idle SECONDS] [--steps N] [--runs N]
-                         [--programs zel,dialog,...]
+                         [--programs zel,dialog,...] [--zel-before BINARY]
 """
 
 import argparse
@@ -52,13 +56,15 @@ def write_inputs(workdir):
     return menu, items
 
 
-def commands(zel, menu, items):
+def commands(zel, menu, items, zel_before=None):
     menu_args = []
     for n, label in enumerate(labels(), 1):
         menu_args += [str(n), label]
     japanese = os.path.join(os.path.dirname(menu), "bench.{}.dat")
+    before = {"zel before": [zel_before, menu]} if zel_before else {}
     return {
         "zel": [zel, menu],
+        **before,
         "zel Shift-JIS": [zel, japanese.format("cp932")],
         "zel UTF-8": [zel, japanese.format("utf-8")],
         "dialog": ["dialog", "--menu", "Benchmark menu", "24", "76", "20"] + menu_args,
@@ -70,7 +76,9 @@ def commands(zel, menu, items):
 class Session:
     """One program on a fresh pseudo-terminal; everything it writes is counted."""
 
-    def __init__(self, argv, env):
+    def __init__(self, argv, env, answer_delay=0.0):
+        self.answer_delay = answer_delay  # None: queries are never answered
+        self.answers_due = []
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
@@ -81,6 +89,23 @@ class Session:
         self.received = bytearray()
         self.status = None
 
+    def wait_readable(self, limit):
+        """select() on the terminal for up to `limit`, sending the answers that fall due."""
+        end = time.monotonic() + limit
+        while True:
+            now = time.monotonic()
+            while self.answers_due and self.answers_due[0] <= now:
+                self.answers_due.pop(0)
+                os.write(self.fd, b"\x1b[2;2R")
+            wait = end - now
+            if self.answers_due:
+                wait = min(wait, self.answers_due[0] - now)
+            ready, _, _ = select.select([self.fd], [], [], max(wait, 0))
+            if ready:
+                return True
+            if time.monotonic() >= end:
+                return False
+
     def read_for(self, seconds):
         """Reads until `seconds` pass; returns the time of the last byte read (or None)."""
         end = time.monotonic() + seconds
@@ -89,8 +114,7 @@ class Session:
             left = end - time.monotonic()
             if left <= 0:
                 return last
-            ready, _, _ = select.select([self.fd], [], [], left)
-            if not ready:
+            if not self.wait_readable(left):
                 return last
             try:
                 chunk = os.read(self.fd, 65536)
@@ -109,14 +133,17 @@ class Session:
 
     def answer_queries(self, chunk):
         # A cursor-position request gets the answer a terminal would give to zel's probe of
-        # the ambiguous width (one character drawn one column wide at row 2, column 1).
-        if b"\x1b[6n" in chunk:
-            os.write(self.fd, b"\x1b[2;2R")
+        # the ambiguous width (one character drawn one column wide at row 2, column 1), at once,
+        # late or never.
+        if b"\x1b[6n" in chunk and self.answer_delay is not None:
+            if self.answer_delay == 0:
+                os.write(self.fd, b"\x1b[2;2R")
+            else:
+                self.answers_due.append(time.monotonic() + self.answer_delay)
 
     def read_some(self, limit):
         """Waits up to `limit` for the first byte; returns its time (or None)."""
-        ready, _, _ = select.select([self.fd], [], [], limit)
-        if not ready:
+        if not self.wait_readable(limit):
             return None
         at = time.monotonic()
         try:
@@ -127,13 +154,13 @@ class Session:
         self.answer_queries(chunk)
         return at
 
-    def until_quiet(self, limit=10.0, last=None):
+    def until_quiet(self, limit=10.0, last=None, shown=(b"",)):
         """Reads until the program has been silent for QUIET_S since `last` (or since its first
-        byte); returns the last byte's time."""
+        byte), and one of `shown` has come; returns the last byte's time."""
         end = time.monotonic() + limit
         while time.monotonic() < end:
             t = self.read_for(QUIET_S)
-            if t is None and last is not None:
+            if t is None and last is not None and any(m in self.received for m in shown):
                 break
             last = t or last
         return last
@@ -195,7 +222,7 @@ def measure(argv, env, idle_s, steps):
     s = Session(argv, env)
     try:
         start = time.monotonic()
-        last = s.until_quiet()
+        last = s.until_quiet(shown=LAST_ITEM)
         first_screen = (last - start) if last else None
         first_screen_bytes = len(s.received)
 
@@ -240,6 +267,23 @@ def measure(argv, env, idle_s, steps):
         s.close()
 
 
+# The last item as the first full screen shows it: before it, a program may have sent a query
+# only.
+LAST_ITEM = (b"item20", "項目20".encode())
+
+
+def first_screen_ms(argv, env, answer_delay):
+    """Start to the first full screen on a terminal that answers queries after `answer_delay`
+    seconds (None: never)."""
+    s = Session(argv, env, answer_delay)
+    try:
+        start = time.monotonic()
+        last = s.until_quiet(shown=LAST_ITEM)
+        return (last - start) * 1000 if last else None
+    finally:
+        s.close()
+
+
 def median(values):
     values = sorted(v for v in values if v is not None)
     return values[len(values) // 2] if values else None
@@ -253,6 +297,7 @@ def main():
     parser.add_argument("--steps", type=int, default=10)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--programs", help="comma-separated names to run (default: all)")
+    parser.add_argument("--zel-before", help="another zel build, measured beside the first")
     args = parser.parse_args()
 
     os.makedirs(args.workdir, exist_ok=True)
@@ -262,7 +307,8 @@ def main():
     env.pop("WAYLAND_DISPLAY", None)
 
     results = {}
-    for name, argv in commands(os.path.abspath(args.zel), menu, items).items():
+    before = os.path.abspath(args.zel_before) if args.zel_before else None
+    for name, argv in commands(os.path.abspath(args.zel), menu, items, before).items():
         if args.programs and name not in args.programs.split(","):
             continue
         if not shutil.which(argv[0]):
@@ -270,6 +316,9 @@ def main():
             continue
         runs = [measure(argv, env, args.idle, args.steps) for _ in range(args.runs)]
         results[name] = {key: median([r[key] for r in runs]) for key in runs[0]}
+        for key, delay in (("first_screen_late_ms", 0.1), ("first_screen_unanswered_ms", None)):
+            results[name][key] = median(
+                [first_screen_ms(argv, env, delay) for _ in range(args.runs)])
         print(f"{name}: {results[name]}", file=sys.stderr)
 
     with open(os.path.join(args.workdir, "terminal_bench.json"), "w") as f:
@@ -277,6 +326,8 @@ def main():
 
     keys = [
         ("first_screen_ms", "start to first full screen (ms)"),
+        ("first_screen_late_ms", "the same, queries answered 100 ms late (ms)"),
+        ("first_screen_unanswered_ms", "the same, queries never answered (ms)"),
         ("first_screen_bytes", "bytes of the first screen"),
         ("bytes_per_step", "bytes per cursor step"),
         ("latency_ms", "key to screen, first byte (ms)"),

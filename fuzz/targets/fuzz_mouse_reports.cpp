@@ -46,7 +46,7 @@ class Driven {
             const MouseReport& report = input.mouse[k];
             FUZZ_CHECK(report.column >= 1 && report.row >= 1, "report outside the screen");
             Pointer before = pointer();
-            mouse_driver_report(report);
+            console_mouse_report(report);
             // The driver takes a button change in once the state before it stood for the reads
             // of a polling pass: the reads of two passes take the report in whole.
             for (int read = 0; read < 16; ++read) pointer();

@@ -35,13 +35,10 @@ class ConsoleBackend {
     virtual int shown_rows() { return rows(); }
     // Shows the screen's cells; a terminal sends only what changed.
     virtual void present(const ScreenBuffer& screen) = 0;
-    // Waits up to `milliseconds` (kUntilInput: for as long as it takes) for input and takes in
-    // what arrived: key bytes into the key queue, mouse reports to the mouse driver. Returns
+    // Waits up to `milliseconds` (kUntilInput: for as long as it takes) for input and hands
+    // what arrived, in its order, to console_key_arrived and console_mouse_report. Returns
     // early when anything arrived, or when a signal (a resize) needs the screen shown again.
     virtual void wait_input(int milliseconds) = 0;
-    virtual bool key_waiting() = 0;
-    // The next key byte; only called while key_waiting().
-    virtual int read_key() = 0;
     virtual void beep() = 0;
     virtual void sleep(unsigned milliseconds) = 0;
     virtual std::uint64_t now_ms() = 0;
@@ -57,14 +54,18 @@ void set_console_backend(ConsoleBackend* backend);
 
 inline constexpr int kUntilInput = -1;
 
-// What every polling read does when nothing is waiting: shows the screen, then waits for input.
-// Only input can change what a poll sees, so the wait lasts until input comes; while the mouse
-// driver holds reports that the program's reads are taking in one by one, it lasts at most
-// kIdleWaitMs, so that the reads go on.
+// How long a backend with no input of its own idles per wait.
 inline constexpr int kIdleWaitMs = 25;
+// What every poll does when nothing is waiting that it would take: shows the screen, then waits
+// for input. Only input can change what a poll sees, so the wait lasts until input comes.
 void console_wait_for_input();
+// Called before each key from the line of input is handed to the program, which may wait
+// (boundedly) for what the key must meet: the desktop's input method switched as it asked.
+void set_console_key_gate(void (*gate)());
 
-// Where a backend hands what the pointer did: the mouse driver, when one is installed.
+// Where a backend hands what arrived, in the order it arrived: the key bytes as getch gives
+// them, and what the pointer did (for the mouse driver, when one is installed).
+void console_key_arrived(unsigned char byte);
 void console_mouse_report(const MouseReport& report);
 // What the mouse driver needs of this console (its rows, its idle wait), for installing one.
 MouseDriverHost console_mouse_host();

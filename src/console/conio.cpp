@@ -10,6 +10,7 @@
 
 #include "console/backend.h"
 #include "console/dos_keys.h"
+#include "machine/input_queue.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ class DetachedBackend : public ConsoleBackend {
     void wait_input(int milliseconds) override {
         sleep(static_cast<unsigned>(milliseconds == kUntilInput ? kIdleWaitMs : milliseconds));
     }
-    bool key_waiting() override { return false; }
-    int read_key() override { return 0; }
     void beep() override {}
     void sleep(unsigned milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -41,6 +40,7 @@ ScreenBuffer screen;
 // Keys put back with ungetch, the next one last.
 unsigned char kept_keys[kUngetRoom];
 int kept = 0;
+void (*key_gate)() = nullptr;
 
 bool on_screen(int y) {
     return y >= 1 && y <= screen.rows;
@@ -105,18 +105,32 @@ ConsoleBackend& console_backend() {
 void set_console_backend(ConsoleBackend* backend) {
     active = backend ? backend : &detached;
     kept = 0;
+    input_queue_reset();
     screen.rows = active->rows();
     if (screen.rows < 1) screen.rows = 1;
     if (screen.rows > kMaxScreenRows) screen.rows = kMaxScreenRows;
 }
 
+// Every wait for input, of the keyboard and of the mouse driver alike, comes here, and only
+// when nothing waits that the loop would take: the screen is shown, then the backend sleeps
+// until input (or a signal that needs the screen shown again) comes.
 void console_wait_for_input() {
     active->present(screen);
-    active->wait_input(mouse_driver_being_read() ? kIdleWaitMs : kUntilInput);
+    active->wait_input(kUntilInput);
+    // A signal noted by its handler has ended the wait above (the backend's wake-up): a run
+    // that such a signal ends is ended here, after the wait and before any further poll.
+}
+
+void set_console_key_gate(void (*gate)()) {
+    key_gate = gate;
+}
+
+void console_key_arrived(unsigned char byte) {
+    input_key_arrived(byte);
 }
 
 void console_mouse_report(const MouseReport& report) {
-    mouse_driver_report(report);
+    input_mouse_arrived(report);
 }
 
 MouseDriverHost console_mouse_host() {
@@ -184,16 +198,21 @@ void _setcursortype(int type) {
     screen.cursor_type = type;
 }
 
+// A key is there once everything that came before it was taken in; mouse reports waiting
+// ahead of it are no reason to sleep.
 int kbhit() {
-    if (kept > 0 || active->key_waiting()) return 1;
+    if (kept > 0 || input_key_poll()) return 1;
+    if (!input_queue_empty()) return 0;
     console_wait_for_input();
-    return active->key_waiting() ? 1 : 0;
+    return input_key_poll() ? 1 : 0;
 }
 
 int getch() {
     if (kept > 0) return kept_keys[--kept];
-    while (!active->key_waiting()) console_wait_for_input();
-    return active->read_key();
+    while (!input_key_poll())
+        if (input_queue_empty()) console_wait_for_input();
+    if (key_gate) key_gate();
+    return input_take_key();
 }
 
 int ungetch(int key) {
@@ -287,7 +306,7 @@ int nthctype(const char* s, int n) {
 void delay(unsigned milliseconds) {
     active->present(screen);
     active->sleep(milliseconds);
-    mouse_driver_paused();
+    input_paused();
 }
 
 void sound(unsigned) {

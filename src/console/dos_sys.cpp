@@ -12,6 +12,7 @@
 
 #include "charset/argument_charset.h"
 #include "console/backend.h"
+#include "machine/input_queue.h"
 #include "machine/mouse_driver.h"
 
 namespace {
@@ -65,7 +66,7 @@ bool is_regular_file(const std::string& path) {
 
 int dos_system(const char* command) {
     const int status = console_backend().run_command(command);
-    mouse_driver_paused();  // a button let go while the command ran counts as let go
+    input_paused();  // a button let go while the command ran counts as let go
     return status;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "machine/input_queue.h"
+
 HeadlessConsole::HeadlessConsole(int rows) : rows_(rows) {
     console_screen() = ScreenBuffer{};
     set_console_backend(this);
@@ -66,14 +68,15 @@ void HeadlessConsole::advance_to(std::uint64_t time) {
     if (script_.empty() && now_ > last_step_ + kDryAfterMs) throw ScriptRanDry{};
 }
 
-// Takes in at most one step that is due by the end of the wait, so that the system sees every
-// change of the mouse, as it would from a terminal that reports one at a time.
+// Takes in the next step that is due by the end of the wait (with whole_reads, the others due by
+// then too).
 void HeadlessConsole::take_input_within(int milliseconds) {
     // A wait until input takes the next step whenever it comes; past the script's end, time
     // runs on in idle waits until the script counts as dry.
     if (milliseconds == kUntilInput) {
         if (!script_.empty()) {
             take_step();
+            while (whole_reads && !script_.empty() && script_.front().at <= now_) take_step();
             return;
         }
         milliseconds = kIdleWaitMs;
@@ -81,6 +84,7 @@ void HeadlessConsole::take_input_within(int milliseconds) {
     std::uint64_t until = now_ + static_cast<std::uint64_t>(std::max(milliseconds, 0));
     if (!script_.empty() && script_.front().at <= until) {
         take_step();
+        while (whole_reads && !script_.empty() && script_.front().at <= now_) take_step();
         return;
     }
     advance_to(until);
@@ -91,7 +95,7 @@ void HeadlessConsole::take_step() {
     script_.pop_front();
     now_ = std::max(now_, step.at);
     if (step.kind == Step::Kind::keys) {
-        for (char b : step.bytes) keys_.push_back(static_cast<unsigned char>(b));
+        for (char b : step.bytes) console_key_arrived(static_cast<unsigned char>(b));
     } else if (step.kind == Step::Kind::mouse) {
         console_mouse_report(step.report);
     } else {
@@ -99,10 +103,8 @@ void HeadlessConsole::take_step() {
     }
 }
 
-int HeadlessConsole::next_key() {
-    int byte = keys_.front();
-    keys_.pop_front();
-    return byte;
+bool HeadlessConsole::script_done() const {
+    return script_.empty() && input_queue_empty();
 }
 
 // Input that arrives while the system sleeps is taken in as a terminal's would be: keys queue

@@ -42,6 +42,9 @@ class HeadlessConsole : public ConsoleBackend {
     HeadlessConsole& then(std::function<void()> action);
     HeadlessConsole& with_mouse();  // installs the mouse driver at 33h
     unsigned gap = 20;
+    // Whether a wait takes in every step that is due, as one read of a terminal takes in all
+    // that came: without, a wait takes one step, as from a terminal that reports one at a time.
+    bool whole_reads = false;
 
     // What the system has shown.
     std::string row_text(int y) const;  // the bytes of row y, trailing blanks cut
@@ -51,14 +54,12 @@ class HeadlessConsole : public ConsoleBackend {
     int beeps() const { return beeps_; }
     std::uint64_t clock() const { return now_; }
     int presents() const { return presents_; }
-    bool script_done() const { return script_.empty() && keys_.empty(); }
+    bool script_done() const;
 
     // ConsoleBackend.
     int rows() override { return rows_; }
     void present(const ScreenBuffer&) override { ++presents_; }
     void wait_input(int milliseconds) override { take_input_within(milliseconds); }
-    bool key_waiting() override { return !keys_.empty(); }
-    int read_key() override { return next_key(); }
     void beep() override { ++beeps_; }
     void sleep(unsigned milliseconds) override { run_clock_for(milliseconds); }
     std::uint64_t now_ms() override { return now_; }
@@ -82,14 +83,12 @@ class HeadlessConsole : public ConsoleBackend {
     };
     HeadlessConsole& add(Step step);
     void take_input_within(int milliseconds);
-    int next_key();
     void run_clock_for(unsigned milliseconds);
     void take_step();
     void advance_to(std::uint64_t time);
 
     int rows_;
     std::deque<Step> script_;
-    std::deque<unsigned char> keys_;
     std::uint64_t now_ = 0;
     std::uint64_t last_step_ = 0;
     int beeps_ = 0;

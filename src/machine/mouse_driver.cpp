@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 
 #include "machine/dos_machine.h"
+#include "machine/input_queue.h"
 
 namespace {
 
@@ -16,16 +16,10 @@ constexpr std::uint16_t kButtonCount = 3;
 // The vertical range is at least a DOS screen's, so that the home position and the band below
 // it fit on a small terminal too.
 constexpr int kDosRows = 25;
-// A polling loop reads function 3 several times a pass (the menu five times); every this many
-// reads with nothing new the driver waits for input, so that a loop idles instead of spinning
-// while the reads of one pass are still answered at once.
+// A loop reads function 3 several times a pass (the menu five times); every this many reads with
+// nothing new the driver waits for input, so that a loop idles instead of spinning while the
+// reads of one pass are still answered at once.
 constexpr int kReadsPerWait = 5;
-// Reports wait here until a read takes them; more than this many means nobody reads.
-constexpr std::size_t kMaxPending = 256;
-// A button state a read took in stays for the reads of a whole polling pass (the menu and the
-// field editor read five times a pass), or until the program has paused, before the next change
-// is taken in: the idle waits between reads must not hide a short click.
-constexpr int kDwellReads = 8;
 
 // What the program can save and restore (functions 50h, 52h): the driver's settings and the
 // virtual pointer, not the physical buttons or pointer.
@@ -53,13 +47,7 @@ struct MouseState {
     bool cell_known = false;  // the physical pointer's cell, once a report gave it
     int cell_column = 0;
     int cell_row = 0;
-    // Reports not yet taken in. A read takes at most one button change or wheel notch, so that
-    // every state a terminal reported is seen by a read, however fast the reports came.
-    std::deque<MouseReport> pending;
-    int reads_since_change = kDwellReads;
-    bool paused_since_change = true;
     int idle_reads = 0;
-    bool read_since_asked = false;
     MouseDriverHost host;
 };
 
@@ -99,78 +87,19 @@ void reset() {
     for (ButtonHistory& h : driver.history) h = ButtonHistory{};
 }
 
-void apply(const MouseReport& report);
+void apply(const MouseReport& report, bool read);
 
-bool is_change(const MouseReport& report) {
-    return report.kind != MouseReport::Kind::motion;
-}
-
-bool change_may_follow() {
-    return driver.reads_since_change >= kDwellReads || driver.paused_since_change;
-}
-
-// Takes in the waiting reports up to the first one that would undo what this read already took
-// in (the release of a button it saw pressed, a press of one it saw released, a second wheel
-// notch), and no change at all while the last one has not stood long enough: every state the
-// terminal reported is seen by the reads of a whole pass, however fast the reports came.
-bool take_pending() {
-    bool took = false;
-    bool took_change = false;
-    std::uint16_t changed = 0;
-    bool wheeled = false;
-    while (!driver.pending.empty()) {
-        const MouseReport& report = driver.pending.front();
-        const auto bits = static_cast<std::uint16_t>(report.button & 7);
-        const bool wheel = report.kind == MouseReport::Kind::wheel_up ||
-                           report.kind == MouseReport::Kind::wheel_down;
-        if (is_change(report)) {
-            if (!took_change && !change_may_follow()) break;
-            if ((!wheel && (changed & bits)) || (wheel && wheeled)) break;
-            took_change = true;
-        }
-        if (!wheel && is_change(report)) changed |= bits;
-        wheeled = wheeled || wheel;
-        apply(report);
-        driver.pending.pop_front();
-        took = true;
-    }
-    if (took_change) {
-        driver.reads_since_change = 0;
-        driver.paused_since_change = false;
-    }
-    return took;
-}
-
-void take_all_pending() {
-    for (; !driver.pending.empty(); driver.pending.pop_front()) apply(driver.pending.front());
-}
-
-// Motion reported before the pointer is put somewhere is overtaken by that: the reports still
-// waiting move it no more, as a driver's pointer moved earlier and then set would not.
-void forget_pending_motion() {
-    if (driver.pending.empty()) return;
-    driver.cell_known = true;
-    driver.cell_column = driver.pending.back().column;
-    driver.cell_row = driver.pending.back().row;
-    for (MouseReport& report : driver.pending) {
-        report.column = driver.cell_column;
-        report.row = driver.cell_row;
-    }
-}
-
-// Function 3 waits when it is read over and over with no new report, a key waiting or not: a
-// loop that waits for a release must still take input in.
+// Function 3 waits when it is read over and over with nothing new and nothing waiting that the
+// loop reading it would take: a loop that waits for a release must still take input in.
 void read_news() {
-    driver.read_since_asked = true;
-    ++driver.reads_since_change;
-    if (take_pending()) {
+    if (input_mouse_poll()) {
         driver.idle_reads = 0;
         return;
     }
     if (++driver.idle_reads < kReadsPerWait) return;
     driver.idle_reads = 0;
-    driver.host.wait_for_input();
-    take_pending();
+    if (input_mouse_may_sleep()) driver.host.wait_for_input();
+    input_mouse_poll();
 }
 
 // The settings go to and come from the program's buffer at ES:DX in the machine's memory.
@@ -210,7 +139,7 @@ void mouse_interrupt(CpuRegs& r) {
             r.dx = static_cast<std::uint16_t>(s.y);
             break;
         case 0x04:  // set position CX, DX: the virtual pointer; physical motion goes on from here
-            forget_pending_motion();
+            input_take_leading_motion();
             s.x = static_cast<std::int16_t>(r.cx);
             s.y = static_cast<std::int16_t>(r.dx);
             keep_in_range();
@@ -285,7 +214,9 @@ int button_index(int button) {
     return button == 1 ? 0 : button == 2 ? 1 : 2;
 }
 
-void apply(const MouseReport& report) {
+// A wheel notch that came while nothing read the mouse moves nothing: the step it came to is
+// gone.
+void apply(const MouseReport& report, bool read) {
     follow_pointer(report.column, report.row);
     const auto bit = static_cast<std::uint16_t>(report.button & 7);
     switch (report.kind) {
@@ -305,10 +236,10 @@ void apply(const MouseReport& report) {
         case MouseReport::Kind::motion:
             break;
         case MouseReport::Kind::wheel_up:
-            wheel_notch(-1);
+            if (read) wheel_notch(-1);
             break;
         case MouseReport::Kind::wheel_down:
-            wheel_notch(1);
+            if (read) wheel_notch(1);
             break;
     }
 }
@@ -321,26 +252,12 @@ void install_mouse_driver(MouseDriverHost host) {
     reset();
     driver.installed = true;
     install_interrupt_handler(kMouseInterrupt, mouse_interrupt);
+    input_set_mouse_sink(apply);
 }
 
 void remove_mouse_driver() {
     if (!driver.installed) return;
     remove_interrupt_handler(kMouseInterrupt);
+    input_set_mouse_sink(nullptr);
     driver.installed = false;
-}
-
-void mouse_driver_paused() {
-    driver.paused_since_change = true;
-}
-
-bool mouse_driver_being_read() {
-    const bool read = driver.read_since_asked;
-    driver.read_since_asked = false;
-    return read && driver.installed && !driver.pending.empty();
-}
-
-void mouse_driver_report(const MouseReport& report) {
-    if (!driver.installed) return;
-    if (driver.pending.size() == kMaxPending) take_all_pending();
-    driver.pending.push_back(report);
 }

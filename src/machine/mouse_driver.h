@@ -16,13 +16,7 @@ struct MouseDriverHost {
 // Points interrupt 33h at the driver, in its state after a reset; without it the vector is
 // empty (no mouse). The first report after it only tells where the physical pointer is.
 void install_mouse_driver(MouseDriverHost host);
+// Takes the reports of the physical pointer from the input line (machine/input_queue.h) while it
+// is installed: its cell moves the virtual pointer by 8 units a column and a row, presses and
+// releases set the buttons, a wheel notch is one step.
 void remove_mouse_driver();
-// Takes one report of the physical pointer: its cell moves the virtual pointer by 8 units a
-// column and a row, presses and releases set the buttons, a wheel notch is one step.
-void mouse_driver_report(const MouseReport& report);
-// The program paused (a delay, a command run): a button change that came meanwhile may be
-// taken in at the next read, though the last one was read only briefly.
-void mouse_driver_paused();
-// Whether reports wait that the program is reading in (it has read the driver since the last
-// time this was asked): then a wait for input must end soon, so that the reads take them.
-bool mouse_driver_being_read();

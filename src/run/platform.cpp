@@ -16,7 +16,7 @@ void start_machine() {
 TerminalOpening open_console() {
     const TerminalOpening opening = open_terminal_console();
     if (opening != TerminalOpening::opened) return opening;
-    set_terminal_key_gate([] { host_input_method_settle(); });
+    set_console_key_gate([] { host_input_method_settle(); });
     if (terminal_reports_mouse()) install_mouse_driver(console_mouse_host());
     set_search_wake(terminal_modes::wake_up_waiting_input);
     return opening;

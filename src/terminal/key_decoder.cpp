@@ -249,12 +249,12 @@ void InputDecoder::mouse_event(int code, int column, int row, bool release, Term
     using Kind = MouseReport::Kind;
     if (code & 64) {
         if (!release && (low == 0 || low == 1))
-            out.mouse.push_back({low == 0 ? Kind::wheel_up : Kind::wheel_down, column, row, 0});
+            out.add_mouse({low == 0 ? Kind::wheel_up : Kind::wheel_down, column, row, 0});
         return;
     }
     if (code & 32) {
         buttons_held_ |= mask;
-        out.mouse.push_back({Kind::motion, column, row, buttons_held_});
+        out.add_mouse({Kind::motion, column, row, buttons_held_});
         return;
     }
     if (mask == 0 || release) {
@@ -263,13 +263,13 @@ void InputDecoder::mouse_event(int code, int column, int row, bool release, Term
         return;
     }
     buttons_held_ |= mask;
-    out.mouse.push_back({Kind::press, column, row, mask});
+    out.add_mouse({Kind::press, column, row, mask});
 }
 
 void InputDecoder::let_go(int buttons, TerminalInput& out) {
     for (int bit : {1, 2, 4})
         if (buttons & bit)
-            out.mouse.push_back({MouseReport::Kind::release, last_column_, last_row_, bit});
+            out.add_mouse({MouseReport::Kind::release, last_column_, last_row_, bit});
     buttons_held_ &= ~buttons;
 }
 

@@ -28,6 +28,12 @@ struct FocusReport {
 struct TerminalInput {
     std::string keys;  // DOS key bytes in order, as getch gives them
     std::vector<MouseReport> mouse;
+    // For each mouse report, how many of the key bytes came before it.
+    std::vector<std::size_t> keys_before_mouse;
+    void add_mouse(const MouseReport& report) {
+        mouse.push_back(report);
+        keys_before_mouse.push_back(keys.size());
+    }
     std::vector<CursorReport> cursor;
     std::vector<FocusReport> focus;
     bool interrupt = false;  // Ctrl-C was typed: the run ends, whatever else came

@@ -110,6 +110,20 @@ void ScreenRenderer::forget() {
     colour_ = -1;
 }
 
+bool ScreenRenderer::shows_ambiguous_width() const {
+    const auto drawn_alike = [](const std::vector<Glyph>& a, const std::vector<Glyph>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const Glyph& x, const Glyph& y) {
+                              return x.text == y.text && x.resync == y.resync;
+                          });
+    };
+    for (int y = 0; y < rows_ && y < kMaxScreenRows; ++y)
+        if (!drawn_alike(row_glyphs(shown_[y], AmbiguousWidth::narrow),
+                         row_glyphs(shown_[y], AmbiguousWidth::wide)))
+            return true;
+    return false;
+}
+
 std::string ScreenRenderer::update(const ScreenBuffer& screen) {
     std::string out;
     const int rows = std::min(screen.rows, rows_);

@@ -57,6 +57,8 @@ class ScreenRenderer {
     // The terminal was cleared (or its contents are unknown and the caller clears it): every
     // cell counts as a blank, the colour and the cursor as unknown.
     void forget();
+    // Whether what the terminal shows now holds a character that an ambiguous width changes.
+    bool shows_ambiguous_width() const;
     // The bytes that bring the terminal from what it shows to `screen`.
     std::string update(const ScreenBuffer& screen);
 

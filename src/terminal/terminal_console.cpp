@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 
 #include "charset/charset.h"
@@ -28,11 +27,6 @@
 extern const int sanitizer_defaults_linked;
 
 namespace {
-
-// How long start-up waits for the terminal to say where a probe character left the cursor.
-constexpr int kProbeWaitMs = 300;
-
-void (*key_gate)() = nullptr;
 
 std::uint64_t monotonic_ms() {
     using namespace std::chrono;
@@ -78,7 +72,7 @@ class TerminalBackend : public ConsoleBackend {
             terminal_modes::push("\x1b[?1004h", "\x1b[?1004l");
         }
         terminal_modes::enter();
-        probe_ambiguous_width();
+        ask_ambiguous_width();
         clear_all();
     }
 
@@ -133,19 +127,10 @@ class TerminalBackend : public ConsoleBackend {
         take(input);
     }
 
-    bool key_waiting() override { return !keys_.empty(); }
-
-    int read_key() override {
-        if (key_gate) key_gate();
-        const int key = keys_.front();
-        keys_.pop_front();
-        return key;
-    }
-
     void beep() override { send(caps_.ring_bell); }
 
-    // Input that arrives meanwhile is taken in, as the BIOS and the mouse driver would: keys
-    // queue up, and the driver holds the reports until the program reads them.
+    // Input that arrives meanwhile is taken in, as the BIOS and the mouse driver would: it waits
+    // in line until the program reads it.
     void sleep(unsigned milliseconds) override {
         const std::uint64_t until = monotonic_ms() + milliseconds;
         for (std::uint64_t now = monotonic_ms(); now < until; now = monotonic_ms())
@@ -273,37 +258,41 @@ class TerminalBackend : public ConsoleBackend {
     }
 
     // Draws "★" on the second row (a reply on the first could read as a function key) and asks
-    // where the cursor went: one column or two.
-    void probe_ambiguous_width() {
+    // where the cursor went: one column or two. Nothing waits for the answer: the screen is
+    // cleared at once and drawn narrow, and an answer that comes later is taken in with the
+    // input (take_width_answer).
+    void ask_ambiguous_width() {
         const char32_t star = 0x2605;
         const std::string text = unicode_to_locale(star);
         if (text.empty() || locale_width(star) != 1) return;
         send(expand(caps_.move, 1, 0) + text + "\x1b[6n");
-        const std::uint64_t deadline = monotonic_ms() + kProbeWaitMs;
-        TerminalInput input;
-        while (input.cursor.empty()) {
-            const auto left = static_cast<int>(deadline - std::min(deadline, monotonic_ms()));
-            if (left == 0) break;
-            pollfd pfd{fd_, POLLIN, 0};
-            if (poll(&pfd, 1, left) <= 0) continue;
-            char bytes[256];
-            const ssize_t n = read(fd_, bytes, sizeof bytes);
-            if (n <= 0) break;
-            decoder_.decode(std::string_view(bytes, static_cast<std::size_t>(n)), false, input);
-        }
-        if (!input.cursor.empty() && input.cursor.front().column == 3)
-            renderer_.set_ambiguous_width(AmbiguousWidth::wide);
-        take(input);  // keys typed meanwhile are kept
+        width_asked_ = true;
+    }
+
+    // The first answer to the width question; the screen is drawn again only where it shows a
+    // character of ambiguous width.
+    void take_width_answer(const std::vector<CursorReport>& answers) {
+        if (!width_asked_ || answers.empty()) return;
+        width_asked_ = false;
+        if (answers.front().column != 3) return;
+        const bool changes = renderer_.shows_ambiguous_width();
+        renderer_.set_ambiguous_width(AmbiguousWidth::wide);
+        if (changes) clear_all();
     }
 
     // Ctrl-C ends the run as Ctrl-Break ends a DOS program: nothing chosen, the terminal given
-    // back, the shell's status for an interrupt.
+    // back, the shell's status for an interrupt. Keys and mouse reports go on in their order.
     void take(TerminalInput& input) {
         if (input.interrupt) end_run(kInterruptStatus);
-        for (char c : input.keys) keys_.push_back(static_cast<unsigned char>(c));
+        take_width_answer(input.cursor);
         const std::uint64_t now = monotonic_ms();
         auto focus = input.focus.begin();
+        std::size_t key = 0;
         for (std::size_t k = 0; k <= input.mouse.size(); ++k) {
+            const std::size_t keys_before =
+                k < input.mouse.size() ? input.keys_before_mouse[k] : input.keys.size();
+            for (; key < keys_before; ++key)
+                console_key_arrived(static_cast<unsigned char>(input.keys[key]));
             for (; focus != input.focus.end() && focus->mouse_before == k; ++focus)
                 focus_gate_.focus(focus->in, now);
             if (k < input.mouse.size() && focus_gate_.passes(input.mouse[k], now))
@@ -325,7 +314,7 @@ class TerminalBackend : public ConsoleBackend {
     ScreenRenderer renderer_;
     InputDecoder decoder_;
     FocusGate focus_gate_;
-    std::deque<unsigned char> keys_;
+    bool width_asked_ = false;
     std::uint64_t last_input_ms_ = 0;
     int rows_ = 25;
     int columns_ = 80;
@@ -341,10 +330,6 @@ namespace {
 TerminalBackend* backend = nullptr;
 
 }  // namespace
-
-void set_terminal_key_gate(void (*gate)()) {
-    key_gate = gate;
-}
 
 bool terminal_reports_mouse() {
     return backend && backend->reports_mouse();

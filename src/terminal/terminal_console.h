@@ -9,6 +9,3 @@ enum class TerminalOpening { opened, no_terminal, no_description, no_cursor_addr
 TerminalOpening open_terminal_console();
 // Whether the opened terminal reports the mouse (so that a mouse driver has something to read).
 bool terminal_reports_mouse();
-// Called before each key is handed to the program, which may wait (boundedly) for what the key
-// must meet: the desktop's input method switched as the program asked.
-void set_terminal_key_gate(void (*gate)());

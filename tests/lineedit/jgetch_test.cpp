@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lineedit/l_e.h"
+#include "machine/input_queue.h"
 #include "support/test_support.h"
 
 namespace {
@@ -41,10 +42,7 @@ TEST(Jgetch, JoinsLeadBytesAndDelWithTheNextByteWhateverItIs) {
         console.keys(c.bytes);
         EXPECT_EQ(jgetch(), c.code) << std::hex << c.code;
         std::size_t waiting = 0;
-        while (console_backend().key_waiting()) {
-            console_backend().read_key();
-            ++waiting;
-        }
+        for (; !input_queue_empty(); ++waiting) input_take_key();
         EXPECT_EQ(waiting, c.left_over) << std::hex << c.code;
     }
 }

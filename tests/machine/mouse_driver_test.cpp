@@ -6,6 +6,7 @@
 
 #include "console/conio.h"
 #include "machine/dos_machine.h"
+#include "machine/input_queue.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,7 +24,7 @@ REGPACK call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::
 }
 
 void report(MouseReport::Kind kind, int column, int row, int button = 0) {
-    mouse_driver_report({kind, column, row, button});
+    console_mouse_report({kind, column, row, button});
 }
 
 struct Pointer {
@@ -37,7 +38,7 @@ Pointer read_pointer() {
 // The state once a polling pass has seen the one before: a new button change stands only after
 // the reads of a pass.
 Pointer read_after_a_pass() {
-    for (int read = 0; read < 8; ++read) call(3);
+    for (int read = 0; read < kDwellPolls; ++read) call(3);
     return read_pointer();
 }
 

@@ -43,7 +43,7 @@ TEST(FuzzFindings, AFarMouseMoveEndsAtTheEdgeItMovesTowards) {
         TerminalInput input;
         decoder.decode(jump.reports, true, input);
         ASSERT_EQ(input.mouse.size(), 2u) << jump.name;
-        for (const MouseReport& report : input.mouse) mouse_driver_report(report);
+        for (const MouseReport& report : input.mouse) console_mouse_report(report);
         EXPECT_EQ(static_cast<int>(get_MouseX()), jump.x) << jump.name;
         EXPECT_EQ(static_cast<int>(get_MouseY()), jump.y) << jump.name;
     }

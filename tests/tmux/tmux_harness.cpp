@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -162,6 +163,7 @@ std::string TmuxSession::tmux(std::vector<std::string> arguments) const {
 void TmuxSession::start() {
     if (started_) return;
     started_ = true;
+    handing_over_ = true;
     std::string exports = "export LANG=C.UTF-8 LC_ALL=C.UTF-8";
     for (const auto& pair : options_.environment) exports += " " + shell_quote(pair);
     // The pane outlives zel (on `sleep`) so that what it left on the terminal can be read.
@@ -214,7 +216,36 @@ void TmuxSession::start() {
     tmux(command);
 }
 
+bool TmuxSession::zel_holds_terminal() const {
+    const pid_t pid = zel_pid();
+    if (pid <= 0) return false;
+    // Fields after the command's ")": state, ppid, pgrp, session, tty, tpgid.
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) return false;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string state;
+    long ppid = 0, pgrp = 0, session = 0, tty = 0, tpgid = 0;
+    fields >> state >> ppid >> pgrp >> session >> tty >> tpgid;
+    if (state == "T" || pgrp != tpgid) return false;
+    const int fd =
+        open(display("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    termios modes{};
+    const bool raw = tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ECHO) == 0;
+    close(fd);
+    return raw;
+}
+
+void TmuxSession::wait_until_zel_holds_terminal() {
+    if (!handing_over_) return;
+    handing_over_ = false;
+    const long long deadline = now_ms() + kDefaultWaitMs;
+    while (!zel_holds_terminal() && !exited() && now_ms() < deadline) sleep_ms(5);
+}
+
 void TmuxSession::send_keys(const std::vector<std::string>& key_names) {
+    wait_until_zel_holds_terminal();
     std::vector<std::string> command = {"send-keys", "-t", target()};
     command.insert(command.end(), key_names.begin(), key_names.end());
     tmux(command);
@@ -235,11 +266,13 @@ std::string TmuxSession::output_redirection(const std::string& control) const {
 }
 
 void TmuxSession::send_text(const std::string& text) {
+    wait_until_zel_holds_terminal();
     // "--" ends the flags: text that begins with "-" is still text.
     tmux({"send-keys", "-t", target(), "-l", "--", text});
 }
 
 void TmuxSession::send_bytes(const std::string& bytes) {
+    wait_until_zel_holds_terminal();
     std::vector<std::string> command = {"send-keys", "-t", target(), "-H"};
     for (unsigned char b : bytes) command.push_back(hex_byte(b));
     tmux(command);
@@ -272,6 +305,7 @@ void TmuxSession::signal(int signal_number) {
 
 void TmuxSession::resume() {
     std::ofstream(control_ + "/resume").put('\n');
+    handing_over_ = true;
 }
 
 testing::AssertionResult TmuxSession::wait_stopped(int limit_ms) const {

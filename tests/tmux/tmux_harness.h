@@ -127,6 +127,11 @@ class TmuxSession {
     std::string target() const { return "zel:0.0"; }
     // The shell's redirection of zel's standard output, by options_.output.
     std::string output_redirection(const std::string& control) const;
+    // The first input after a start or a resume waits (bounded) until zel holds the terminal:
+    // its process group in the foreground and the echo off. Before that the job-control shell
+    // has it, and the terminal would echo what is sent.
+    void wait_until_zel_holds_terminal();
+    bool zel_holds_terminal() const;
 
     std::vector<std::string> arguments_;
     TmuxOptions options_;
@@ -135,4 +140,5 @@ class TmuxSession {
     std::string control_;  // the harness's own files: output, status, tty settings
     bool own_dir_ = false;
     bool started_ = false;
+    bool handing_over_ = false;  // started or resumed, and not yet seen holding the terminal
 };

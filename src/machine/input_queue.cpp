@@ -1,0 +1,212 @@
+#include "machine/input_queue.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace {
+
+// After this many polls of one kind with none of the other, the other kind is not being read:
+// a loop that waits for a release lets the keys typed meanwhile wait, a loop that reads keys
+// only lets the mouse reports before them go, so that neither waits for the other for ever.
+constexpr int kIdlePolls = 16;
+// More mouse reports than this waiting means nobody reads them: the oldest goes by unread.
+constexpr int kMaxWaitingReports = 256;
+
+struct Arrival {
+    bool is_key = false;
+    unsigned char byte = 0;
+    MouseReport report;
+};
+
+struct Line {
+    std::deque<Arrival> waiting;
+    MouseReportSink sink;
+    int polls_since_change = kDwellPolls;
+    bool paused_since_change = true;
+    // A wheel notch was taken in and the program has not put the pointer anywhere since: the
+    // motion after it waits, or it would move the pointer off the notch's step unseen.
+    bool notch_standing = false;
+    int key_polls_since_read = 0;
+    int reads_since_key_poll = 0;
+    int reports_waiting = 0;
+};
+
+Line line;
+
+bool is_change(const MouseReport& report) {
+    return report.kind != MouseReport::Kind::motion;
+}
+
+bool change_may_follow() {
+    return line.polls_since_change >= kDwellPolls || line.paused_since_change;
+}
+
+void count_poll() {
+    if (line.polls_since_change < kDwellPolls) ++line.polls_since_change;
+}
+
+// Takes in the mouse reports from the front of the line, keys passed over only when
+// `past_keys`: motion freely, button changes and a wheel notch up to the first one that would
+// undo what this poll took in (the release of a button it saw pressed), nothing after a wheel
+// notch, and no change while the last one taken in has not stood long enough.
+bool take_reports(bool past_keys) {
+    bool took = false;
+    bool took_change = false;
+    int changed = 0;
+    bool wheeled = false;
+    for (auto it = line.waiting.begin(); it != line.waiting.end();) {
+        if (it->is_key) {
+            if (!past_keys) break;
+            ++it;
+            continue;
+        }
+        const MouseReport report = it->report;
+        const bool wheel = report.kind == MouseReport::Kind::wheel_up ||
+                           report.kind == MouseReport::Kind::wheel_down;
+        if (line.notch_standing && line.polls_since_change < kDwellPolls) break;
+        line.notch_standing = false;
+        // A notch puts the pointer relative to where the program put it, over any motion
+        // before it: it is read alone, first in its read.
+        if (wheel && took) break;
+        if (is_change(report)) {
+            if (!took_change && !change_may_follow()) break;
+            if (wheel ? wheeled : (changed & report.button & 7) != 0) break;
+            took_change = true;
+            if (wheel) {
+                wheeled = true;
+            } else {
+                changed |= report.button & 7;
+            }
+        }
+        it = line.waiting.erase(it);
+        --line.reports_waiting;
+        took = true;
+        if (line.sink) line.sink(report, true);
+        // Motion after a notch would undo the step before anyone saw it.
+        if (wheel) {
+            line.notch_standing = true;
+            break;
+        }
+    }
+    if (took_change) {
+        line.polls_since_change = 0;
+        line.paused_since_change = false;
+    }
+    return took;
+}
+
+// Nobody reads the mouse: the reports before the first key go by unread.
+void let_reports_go() {
+    while (!line.waiting.empty() && !line.waiting.front().is_key) {
+        const MouseReport report = line.waiting.front().report;
+        line.waiting.pop_front();
+        --line.reports_waiting;
+        if (line.sink) line.sink(report, false);
+    }
+}
+
+bool front_is_key() {
+    return !line.waiting.empty() && line.waiting.front().is_key;
+}
+
+bool front_is_report() {
+    return !line.waiting.empty() && !line.waiting.front().is_key;
+}
+
+}  // namespace
+
+void input_queue_reset() {
+    MouseReportSink sink = std::move(line.sink);
+    line = Line{};
+    line.sink = std::move(sink);
+}
+
+void input_set_mouse_sink(MouseReportSink sink) {
+    line.sink = std::move(sink);
+    line.paused_since_change = true;
+    if (line.sink) return;
+    std::erase_if(line.waiting, [](const Arrival& a) { return !a.is_key; });
+    line.reports_waiting = 0;
+}
+
+void input_key_arrived(unsigned char byte) {
+    line.waiting.push_back(Arrival{true, byte, {}});
+}
+
+void input_mouse_arrived(const MouseReport& report) {
+    if (!line.sink) return;
+    if (line.reports_waiting == kMaxWaitingReports) {
+        auto oldest = std::find_if(line.waiting.begin(), line.waiting.end(),
+                                   [](const Arrival& a) { return !a.is_key; });
+        const MouseReport unread = oldest->report;
+        line.waiting.erase(oldest);
+        --line.reports_waiting;
+        line.sink(unread, false);
+    }
+    line.waiting.push_back(Arrival{false, 0, report});
+    ++line.reports_waiting;
+}
+
+// Only a poll that the other kind's input holds up counts towards that kind being unread: a
+// burst of keys read one after another says nothing of the mouse.
+bool input_key_poll() {
+    count_poll();
+    line.reads_since_key_poll = 0;
+    if (front_is_report() && line.key_polls_since_read < kIdlePolls) ++line.key_polls_since_read;
+    if (line.key_polls_since_read >= kIdlePolls) let_reports_go();
+    return !line.waiting.empty() && line.waiting.front().is_key;
+}
+
+unsigned char input_take_key() {
+    const unsigned char byte = line.waiting.front().byte;
+    line.waiting.pop_front();
+    return byte;
+}
+
+bool input_mouse_poll() {
+    count_poll();
+    line.key_polls_since_read = 0;
+    if (front_is_key() && line.reads_since_key_poll < kIdlePolls) ++line.reads_since_key_poll;
+    return take_reports(line.reads_since_key_poll >= kIdlePolls);
+}
+
+void input_take_all_mouse() {
+    for (auto it = line.waiting.begin(); it != line.waiting.end();) {
+        if (it->is_key) {
+            ++it;
+            continue;
+        }
+        const MouseReport report = it->report;
+        it = line.waiting.erase(it);
+        --line.reports_waiting;
+        if (line.sink) line.sink(report, true);
+    }
+}
+
+void input_take_leading_motion() {
+    // After a notch the motion waiting came later: it moves the pointer from its new place.
+    if (line.notch_standing) {
+        line.notch_standing = false;
+        return;
+    }
+    while (!line.waiting.empty() && !line.waiting.front().is_key &&
+           !is_change(line.waiting.front().report)) {
+        const MouseReport report = line.waiting.front().report;
+        line.waiting.pop_front();
+        --line.reports_waiting;
+        if (line.sink) line.sink(report, true);
+    }
+}
+
+void input_paused() {
+    line.paused_since_change = true;
+}
+
+bool input_queue_empty() {
+    return line.waiting.empty();
+}
+
+bool input_mouse_may_sleep() {
+    if (line.reports_waiting > 0) return false;
+    return line.waiting.empty() || line.reads_since_key_poll >= kIdlePolls;
+}
