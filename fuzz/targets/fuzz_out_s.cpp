@@ -68,9 +68,11 @@ bool output_line(std::string_view bytes, bool option_l, bool option_w, int a, in
     }
     // Neither the brackets nor a marker can reach into the prefix.
     FUZZ_CHECK(line.starts_with(prefix), escaped(line.substr(0, prefix.size())));
-    // Markers and choices are whole characters of the file.
+    // Markers and choices are whole characters of the file: a valid UTF-8 file (a mostly UTF-8
+    // one keeps its stray bytes, in the line too) gives a valid UTF-8 line.
     bool non_ascii = false;
-    if (menu.encoding == TextEncoding::utf8 && !bytes.starts_with(kUtf8Bom))
+    if (menu.encoding == TextEncoding::utf8 && !bytes.starts_with(kUtf8Bom) &&
+        is_valid_utf8(std::string(bytes), non_ascii))
         FUZZ_CHECK(is_valid_utf8(line, non_ascii), escaped(line));
     return true;
 }
