@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "charset/sjis_literal.h"
 
@@ -16,19 +17,24 @@ inline const bool kUtf8Locale = [] {
     return true;
 }();
 
-// What standard output shows of a Shift-JIS text in that locale, worked out apart from the
-// program's own conversions, which are what is tested.
-inline std::string printed(std::string text) {
-    static_cast<void>(kUtf8Locale);
-    iconv_t cd = iconv_open("UTF-8", "CP932");
+// `text` in the charset `to`, from the charset `from`, worked out apart from the program's own
+// conversions, which are what is tested.
+inline std::string converted(std::string text, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
     std::string out(text.size() * 3, '\0');
     char* in = text.data();
-    char* to = out.data();
+    char* into = out.data();
     std::size_t in_left = text.size(), out_left = out.size();
-    iconv(cd, &in, &in_left, &to, &out_left);
+    iconv(cd, &in, &in_left, &into, &out_left);
     iconv_close(cd);
     out.resize(out.size() - out_left);
     return out;
+}
+
+// What standard output shows of a Shift-JIS text in that locale.
+inline std::string printed(std::string text) {
+    static_cast<void>(kUtf8Locale);
+    return converted(std::move(text), "CP932", "UTF-8");
 }
 
 inline const std::string kOptionList =

@@ -2,7 +2,6 @@
 // terminal, in the locales a user may have.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <locale.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charset/sjis_literal.h"
@@ -77,17 +77,9 @@ Finished run_zel(const std::vector<std::string>& arguments, const char* locale,
     return result;
 }
 
-// UTF-8 text in another charset, worked out apart from the program's conversions.
+// UTF-8 text in another charset.
 std::string in_charset(std::string text, const char* charset) {
-    iconv_t cd = iconv_open(charset, "UTF-8");
-    std::string out(text.size() * 2, '\0');
-    char* in = text.data();
-    char* to = out.data();
-    std::size_t in_left = text.size(), out_left = out.size();
-    iconv(cd, &in, &in_left, &to, &out_left);
-    iconv_close(cd);
-    out.resize(out.size() - out_left);
-    return out;
+    return converted(std::move(text), "UTF-8", charset);
 }
 
 bool locale_exists(const char* name) {
