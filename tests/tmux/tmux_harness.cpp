@@ -217,7 +217,9 @@ void TmuxSession::start() {
 }
 
 bool TmuxSession::zel_holds_terminal() const {
-    const pid_t pid = zel_pid();
+    // Before a shell under test starts zel, the shell is what reads the keys.
+    pid_t pid = zel_pid();
+    if (pid <= 0) pid = started_pid();
     if (pid <= 0) return false;
     // Fields after the command's ")": state, ppid, pgrp, session, tty, tpgid.
     const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
@@ -423,15 +425,34 @@ std::string TmuxSession::stty_after() const {
     return slurp(control_ + "/stty_after");
 }
 
+pid_t TmuxSession::started_pid() const {
+    const std::string shell = display("#{pane_pid}");
+    if (shell.empty()) return 0;
+    std::istringstream children(slurp("/proc/" + shell + "/task/" + shell + "/children"));
+    std::string child;
+    return children >> child ? static_cast<pid_t>(std::atoi(child.c_str())) : 0;
+}
+
 pid_t TmuxSession::zel_pid() const {
     std::string shell = display("#{pane_pid}");
     if (shell.empty()) return 0;
     std::error_code error;
     auto binary = std::filesystem::canonical(options_.binary, error);
-    std::istringstream children(slurp("/proc/" + shell + "/task/" + shell + "/children"));
-    for (std::string child; children >> child;) {
-        auto exe = std::filesystem::read_symlink("/proc/" + child + "/exe", error);
-        if (!error && exe == binary) return static_cast<pid_t>(std::atoi(child.c_str()));
+    auto zel = std::filesystem::canonical(ZEL_BINARY, error);
+    // The binary the pane started, or zel itself where a caller's script runs it as a child.
+    std::vector<std::string> parents = {shell};
+    for (int depth = 0; depth < 3 && !parents.empty(); ++depth) {
+        std::vector<std::string> next;
+        for (const std::string& parent : parents) {
+            std::istringstream children(slurp("/proc/" + parent + "/task/" + parent + "/children"));
+            for (std::string child; children >> child;) {
+                auto exe = std::filesystem::read_symlink("/proc/" + child + "/exe", error);
+                if (!error && (exe == binary || exe == zel))
+                    return static_cast<pid_t>(std::atoi(child.c_str()));
+                next.push_back(child);
+            }
+        }
+        parents = std::move(next);
     }
     return 0;
 }

@@ -123,6 +123,8 @@ class TmuxSession {
     pid_t zel_pid() const;
 
   private:
+    // The program the pane started (zel, a caller's script or a shell), 0 before or after it.
+    pid_t started_pid() const;
     std::string tmux(std::vector<std::string> arguments) const;
     std::string target() const { return "zel:0.0"; }
     // The shell's redirection of zel's standard output, by options_.output.
