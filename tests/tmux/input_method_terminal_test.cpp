@@ -183,8 +183,15 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterCtrlCAndEsc) {
 
 // SIGHUP (a closed terminal window), SIGTERM and SIGINT from outside end the run through the way
 // out of Ctrl-C: IBus gets its engine back, whether zel switched it off at start-up or on in the
-// field editor.
+// field editor, and gets it before the terminal is given back (its last switch still sees the
+// menu's tty settings, keys one by one).
 TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
+    const std::string here = "here=$(dirname \"$0\")\n";
+    std::string noting_tty = kIbusStandIn;
+    noting_tty.replace(noting_tty.find(here), here.size(),
+                       here +
+                           "[ -n \"$2\" ] && stty -a </dev/tty | grep -o -- '-*icanon' > "
+                           "\"$here/tty-at-switch\"\n");
     struct Row {
         bool in_field_editor;
         const char* start;
@@ -195,6 +202,7 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
             SCOPED_TRACE(std::to_string(signal_number) + " " + row.start);
             unlink(dir_.path("calls").c_str());
             ibus(trimmed_line(row.start));
+            write_file(dir_.path("ibus"), noting_tty);
             auto zel = start({"DISPLAY=:99"});
             ASSERT_TRUE(zel->wait_for("Input methods"));
             if (row.in_field_editor) {
@@ -210,6 +218,7 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
             EXPECT_EQ(zel->status(), 128 + signal_number);
             EXPECT_EQ(zel->standard_output(), "");
             EXPECT_EQ(engine(), row.start);
+            EXPECT_EQ(read_file(dir_.path("tty-at-switch")), "-icanon\n");
         }
     }
 }
