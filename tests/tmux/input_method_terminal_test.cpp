@@ -168,7 +168,10 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterCtrlCAndEsc) {
         if (row.fcitx) controller("fcitx5-remote", kControllerStandIn);
         write_file(dir_.path("state"), "2\n");
         ibus("mozc-jp");
-        auto zel = start({"DISPLAY=:99"});
+        // The session names its framework, as desktops do: the search makes one call fewer
+        // per framework not named, each within the bound of the search on a loaded machine.
+        auto zel =
+            start({"DISPLAY=:99", row.fcitx ? "XMODIFIERS=@im=fcitx" : "XMODIFIERS=@im=ibus"});
         ASSERT_TRUE(zel->wait_for("Input methods"));
         const char* off = row.fcitx ? "1\n" : "xkb:jp::jpn\n";
         EXPECT_EQ(eventually(row.fcitx ? "state" : "engine", off), off);
@@ -186,12 +189,11 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterCtrlCAndEsc) {
 // field editor, and gets it before the terminal is given back (its last switch still sees the
 // menu's tty settings, keys one by one).
 TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
-    const std::string here = "here=$(dirname \"$0\")\n";
+    const std::string recording = "echo \"$*\" >> \"$here/calls\"\n";
     std::string noting_tty = kIbusStandIn;
-    noting_tty.replace(noting_tty.find(here), here.size(),
-                       here +
-                           "[ -n \"$2\" ] && stty -a </dev/tty | grep -o -- '-*icanon' > "
-                           "\"$here/tty-at-switch\"\n");
+    noting_tty.insert(noting_tty.find(recording),
+                      "[ -n \"$2\" ] && case $(stty -a </dev/tty) in *-icanon*) echo -icanon ;; "
+                      "*) echo icanon ;; esac > \"$here/tty-at-switch\"\n");
     struct Row {
         bool in_field_editor;
         const char* start;
