@@ -205,7 +205,7 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
             unlink(dir_.path("calls").c_str());
             ibus(trimmed_line(row.start));
             write_file(dir_.path("ibus"), noting_tty);
-            auto zel = start({"DISPLAY=:99"});
+            auto zel = start({"DISPLAY=:99", "XMODIFIERS=@im=ibus"});
             ASSERT_TRUE(zel->wait_for("Input methods"));
             if (row.in_field_editor) {
                 zel->mouse_button(35, true);  // the first report only places the pointer
