@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 extern char** environ;
@@ -73,8 +74,16 @@ bool reap(pid_t pid, HostClock::time_point deadline, bool output_closed) {
 
 }  // namespace
 
+namespace {
+std::atomic<int> answer_ms{kControllerAnswerMs};
+}  // namespace
+
 HostClock::time_point answer_deadline() {
-    return HostClock::now() + std::chrono::milliseconds(kControllerAnswerMs);
+    return HostClock::now() + std::chrono::milliseconds(answer_ms.load());
+}
+
+void set_controller_answer_ms(int ms) {
+    answer_ms = ms > 0 ? ms : kControllerAnswerMs;
 }
 
 std::optional<std::string> run_controller(const char* program,

@@ -13,7 +13,11 @@ inline constexpr int kControllerAnswerMs = 200;
 
 using HostClock = std::chrono::steady_clock;
 
+// Now plus the bound of a call.
 HostClock::time_point answer_deadline();
+// Lengthens the bound, for tests on a loaded machine that do not check the bound itself; 0 puts
+// kControllerAnswerMs back.
+void set_controller_answer_ms(int ms);
 
 // Runs `program` with up to six arguments, without a shell: its standard output into a pipe
 // (never onto ours), its input and errors on /dev/null, in a process group of its own. Its

@@ -361,15 +361,6 @@ void msknj_entry(CpuRegs& r) {
     }
 }
 
-// Every way out that runs code gives the input method back: the end of the selection does, and
-// so does an exit from anywhere else (a data file that cannot be read, Ctrl-C, a signal from
-// outside turned into the Ctrl-C way out).
-void give_back_at_exit() {
-    if (!agent.worker.joinable()) return;
-    post(Target::at_start);
-    stop_worker(false);
-}
-
 Session session_from_environment() {
     auto text = [](const char* name) {
         const char* value = std::getenv(name);
@@ -386,6 +377,15 @@ bool host_session_visible(bool standard_input_is_terminal, const char* display,
                           const char* wayland_display) {
     auto set = [](const char* v) { return v && *v; };
     return standard_input_is_terminal && (set(display) || set(wayland_display));
+}
+
+// Every way out that runs code gives the input method back: the end of the selection does, and
+// so does an exit from anywhere else (a data file that cannot be read, Ctrl-C, a signal from
+// outside turned into the Ctrl-C way out).
+void give_back_host_input_method() {
+    if (!agent.worker.joinable()) return;
+    post(Target::at_start);
+    stop_worker(false);
 }
 
 void host_input_method_reset() {
@@ -410,7 +410,7 @@ bool install_host_input_method() {
                          session.qt_im_module.c_str())
             .empty())
         return false;
-    static bool registered = std::atexit(give_back_at_exit) == 0;
+    static bool registered = std::atexit(give_back_host_input_method) == 0;
     (void)registered;
     start_worker(std::move(session));
     std::array<std::uint8_t, 4> entry;

@@ -27,5 +27,8 @@ bool install_host_input_method();
 // Waits, at most `most_ms`, until the search and every switch asked for so far are done: a key
 // is acted on only with the input method in the state the program asked for.
 void host_input_method_settle(int most_ms = kSettleMs);
+// Gives back what the run switched and ends the worker, each call within its bound; at exit
+// too. Nothing once done.
+void give_back_host_input_method();
 // Part of dos_machine_reset: the machine holds no host input method.
 void host_input_method_reset();

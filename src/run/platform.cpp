@@ -10,7 +10,10 @@
 
 void start_machine() {
     // A test's machine, reset and given its drivers already, meets no host input method.
-    if (dos_machine_boot() && offer_host_input_method()) terminal_modes::note_ending_signals();
+    if (dos_machine_boot() && offer_host_input_method()) {
+        terminal_modes::note_ending_signals();
+        terminal_modes::give_back_first(give_back_host_input_method);
+    }
 }
 
 TerminalOpening open_console() {

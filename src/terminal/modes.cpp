@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "terminal/address_sanitizer.h"
@@ -275,6 +276,18 @@ void note_ending_signals() {
 
 int ending_signal() {
     return ending_signal_number;
+}
+
+namespace {
+void (*outside_give_back)() = nullptr;
+}  // namespace
+
+void give_back_first(void (*give_back)()) {
+    outside_give_back = give_back;
+}
+
+void give_back_outside() {
+    if (void (*give_back)() = std::exchange(outside_give_back, nullptr)) give_back();
 }
 
 void wake_up_waiting_input() {

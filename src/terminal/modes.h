@@ -34,12 +34,18 @@ void wake_up_waiting_input();
 
 // SIGHUP, SIGTERM or SIGINT from outside only note that the run is to end (and wake the wait
 // for input, above): the number of the first that came, 0 while none did. The wait for input
-// ends the run through the way out of Ctrl-C, which gives back the terminal and everything
-// else the run has switched (the desktop's input method too).
+// ends the run through the way out of Ctrl-C, which gives back what the run has switched
+// outside the terminal (the desktop's input method), then the terminal.
 int ending_signal();
 // Installs those handlers now, before the terminal is taken (which installs them too): from
 // the moment start-up has switched something outside the terminal.
 void note_ending_signals();
+
+// What the run switched outside the terminal (the desktop's input method) goes back at the end
+// of the run before the terminal does, while the menu is still on the screen.
+void give_back_first(void (*give_back)());
+// Runs it, once; the way out calls this before leave().
+void give_back_outside();
 
 // Standard output or error on the terminal would be written onto the menu's screen and wiped
 // with it: `fd` (its stream flushed) is held in memory while the menu runs, and every way out

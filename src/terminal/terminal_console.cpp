@@ -181,6 +181,7 @@ class TerminalBackend : public ConsoleBackend {
     }
 
     [[noreturn]] void end_run(int status) override {
+        terminal_modes::give_back_outside();
         terminal_modes::leave();
         std::fflush(stdout);
         std::fflush(stderr);

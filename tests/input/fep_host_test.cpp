@@ -55,9 +55,12 @@ class FepHostTest : public FepTest {
         for (const char* name : {"XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE"}) unsetenv(name);
         write_file(dir_.path("owners"), "");
         script("dbus-send", kBusStandIn);
+        // Far above what any call takes on a loaded machine; the tests of the bound put it back.
+        set_controller_answer_ms(10 * 1000);
     }
     void TearDown() override {
         host_input_method_reset();
+        set_controller_answer_ms(0);
         for (const auto& [name, value] : saved_) {
             if (value)
                 setenv(name, value->c_str(), 1);
@@ -348,6 +351,7 @@ TEST_F(FepHostTest, AHangingControllerIsKilledAtTheBound) {
         const char* hanging;
         const char* after;  // a controller that would answer, asked after it
     } rows[] = {{"fcitx5-remote", "fcitx-remote"}, {"ibus", nullptr}};
+    set_controller_answer_ms(kControllerAnswerMs);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.hanging);
         FepTest::SetUp();
@@ -371,6 +375,7 @@ TEST_F(FepHostTest, AHangingControllerIsKilledAtTheBound) {
 }
 
 TEST_F(FepHostTest, AControllerThatHangsLaterSwitchesNothing) {
+    set_controller_answer_ms(kControllerAnswerMs);
     controller("fcitx5-remote", kControllerStandIn);
     state("2");
     ASSERT_TRUE(install_host_input_method());

@@ -6,10 +6,20 @@
 
 #include <string>
 
+// Each runs as one shell and nothing else (shell built-ins only), so that a loaded machine
+// slows a call as little as it can: the bound of a call counts every process it starts.
+inline const std::string kStandInHelpers = R"sh(#!/bin/sh
+here=${0%/*}
+owned() { [ -e "$here/owners" ] || return 1
+  while IFS= read -r owner; do [ "$owner" = "$1" ] && return 0; done < "$here/owners"
+  return 1; }
+show() { [ -e "$1" ] || return 1
+  while IFS= read -r line || [ -n "$line" ]; do printf '%s\n' "$line"; done < "$1"; }
+)sh";
+
 // dbus-send: answers NameHasOwner from "owners"; any other message is recorded in "activations"
 // and fails.
-inline const char* const kBusStandIn = R"sh(#!/bin/sh
-here=$(dirname "$0")
+inline const std::string kBusStandIn = kStandInHelpers + R"sh(
 case "$*" in
   *" org.freedesktop.DBus.NameHasOwner string:"*) ;;
   *) echo "dbus-send $*" >> "$here/activations"; exit 1 ;;
@@ -17,40 +27,37 @@ esac
 name=${*##*string:}
 echo "$name" >> "$here/bus-calls"
 echo "method return time=1.0 sender=org.freedesktop.DBus -> destination=:1.9 serial=3"
-if grep -qx "$name" "$here/owners" 2>/dev/null; then echo "   boolean true"; else echo "   boolean false"; fi
+if owned "$name"; then echo "   boolean true"; else echo "   boolean false"; fi
 )sh";
 
 // fcitx5-remote and fcitx-remote: the input method's state is kept in "state".
-inline const char* const kControllerStandIn = R"sh(#!/bin/sh
-here=$(dirname "$0")
+inline const std::string kControllerStandIn = kStandInHelpers + R"sh(
 echo "$*" >> "$here/calls"
 name=org.fcitx.Fcitx5
-[ "$(basename "$0")" = fcitx-remote ] && name=org.fcitx.Fcitx
-grep -qx "$name" "$here/owners" 2>/dev/null || echo "$name" >> "$here/activations"
+[ "${0##*/}" = fcitx-remote ] && name=org.fcitx.Fcitx
+owned "$name" || echo "$name" >> "$here/activations"
 case "$1" in
   -o) echo 2 > "$here/state" ;;
   -c) echo 1 > "$here/state" ;;
-  "") cat "$here/state" ;;
+  "") show "$here/state" ;;
 esac
 )sh";
 
 // ibus: the engine in use is kept in "engine"; `read-config` and `list-engine` print "config"
 // and "engines" and fail where those are missing. Switching fails after it switched when "lie"
 // exists, and switches nothing when "refuse" does; every call first waits for "go" to exist
-// when "hold" does (until it is killed at the bound), and sleeps for "delay" seconds.
-inline const char* const kIbusStandIn = R"sh(#!/bin/sh
-here=$(dirname "$0")
+// when "hold" does (until it is killed at the bound).
+inline const std::string kIbusStandIn = kStandInHelpers + R"sh(
 echo "$*" >> "$here/calls"
-grep -qx org.freedesktop.IBus "$here/owners" 2>/dev/null || echo org.freedesktop.IBus >> "$here/activations"
+owned org.freedesktop.IBus || echo org.freedesktop.IBus >> "$here/activations"
 if [ -e "$here/hold" ]; then while [ ! -e "$here/go" ]; do sleep 0.01; done; fi
-[ -e "$here/delay" ] && sleep "$(cat "$here/delay")"
 case "$1" in
-  engine) if [ -z "$2" ]; then cat "$here/engine"; exit; fi
+  engine) if [ -z "$2" ]; then show "$here/engine"; exit; fi
           [ -e "$here/refuse" ] && exit 1
           echo "$2" > "$here/engine"
           [ -e "$here/lie" ] && exit 1 ;;
-  read-config) cat "$here/config" ;;
-  list-engine) cat "$here/engines" ;;
+  read-config) show "$here/config" ;;
+  list-engine) show "$here/engines" ;;
   *) exit 1 ;;
 esac
 )sh";

@@ -168,7 +168,10 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterCtrlCAndEsc) {
         if (row.fcitx) controller("fcitx5-remote", kControllerStandIn);
         write_file(dir_.path("state"), "2\n");
         ibus("mozc-jp");
-        auto zel = start({"DISPLAY=:99"});
+        // The session names its framework, as desktops do: the search makes one call fewer
+        // per framework not named, each within the bound of the search on a loaded machine.
+        auto zel =
+            start({"DISPLAY=:99", row.fcitx ? "XMODIFIERS=@im=fcitx" : "XMODIFIERS=@im=ibus"});
         ASSERT_TRUE(zel->wait_for("Input methods"));
         const char* off = row.fcitx ? "1\n" : "xkb:jp::jpn\n";
         EXPECT_EQ(eventually(row.fcitx ? "state" : "engine", off), off);
@@ -183,8 +186,14 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterCtrlCAndEsc) {
 
 // SIGHUP (a closed terminal window), SIGTERM and SIGINT from outside end the run through the way
 // out of Ctrl-C: IBus gets its engine back, whether zel switched it off at start-up or on in the
-// field editor.
+// field editor, and gets it before the terminal is given back (its last switch still sees the
+// menu's tty settings, keys one by one).
 TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
+    const std::string recording = "echo \"$*\" >> \"$here/calls\"\n";
+    std::string noting_tty = kIbusStandIn;
+    noting_tty.insert(noting_tty.find(recording),
+                      "[ -n \"$2\" ] && case $(stty -a </dev/tty) in *-icanon*) echo -icanon ;; "
+                      "*) echo icanon ;; esac > \"$here/tty-at-switch\"\n");
     struct Row {
         bool in_field_editor;
         const char* start;
@@ -195,7 +204,8 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
             SCOPED_TRACE(std::to_string(signal_number) + " " + row.start);
             unlink(dir_.path("calls").c_str());
             ibus(trimmed_line(row.start));
-            auto zel = start({"DISPLAY=:99"});
+            write_file(dir_.path("ibus"), noting_tty);
+            auto zel = start({"DISPLAY=:99", "XMODIFIERS=@im=ibus"});
             ASSERT_TRUE(zel->wait_for("Input methods"));
             if (row.in_field_editor) {
                 zel->mouse_button(35, true);  // the first report only places the pointer
@@ -210,6 +220,7 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
             EXPECT_EQ(zel->status(), 128 + signal_number);
             EXPECT_EQ(zel->standard_output(), "");
             EXPECT_EQ(engine(), row.start);
+            EXPECT_EQ(read_file(dir_.path("tty-at-switch")), "-icanon\n");
         }
     }
 }
