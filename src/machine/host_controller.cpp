@@ -90,7 +90,9 @@ std::optional<std::string> run_controller(const char* program,
                                           std::initializer_list<const char*> arguments,
                                           HostClock::time_point deadline) {
     std::array<char*, kMostArguments + 2> argv{const_cast<char*>(program)};
-    if (arguments.size() > kMostArguments) return std::nullopt;
+    // Past the bound nothing more is started: a quick answer read by a thread that was kept
+    // waiting would otherwise stretch the bound.
+    if (arguments.size() > kMostArguments || remaining_ms(deadline) == 0) return std::nullopt;
     std::size_t n = 1;
     for (const char* argument : arguments) argv[n++] = const_cast<char*>(argument);
     int out[2];
