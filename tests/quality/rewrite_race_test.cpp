@@ -86,7 +86,9 @@ TEST_F(SymlinkRace, TheSwapNeverReachesAnotherFile) {
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, dir.dir().c_str(), IN_CREATE), 0);
 
-    const int delays_us[] = {0, 0, 50, 200, 1000};
+    // -1: no attack, and the edit must go through: an attack leaves nothing that stops the next
+    // edit. How many attacked edits zel refuses depends on who wins each race.
+    const int delays_us[] = {0, 0, 50, 200, 1000, -1};
     int done = 0;
     for (int edit = 0; edit < kEdits; ++edit) {
         SCOPED_TRACE(edit);
@@ -95,7 +97,10 @@ TEST_F(SymlinkRace, TheSwapNeverReachesAnotherFile) {
         use(data);
         for (char drain[4096]; ::read(watch, drain, sizeof drain) > 0;) {
         }
-        std::thread attacker([&] { attack(watch, delays_us[edit % std::size(delays_us)]); });
+        const int delay_us = delays_us[edit % std::size(delays_us)];
+        std::thread attacker([&] {
+            if (delay_us >= 0) attack(watch, delay_us);
+        });
         menu.lev = 0;
         menu.i = 1;
         bool reported_done = false;
@@ -105,6 +110,9 @@ TEST_F(SymlinkRace, TheSwapNeverReachesAnotherFile) {
             // the failure screen, waiting for a key
         }
         attacker.join();
+        if (delay_us < 0) {
+            EXPECT_TRUE(reported_done) << "an edit nobody attacked";
+        }
 
         struct stat victim_now;
         ASSERT_EQ(::lstat(victim.c_str(), &victim_now), 0);
@@ -126,9 +134,9 @@ TEST_F(SymlinkRace, TheSwapNeverReachesAnotherFile) {
         }
     }
     ::close(watch);
-    // The attack really met the rewrites, and did not stop every one of them.
+    // The attack really met the rewrites.
     EXPECT_GT(swaps.load(), 0);
-    EXPECT_GT(done, 0);
+    EXPECT_GE(done, kEdits / static_cast<int>(std::size(delays_us)));
 }
 
 }  // namespace
