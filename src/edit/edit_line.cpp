@@ -187,7 +187,7 @@ Round edit_once(Typed& typed) {
     menu.reloaded_note = false;
     if (rewrite_data(Rewrite::edit, line.c_str(),
                      {" TEMP FILE が開けません。編集に失敗しました。\n"_sj,
-                      " EDIT コマンドを使ってください。_(._.)_\n"_sj}) ||
+                      " EDIT コマンドを使ってください。_(._.)_\n"_sj}) == RewriteResult::done ||
         !menu.reloaded_note)
         return Round::done;
     typed = {damy, sum};
