@@ -49,13 +49,13 @@ int ask_store() {
     int y = -1;
     menu.loop = 1;
     while (!kbhit() && menu.loop != 0) {
-        if (get_Button(1) == button_Down) {
-            wait_ButtonUp(1);
+        if (get_Button(kLeftButton) == button_Down) {
+            wait_ButtonUp(kLeftButton);
             y = 1;
             menu.loop = 0;
         }
-        if (get_Button(2) == button_Down) {
-            wait_ButtonUp(2);
+        if (get_Button(kRightButton) == button_Down) {
+            wait_ButtonUp(kRightButton);
             y = 0;
             menu.loop = 0;
         }

@@ -56,8 +56,6 @@ struct Line {
 // The piece boundaries the change needs as unit boundaries.
 using Cuts = std::array<std::int64_t, 4>;
 
-constexpr char kEndOfText = 0x1A;
-
 // The copy of the data file with the one change: every byte not changed is copied as it is (a CR
 // inside a line, a NUL, the 1Ah byte and all behind it included), and the lines the change writes
 // get the file's own line end. The loader's lines end at the 1Ah byte; the change acts on them.
@@ -488,7 +486,7 @@ void wait_for_any_key() {
             if (getch() == 0) getch();  // an IBM key's scan code goes with it
             return;
         }
-        for (int button : {1, 2}) {
+        for (char button : {kLeftButton, kRightButton}) {
             if (get_Button(button) == button_Down) {
                 wait_ButtonUp(button);
                 return;

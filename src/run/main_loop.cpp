@@ -81,7 +81,7 @@ bool chain_to(const char* line) {
     read_data(menu.data_file);
     clrscr();
     // The click that chose the line must not act on the new menu.
-    wait_ButtonUp(3);
+    wait_ButtonUp(kLeftOrRight);
     return true;
 }
 
