@@ -88,6 +88,9 @@ void dos_store(FarAddress at, const Record& r) {
     dos_write_bytes(at, &r, sizeof r);
 }
 
+// The columns of the text-mode screen.
+inline constexpr int kScreenColumns = 80;
+
 // The mouse driver's interrupt, and its text-mode units per column and per row.
 inline constexpr int kMouseInterrupt = 0x33;
 inline constexpr int kUnitsPerCell = 8;
