@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     HeadlessConsole console;
     std::snprintf(menu.data_file, sizeof menu.data_file, "%s", argv[1]);
     clear_for_reload();
-    if (read_data(menu.data_file) < 0) return 1;
+    if (read_data(menu.data_file) == DataFile::missing) return 1;
     // The middle parent's first child: the copy loop runs through half the file before the
     // change and half after it.
     menu.lev = menu.l_max[0] / 2 + 1;
@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
                      : std::strcmp(argv[2], "copy") == 0 ? Rewrite::copy_to_end
                                                          : Rewrite::remove;
     auto start = std::chrono::steady_clock::now();
-    bool ok = rewrite_data(change, "/new echo new\n", {"first\n", "second\n"});
+    bool ok =
+        rewrite_data(change, "/new echo new\n", {"first\n", "second\n"}) == RewriteResult::done;
     auto done = std::chrono::steady_clock::now();
     clear_for_reload();
     read_data(menu.data_file);

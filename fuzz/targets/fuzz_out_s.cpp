@@ -62,7 +62,7 @@ bool output_line(std::string_view bytes, bool option_l, bool option_w, int a, in
     const std::string prefix = std::to_string(a) + "/" + std::to_string(b) + " ";
     line = prefix;
     try {
-        FUZZ_CHECK(out_s(menu.data_file, a, b, line) == 0, "out_s");
+        FUZZ_CHECK(out_s(menu.data_file, a, b, line) == Output::written, "out_s");
     } catch (const ScriptRanDry&) {
         return false;
     }
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned entry_pick = input.ConsumeIntegral<std::uint8_t>();
     std::string keys = dialog_keys(input.ConsumeRemainingBytesAsString());
 
-    if (load_scratch_menu(file, option_l, false) < 1 || menu.l_max[0] == 0) return 0;
+    if (!load_scratch_menu(file, option_l, false) || menu.l_max[0] == 0) return 0;
     const TextEncoding encoding = menu.encoding;
     // Only entries the selection loop can return: a parent, or a child of a parent with some.
     int a = static_cast<int>(list_pick % (menu.l_max[0] + 1));

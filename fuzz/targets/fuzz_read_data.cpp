@@ -64,9 +64,9 @@ void check_label(const char* label, std::string_view text, const std::string& en
                    entry + " line '" + escaped(text) + "'");
 }
 
-void check_model(const std::string& path, std::size_t file_size, int result) {
+void check_model(const std::string& path, std::size_t file_size, DataFile result) {
     const int limit = menu.max_item;
-    FUZZ_CHECK(result == menu.l_max[0] + 1, std::to_string(result));
+    FUZZ_CHECK(result == DataFile::loaded, "missing");
     FUZZ_CHECK(menu.l_max[0] >= 0 && menu.l_max[0] <= limit - 1, std::to_string(menu.l_max[0]));
     TextFile file;
     FUZZ_CHECK(file.open(path.c_str(), "rt"), path);
@@ -131,7 +131,7 @@ Menu& load(const std::string& path, std::string_view bytes, std::uint8_t setting
     if (settings & 2) std::strcpy(menu.r_title, "R$T");
     if (settings & 4) menu.oya_f = 1;
     std::strcpy(menu.data_file, path.c_str());
-    int result = read_data(menu.data_file);
+    const DataFile result = read_data(menu.data_file);
     FUZZ_CHECK(menu.encoding == expected_encoding(bytes), escaped(bytes.substr(0, 64)));
     check_model(path, bytes.size(), result);
 

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool option_k = input.ConsumeBool();
     const int start_parent = input.ConsumeIntegralInRange(-2, 32);
 
-    if (load_scratch_menu(file, option_l, option_k) < 1) return 0;
+    if (!load_scratch_menu(file, option_l, option_k)) return 0;
     menu.c_pos = start_parent;
     std::strcpy(menu.editer, "editor");
 

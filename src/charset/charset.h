@@ -14,6 +14,15 @@ const char* locale_charset_name();
 // `code_point`), 0 when `bytes` end inside it, -1 when the first byte begins no character.
 int first_character(const char* charset, std::string_view bytes, char32_t& code_point);
 
+// A Shift-JIS (CP932) byte that begins a two-byte character.
+constexpr bool is_shift_jis_lead(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+// A byte that can end a two-byte character.
+constexpr bool is_shift_jis_trail(unsigned char b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 // The Unicode code point of a CP932 character (a single byte, or a lead and a trail byte);
 // 0 when the bytes form no character.
 char32_t cp932_to_unicode(unsigned char lead, unsigned char trail = 0);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "charset/charset.h"
+
 namespace {
 
 bool is_c0_or_del(unsigned char byte) {
@@ -13,8 +15,7 @@ bool is_c1(unsigned char byte) {
 }
 
 bool is_shift_jis_pair(unsigned char lead, unsigned char trail) {
-    const bool leads = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-    return leads && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+    return is_shift_jis_lead(lead) && is_shift_jis_trail(trail);
 }
 
 void put_escaped(std::string& out, std::string_view bytes) {

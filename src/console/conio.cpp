@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "charset/charset.h"
 #include "console/backend.h"
 #include "console/dos_keys.h"
 #include "machine/input_queue.h"
@@ -83,13 +84,6 @@ void put_byte(unsigned char byte) {
         screen.cursor_x = 1;
         next_row();
     }
-}
-
-bool is_lead_byte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-bool is_trail_byte(unsigned char b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
 }  // namespace
@@ -269,9 +263,9 @@ char* cgets_typed(char* buf, int typed) {
         if (key < 0x20 || key == 0x7F) continue;
         char character[2] = {static_cast<char>(key), 0};
         int width = 1;
-        if (is_lead_byte(static_cast<unsigned char>(key))) {
+        if (is_shift_jis_lead(static_cast<unsigned char>(key))) {
             const int trail = getch();
-            if (!is_trail_byte(static_cast<unsigned char>(trail))) {
+            if (!is_shift_jis_trail(static_cast<unsigned char>(trail))) {
                 ungetch(trail);
                 continue;
             }
@@ -295,9 +289,9 @@ int nthctype(const char* s, int n) {
         unsigned char b = static_cast<unsigned char>(s[k]);
         if (b == 0) return -1;
         if (type == 1) {
-            type = is_trail_byte(b) ? 2 : -1;
+            type = is_shift_jis_trail(b) ? 2 : -1;
         } else {
-            type = is_lead_byte(b) ? 1 : 0;
+            type = is_shift_jis_lead(b) ? 1 : 0;
         }
     }
     return type;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-inline constexpr int kScreenColumns = 80;
+#include "machine/dos_machine.h"
 
 void clrscr();
 void clreol();

@@ -18,7 +18,6 @@ namespace {
 
 // Large enough that a rewrite of a big file costs about what a plain copy does.
 constexpr int kBufferSize = 256 * 1024;
-constexpr char kEndOfText = 0x1A;
 
 bool write_all(int fd, const char* data, std::size_t length) {
     while (length > 0) {

@@ -10,6 +10,9 @@ class EncodingDetector;
 
 #include "console/content_hash.h"
 
+// The byte that ends a DOS text file for a reader.
+inline constexpr char kEndOfText = 0x1A;
+
 // What tells one content of a file from another without reading it: the file itself, its size
 // and its time of change. A change in place or a replacement by a rename shows in one of them
 // (a change of mode or owner does not: the content stays).

@@ -10,6 +10,9 @@ inline constexpr int kPc98Down = 0x0A;
 inline constexpr int kPc98Up = 0x0B;
 inline constexpr int kPc98Right = 0x0C;
 
+// Added to a scan code read after the IBM 0 byte, to keep it apart from the one-byte codes.
+inline constexpr int kScanKey = 0x100;
+
 inline constexpr int kScanUp = 0x48;  // the byte after the IBM 0 byte; also "H"
 inline constexpr int kScanLeft = 0x4B;
 inline constexpr int kScanRight = 0x4D;

@@ -60,9 +60,9 @@ bool add_once(char* dd, int typed) {
     // A child line goes behind the children of the parent under the cursor, and the cursor to
     // the next parent.
     menu.reloaded_note = false;
-    const bool stored =
-        rewrite_data(child ? Rewrite::add_child : Rewrite::add, new_line,
-                     {"TEMP FILE が開けません。追加に失敗しました。\n"_sj, kUseEditCommand});
+    const bool stored = rewrite_data(child ? Rewrite::add_child : Rewrite::add, new_line,
+                                     {"TEMP FILE が開けません。追加に失敗しました。\n"_sj,
+                                      kUseEditCommand}) == RewriteResult::done;
     if (!stored && menu.reloaded_note) return false;
     if (child) ++menu.i;
     return true;

@@ -11,18 +11,16 @@ namespace {
 
 enum class Choice { waiting, left, right, cancel };
 
-constexpr int kScanKey = 0x100;  // a scan code after the IBM 0 byte, kept apart from the letters
-
 // Both buttons down together: the right one's choice stands if it is still down once the left
 // one is up.
 Choice button_choice() {
     bool left = false;
-    if (get_Button(1) == button_Down) {
-        wait_ButtonUp(1);
+    if (get_Button(kLeftButton) == button_Down) {
+        wait_ButtonUp(kLeftButton);
         left = true;
     }
-    if (get_Button(2) == button_Down) {
-        wait_ButtonUp(2);
+    if (get_Button(kRightButton) == button_Down) {
+        wait_ButtonUp(kRightButton);
         return Choice::right;
     }
     return left ? Choice::left : Choice::waiting;

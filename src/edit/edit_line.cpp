@@ -49,13 +49,13 @@ int ask_store() {
     int y = -1;
     menu.loop = 1;
     while (!kbhit() && menu.loop != 0) {
-        if (get_Button(1) == button_Down) {
-            wait_ButtonUp(1);
+        if (get_Button(kLeftButton) == button_Down) {
+            wait_ButtonUp(kLeftButton);
             y = 1;
             menu.loop = 0;
         }
-        if (get_Button(2) == button_Down) {
-            wait_ButtonUp(2);
+        if (get_Button(kRightButton) == button_Down) {
+            wait_ButtonUp(kRightButton);
             y = 0;
             menu.loop = 0;
         }
@@ -187,7 +187,7 @@ Round edit_once(Typed& typed) {
     menu.reloaded_note = false;
     if (rewrite_data(Rewrite::edit, line.c_str(),
                      {" TEMP FILE が開けません。編集に失敗しました。\n"_sj,
-                      " EDIT コマンドを使ってください。_(._.)_\n"_sj}) ||
+                      " EDIT コマンドを使ってください。_(._.)_\n"_sj}) == RewriteResult::done ||
         !menu.reloaded_note)
         return Round::done;
     typed = {damy, sum};

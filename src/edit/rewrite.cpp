@@ -56,8 +56,6 @@ struct Line {
 // The piece boundaries the change needs as unit boundaries.
 using Cuts = std::array<std::int64_t, 4>;
 
-constexpr char kEndOfText = 0x1A;
-
 // The copy of the data file with the one change: every byte not changed is copied as it is (a CR
 // inside a line, a NUL, the 1Ah byte and all behind it included), and the lines the change writes
 // get the file's own line end. The loader's lines end at the 1Ah byte; the change acts on them.
@@ -326,19 +324,19 @@ bool copy_with_change(ChangedCopy& lines, const Change& change) {
 
 // How a rewrite ended. A failure carries the system's error number or a reason of zel's own.
 struct Outcome {
-    enum class Kind { done, changed, failed } kind = Kind::failed;
+    RewriteResult kind = RewriteResult::failed;
     int error = 0;
 };
 
 Outcome done() {
-    return {Outcome::Kind::done, 0};
+    return {RewriteResult::done, 0};
 }
 Outcome changed() {
-    return {Outcome::Kind::changed, 0};
+    return {RewriteResult::changed, 0};
 }
 // A data file that is gone has changed as much as one replaced.
 Outcome failed(int error) {
-    return {error == ENOENT ? Outcome::Kind::changed : Outcome::Kind::failed, error};
+    return {error == ENOENT ? RewriteResult::changed : RewriteResult::failed, error};
 }
 
 bool same_as_loaded(const TextFile& in, const char* path) {
@@ -488,7 +486,7 @@ void wait_for_any_key() {
             if (getch() == 0) getch();  // an IBM key's scan code goes with it
             return;
         }
-        for (int button : {1, 2}) {
+        for (char button : {kLeftButton, kRightButton}) {
             if (get_Button(button) == button_Down) {
                 wait_ButtonUp(button);
                 return;
@@ -503,7 +501,7 @@ void redraw_menu() {
     if (menu.lev != 0) ko_print(menu.lev);
 }
 
-bool rewrite_data(Rewrite kind, const char* line, const RewriteMessages& messages) {
+RewriteResult rewrite_data(Rewrite kind, const char* line, const RewriteMessages& messages) {
     std::string utf8_line;
     if (line && menu.encoding == TextEncoding::utf8) {
         shift_jis_to_utf8(line, utf8_line);
@@ -512,21 +510,23 @@ bool rewrite_data(Rewrite kind, const char* line, const RewriteMessages& message
     Change change;
     if (!plan_change(kind, line, change)) {
         redraw_menu();
-        return false;
+        return RewriteResult::no_change;
     }
     const Outcome outcome = rewrite_file(change);
     switch (outcome.kind) {
-        case Outcome::Kind::done:
+        case RewriteResult::done:
             clear_for_reload();
             read_data(menu.data_file);
             break;
-        case Outcome::Kind::changed:
+        case RewriteResult::changed:
             reload_changed_data();
             break;
-        case Outcome::Kind::failed:
+        case RewriteResult::failed:
             show_failure(messages, outcome.error);
+            break;
+        case RewriteResult::no_change:  // not a file's outcome: planned away above
             break;
     }
     redraw_menu();
-    return outcome.kind == Outcome::Kind::done;
+    return outcome.kind;
 }

@@ -31,9 +31,14 @@ inline constexpr const char* kUseEditCommand = "EDIT コマンドを使ってく
 // any failure the data file is left as it was and the two message lines are shown with the
 // reason until the user presses a key; a change that needs an entry while (lev, i) names none,
 // or add and edit without a line, change nothing. `line` is Shift-JIS, as typed or edited, and
-// is written in the file's encoding; it ends in "\n" (one is added if not). True when the file
-// was rewritten.
-bool rewrite_data(Rewrite change, const char* line, const RewriteMessages& messages);
+// is written in the file's encoding; it ends in "\n" (one is added if not).
+enum class RewriteResult {
+    done,       // the file was rewritten and loaded again
+    changed,    // the file no longer held what the model was loaded from: loaded again as it is
+    failed,     // the file was left as it was and the messages were shown
+    no_change,  // no entry at (lev, i) for a change that needs one, or add or edit without a line
+};
+RewriteResult rewrite_data(Rewrite change, const char* line, const RewriteMessages& messages);
 
 // True when (lev, i) names an entry of its list.
 bool cursor_on_item();

@@ -14,7 +14,6 @@ boolean mouse_Graph = FALSE;
 
 namespace {
 
-constexpr int kMouseInterrupt = 0x33;
 // The state size the save and restore calls announce to the driver.
 constexpr std::uint16_t kStateSize = 345;
 

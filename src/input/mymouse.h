@@ -42,6 +42,12 @@ void show_MouseCursor();
 void hide_MouseCursor();
 unsigned get_MouseX();
 unsigned get_MouseY();
+// The button masks get_Button, wait_ButtonUp and the press reports take.
+inline constexpr char kLeftButton = 1;
+inline constexpr char kRightButton = 2;
+inline constexpr char kLeftOrRight = 3;
+inline constexpr char kMiddleButton = 4;
+
 button_State get_Button(char Button);
 // Polls the buttons of mask `Button` until none of them reads down: a click acts on release.
 void wait_ButtonUp(char Button);

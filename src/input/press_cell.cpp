@@ -2,12 +2,6 @@
 
 #include "input/mymouse.h"
 
-namespace {
-
-constexpr unsigned kUnitsPerCell = 8;  // text-mode driver units per column and per row
-
-}  // namespace
-
 // One call reads the count and the place together: each call starts the count again.
 std::optional<TextCell> last_press_cell(char button) {
     reg.r_ax = 5;

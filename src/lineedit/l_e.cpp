@@ -7,6 +7,7 @@
 #include "console/dos_keys.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
+#include "input/pointer_home.h"
 #include "lineedit/field_names.h"
 #include "lineedit/fields.h"
 #include "lineedit/jgetch.h"
@@ -117,19 +118,19 @@ Gesture click_or_double(Editor& e, char mask, unsigned short click, unsigned sho
 }
 
 Gesture poll_mouse(Editor& e) {
-    if (is_down(1)) {
-        e.b_f = clicks_while_held(1, 2);
-        if (e.b_f == 0) return click_or_double(e, 1, kKeyEnter, kScanDelete);
+    if (is_down(kLeftButton)) {
+        e.b_f = clicks_while_held(kLeftButton, kRightButton);
+        if (e.b_f == 0) return click_or_double(e, kLeftButton, kKeyEnter, kScanDelete);
         toggle_fep(e);
         e.b_f = 0;
     }
-    if (is_down(2)) {
-        e.b_f = clicks_while_held(2, 1);
+    if (is_down(kRightButton)) {
+        e.b_f = clicks_while_held(kRightButton, kLeftButton);
         int clicks = e.b_f;
         e.b_f = 0;
         switch (clicks) {
             case 0:
-                return click_or_double(e, 2, kScanInsert, kScanDelete);
+                return click_or_double(e, kRightButton, kScanInsert, kScanDelete);
             case 1:
                 return special_code(e, kScanPageDown);
             case 2:
@@ -140,16 +141,16 @@ Gesture poll_mouse(Editor& e) {
                 return Gesture::read_key;
         }
     }
-    if (is_down(4)) {
-        wait_ButtonUp(4);
+    if (is_down(kMiddleButton)) {
+        wait_ButtonUp(kMiddleButton);
         toggle_fep(e);
     }
     auto X = static_cast<std::int16_t>(get_MouseX());
     auto Y = static_cast<std::int16_t>(get_MouseY());
-    if (X > static_cast<std::int16_t>(3 * menu.m_c_x)) return special_code(e, kScanRight);
-    if (X < static_cast<std::int16_t>(menu.m_c_x)) return special_code(e, kScanLeft);
-    if (Y > static_cast<std::int16_t>(3 * menu.m_c_y)) return special_code(e, kScanDown);
-    if (Y < static_cast<std::int16_t>(menu.m_c_y)) return special_code(e, kScanUp);
+    if (moved_forward(X, menu.m_c_x)) return special_code(e, kScanRight);
+    if (moved_back(X, menu.m_c_x)) return special_code(e, kScanLeft);
+    if (moved_forward(Y, menu.m_c_y)) return special_code(e, kScanDown);
+    if (moved_back(Y, menu.m_c_y)) return special_code(e, kScanUp);
     return Gesture::none;
 }
 
@@ -332,10 +333,6 @@ void first_drawing(const Editor& e) {
     for (int j = 0; j < e.m_l; ++j) draw_value(e, j, menu.c_normal);
 }
 
-void put_mouse_home() {
-    set_MouseCursor(static_cast<unsigned>(2 * menu.m_c_x), static_cast<unsigned>(2 * menu.m_c_y));
-}
-
 void edit_fields(Editor& e) {
     for (;;) {
         draw_value(e, e.old, menu.c_normal);
@@ -343,13 +340,13 @@ void edit_fields(Editor& e) {
         e.old = e.l;
         _setcursortype(e.ins_f ? 3 : 1);
         gotoxy(e.x - 1 + e.pos, e.y + e.l);
-        put_mouse_home();
+        put_pointer_home(menu.m_c_x, menu.m_c_y);
         e.mf = Gesture::none;
         while (!kbhit()) {
             e.mf = poll_mouse(e);
             if (e.mf != Gesture::none) break;
         }
-        put_mouse_home();
+        put_pointer_home(menu.m_c_x, menu.m_c_y);
         if (e.mf == Gesture::copy_field) {
             copy_field(e);
             continue;

@@ -88,6 +88,13 @@ void dos_store(FarAddress at, const Record& r) {
     dos_write_bytes(at, &r, sizeof r);
 }
 
+// The columns of the text-mode screen.
+inline constexpr int kScreenColumns = 80;
+
+// The mouse driver's interrupt, and its text-mode units per column and per row.
+inline constexpr int kMouseInterrupt = 0x33;
+inline constexpr int kUnitsPerCell = 8;
+
 // The program's own segment (data and stack, as in a small-model DOS program).
 inline constexpr std::uint16_t kProgramSegment = 0x1000;
 inline constexpr std::uint16_t kProgramStackTop = 0xFFFE;

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kMouseInterrupt = 0x33;
-constexpr int kScreenColumns = 80;  // a text-mode screen
-constexpr int kUnitsPerCell = 8;    // text-mode driver units per column and per row
 constexpr std::uint16_t kInstalled = 0xFFFF;
 constexpr std::uint16_t kButtonCount = 3;
 // The vertical range is at least a DOS screen's, so that the home position and the band below

@@ -314,13 +314,13 @@ Loaded load_detecting(TextFile& in) {
 
 }  // namespace
 
-int read_data(const char* fn) {
+DataFile read_data(const char* fn) {
     empty_sets_and_suffix();
     menu.loaded = LoadedContent{};
     TextFile in;
     if (!in.open(fn, "rt")) {
         report_missing_data_file(fn);
-        return -1;
+        return DataFile::missing;
     }
     const Loaded lines = load_detecting(in);
     // The rest of the file, behind the last entry or the 1Ah byte, counts for the check too.
@@ -329,7 +329,7 @@ int read_data(const char* fn) {
     loaded.present = in.read_to_end() && in.content_hash(loaded.hash, loaded.length);
     in.close();
     if (!lines.c_oya) menu.oya_f = 0;
-    return lines.oya;
+    return DataFile::loaded;
 }
 
 bool open_loaded_data(const char* fn, TextFile& file) {

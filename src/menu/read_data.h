@@ -5,9 +5,14 @@
 
 class TextFile;
 
-// Loads the data file at `fn` into the menu model; the number of parent lines plus one, or -1
-// when the file cannot be opened.
-int read_data(const char* fn);
+// How read_data ended.
+enum class DataFile {
+    loaded,   // the model holds the file's entries: l_max[0] parents
+    missing,  // the file cannot be opened; the reason is on standard error
+};
+
+// Loads the data file at `fn` into the menu model.
+DataFile read_data(const char* fn);
 
 // The message for a data file that cannot be opened, with the reason the last open set in
 // errno: "zel: <fn>: <reason>" on standard error.

@@ -12,21 +12,16 @@
 #include "console/dos_keys.h"
 #include "console/dos_sys.h"
 #include "input/mymouse.h"
+#include "input/pointer_home.h"
 #include "input/press_cell.h"
 #include "menu/model.h"
 
 namespace {
 
-constexpr int kScanCode = 0x100;  // a scan code after the IBM 0 byte, kept apart from the codes
-
 void draw_choice(int no, int k, int colour) {
     textcolor(colour);
     gotoxy(1, k + 5);
     cprintf(" : %s", menu.exc_i[no][k]);
-}
-
-void put_pointer_home() {
-    set_MouseCursor(static_cast<unsigned>(2 * menu.m_c_x), static_cast<unsigned>(2 * menu.m_c_y));
 }
 
 // One step of the highlight, wrapping round at both ends.
@@ -36,14 +31,14 @@ int step(int no, int k, int delta) {
     if (k > menu.exc_cc[no]) k = 1;
     if (k < 1) k = menu.exc_cc[no];
     draw_choice(no, k, menu.c_hight);
-    put_pointer_home();
+    put_pointer_home(menu.m_c_x, menu.m_c_y);
     return k;
 }
 
 // The choice a click took: the one drawn on the pressed cell (" : " and its text), else the
 // highlighted one.
 int pointed_choice(int no, int k) {
-    const std::optional<TextCell> cell = last_press_cell(1);
+    const std::optional<TextCell> cell = last_press_cell(kLeftButton);
     if (!cell) return k;
     const int j = cell->row - 5;
     if (j < 1 || j > menu.exc_cc[no]) return k;
@@ -54,13 +49,13 @@ enum class Key { other, up, down, enter, escape };
 
 Key read_key() {
     int c = getch();
-    if (c == 0) c = kScanCode + getch();
+    if (c == 0) c = kScanKey + getch();
     switch (c) {
         case kPc98Up:
-        case kScanCode + kScanUp:
+        case kScanKey + kScanUp:
             return Key::up;
         case kPc98Down:
-        case kScanCode + kScanDown:
+        case kScanKey + kScanDown:
             return Key::down;
         case kKeyEnter:
             return Key::enter;
@@ -81,8 +76,8 @@ int exc(int no) {
     _setcursortype(0);
     int k = 1;
     draw_choice(no, k, menu.c_hight);  // what Enter or a click takes, from the start
-    put_pointer_home();
-    while (get_Button(1) == button_Up) {
+    put_pointer_home(menu.m_c_x, menu.m_c_y);
+    while (get_Button(kLeftButton) == button_Up) {
         // Without a mouse the left button never goes down: the keys can end the dialog too.
         if (kbhit()) {
             Key key = read_key();
@@ -95,11 +90,11 @@ int exc(int no) {
         // The pointer as a motion sensor around home, with the DOS program's 16-bit signed
         // comparisons; both tests read the same position.
         auto dmy = static_cast<std::int16_t>(get_MouseY());
-        if (dmy > static_cast<std::int16_t>(3 * menu.m_c_y)) k = step(no, k, 1);
-        if (dmy < static_cast<std::int16_t>(menu.m_c_y)) k = step(no, k, -1);
+        if (moved_forward(dmy, menu.m_c_y)) k = step(no, k, 1);
+        if (moved_back(dmy, menu.m_c_y)) k = step(no, k, -1);
     }
     k = pointed_choice(no, k);
     // The press must not reach the next dialog.
-    wait_ButtonUp(1);
+    wait_ButtonUp(kLeftButton);
     return k;
 }

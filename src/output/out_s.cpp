@@ -93,17 +93,17 @@ const char* find_mark(const char* text, const char* mark, TextEncoding encoding)
     return nullptr;
 }
 
-int out_s(const char* fn, int a, int b, std::string& ret_s) {
+Output out_s(const char* fn, int a, int b, std::string& ret_s) {
     TextFile file;
     char buf[kFileLoaderLineSize];
-    if (!open_loaded_data(fn, file)) return kDataFileChanged;
+    if (!open_loaded_data(fn, file)) return Output::data_file_changed;
     if (menu.w_f == 1 && a != 0) {
-        if (!read_loaded_line(file, 0, a, buf)) return kDataFileChanged;
+        if (!read_loaded_line(file, 0, a, buf)) return Output::data_file_changed;
         buf[std::strcspn(buf, "\n")] = '\0';
         ret_s += buf;
         ret_s += ' ';
     }
-    if (!read_loaded_line(file, a, b, buf)) return kDataFileChanged;
+    if (!read_loaded_line(file, a, b, buf)) return Output::data_file_changed;
     file.close();
     // A child's line without its "/". Parent 1's copied child is parent 1's own line, which
     // keeps its first byte.
@@ -123,7 +123,7 @@ int out_s(const char* fn, int a, int b, std::string& ret_s) {
         write_message(
             locale_text({"選んだ行を書き出せません"_sj, "the output line could not be written"}),
             std::strerror(error));
-        return -1;
+        return Output::write_failed;
     }
-    return 0;
+    return Output::written;
 }

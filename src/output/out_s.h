@@ -12,13 +12,16 @@ inline constexpr int kPrefixSize = 2 * 11 + 2 + 1;
 // nullptr: a byte inside a character (表 is 95h 5Ch) is never a mark.
 const char* find_mark(const char* text, const char* mark, TextEncoding encoding);
 
-// What out_s returns when the data file no longer holds the content the menu was loaded from.
-inline constexpr int kDataFileChanged = 1;
+// How out_s ended.
+enum class Output {
+    written,            // the line reached standard output
+    write_failed,       // the line could not be written; the reason is shown
+    data_file_changed,  // the data file no longer holds the lines the menu shows: nothing was
+                        // shown or written
+};
 
 // Builds the output line of entry b of list a in ret_s (holding the prefix on entry) from the
 // data file's own bytes, asks for every substitution marker and writes the line to standard
 // output. The line grows as it must: every choice asked for adds at most one choice's bytes,
-// and nothing of a command is ever cut. 0; -1 when the line cannot be written;
-// kDataFileChanged, before anything is shown or written, when the data file fn no longer holds
-// the lines the menu shows.
-int out_s(const char* fn, int a, int b, std::string& ret_s);
+// and nothing of a command is ever cut. The data file is checked before anything is shown.
+Output out_s(const char* fn, int a, int b, std::string& ret_s);

@@ -70,10 +70,10 @@ bool data_file_readable(const char* path) {
 // Loads the file the line names, with the cursor on parent 1; false when it names none.
 bool chain_to(const char* line) {
     char file[kPathSize];
-    int oya_f = chained_file(line, file);
-    if (oya_f < 0 || !data_file_readable(file)) return false;
+    const Chain chain = chained_file(line, file);
+    if (chain == Chain::none || !data_file_readable(file)) return false;
     std::strcpy(menu.data_file, file);
-    menu.oya_f = oya_f;
+    menu.oya_f = chain == Chain::file_with_option_k ? 1 : 0;
     clear_for_reload();
     menu.lev = 0;
     menu.i = 1;
@@ -81,7 +81,7 @@ bool chain_to(const char* line) {
     read_data(menu.data_file);
     clrscr();
     // The click that chose the line must not act on the new menu.
-    wait_ButtonUp(3);
+    wait_ButtonUp(kLeftOrRight);
     return true;
 }
 
@@ -102,9 +102,9 @@ int choose_entry() {
 
 }  // namespace
 
-int chained_file(const char* line, char (&file)[kPathSize]) {
+Chain chained_file(const char* line, char (&file)[kPathSize]) {
     const char* mark = std::strchr(line, '?');
-    if (mark == nullptr) return -1;
+    if (mark == nullptr) return Chain::none;
     const char* dir = menu.d_dir;
     const char* name = mark + 1;
     if (*name == '%') {
@@ -118,11 +118,12 @@ int chained_file(const char* line, char (&file)[kPathSize]) {
     // is taken whole.
     std::size_t name_length = std::strcspn(name, " \n");
     std::size_t dir_length = std::strlen(dir);
-    if (dir_length + name_length >= sizeof file) return -1;
+    if (dir_length + name_length >= sizeof file) return Chain::none;
     std::memcpy(file, dir, dir_length);
     std::memcpy(file + dir_length, name, name_length);
     file[dir_length + name_length] = '\0';
-    return find_mark(name + name_length, "k", menu.encoding) != nullptr ? 1 : 0;
+    return find_mark(name + name_length, "k", menu.encoding) != nullptr ? Chain::file_with_option_k
+                                                                        : Chain::file;
 }
 
 void main_loop() {
@@ -137,13 +138,13 @@ void main_loop() {
         std::snprintf(prefix, sizeof prefix, "%d/%d ", menu.lev, rc);
         std::string ret_s = prefix;
         Restor_Mousestate(buffer_size);
-        const int written = out_s(menu.data_file, menu.lev, rc, ret_s);
-        if (written == kDataFileChanged) {
+        const Output written = out_s(menu.data_file, menu.lev, rc, ret_s);
+        if (written == Output::data_file_changed) {
             take_mouse();
             reload_for_the_user();
             continue;
         }
         set_MouseCursor(found.x, found.y);
-        dos_exit(written < 0 ? 255 : menu.lev * 30 + menu.i);
+        dos_exit(written == Output::write_failed ? 255 : menu.lev * 30 + menu.i);
     }
 }

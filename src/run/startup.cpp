@@ -152,5 +152,5 @@ void start_up(int argc, char** argv) {
     fep_init();
     for (int k = 2; k < argc; ++k) apply_option(argv[k]);
     set_bar_colour(menu.c_hight);
-    if (read_data(menu.data_file) == -1) dos_exit(255);
+    if (read_data(menu.data_file) == DataFile::missing) dos_exit(255);
 }

@@ -7,6 +7,7 @@
 #include "console/dos_keys.h"
 #include "console/dos_sys.h"
 #include "input/mymouse.h"
+#include "input/pointer_home.h"
 #include "menu/model.h"
 #include "screen/menu_draw.h"
 #include "screen/pointing.h"
@@ -28,11 +29,6 @@ constexpr int kGestureDone = 99;
 // A pass whose key code matches no key of the table and no digit.
 constexpr int kNoKey = -1;
 
-constexpr char kLeftButton = 1;
-constexpr char kRightButton = 2;
-constexpr char kLeftOrRight = 3;
-constexpr char kMiddleButton = 4;
-
 constexpr int kGestureLabelColumn = 73;
 
 void start(void (*command)()) {
@@ -51,10 +47,6 @@ void beep(unsigned hertz) {
     sound(hertz);
     delay(4);
     nosound();
-}
-
-void put_pointer_home() {
-    set_MouseCursor(2 * menu.m_c_x, 2 * menu.m_c_y);
 }
 
 // The label names what releasing the right button will start.
@@ -272,12 +264,10 @@ int start_parent() {
 }  // namespace
 
 int pointer_motion(std::int16_t dmx, std::int16_t dmy) {
-    const auto step_x = static_cast<std::int16_t>(menu.m_c_x);
-    const auto step_y = static_cast<std::int16_t>(menu.m_c_y);
-    if (dmy > static_cast<std::int16_t>(3 * step_y)) return kPointerDown;
-    if (dmy < step_y) return kPointerUp;
-    if (dmx > static_cast<std::int16_t>(3 * step_x)) return kPointerRight;
-    if (dmx < step_x) return kPointerLeft;
+    if (moved_forward(dmy, menu.m_c_y)) return kPointerDown;
+    if (moved_back(dmy, menu.m_c_y)) return kPointerUp;
+    if (moved_forward(dmx, menu.m_c_x)) return kPointerRight;
+    if (moved_back(dmx, menu.m_c_x)) return kPointerLeft;
     return kKeyEvent;
 }
 
@@ -297,14 +287,14 @@ int do_loop() {
         if (menu.l_max[menu.i] >= 1) ko_print(menu.i);
     }
     menu.loop = 1;
-    put_pointer_home();
+    put_pointer_home(menu.m_c_x, menu.m_c_y);
     while (menu.loop != 0) {
         menu.mf = kKeyEvent;
         int c = kNoKey;
         poll_for_event(c);
         // A gesture's command has run already: a note it left stays.
         if (menu.mf != kGestureDone) take_reload_note_away();
-        put_pointer_home();
+        put_pointer_home(menu.m_c_x, menu.m_c_y);
         c = key_for_event(c);
         if (c == kSearchKey) {
             if (search_menu() == SearchEnd::chosen) return menu.i;

@@ -8,6 +8,7 @@
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
+#include "input/pointer_home.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "screen/do_loop.h"
@@ -24,13 +25,10 @@ constexpr int kCtrlU = 0x15;
 constexpr int kNothing = -1;  // no key: the dictionary came, or the pointer moved too little
 
 // Moves of the pointer and the IBM arrows, apart from the letters typed as text.
-constexpr int kMoveUp = 0x100 | kScanUp;
-constexpr int kMoveDown = 0x100 | kScanDown;
-constexpr int kMoveLeft = 0x100 | kScanLeft;
-constexpr int kMoveRight = 0x100 | kScanRight;
-
-constexpr char kLeftButton = 1;
-constexpr char kLeftOrRight = 3;
+constexpr int kMoveUp = kScanKey | kScanUp;
+constexpr int kMoveDown = kScanKey | kScanDown;
+constexpr int kMoveLeft = kScanKey | kScanLeft;
+constexpr int kMoveRight = kScanKey | kScanRight;
 
 void (*wake)() = nullptr;
 
@@ -148,7 +146,7 @@ int pointer_move() {
     const int motion = pointer_motion(static_cast<std::int16_t>(get_MouseX()),
                                       static_cast<std::int16_t>(get_MouseY()));
     if (motion == 0) return kNothing;
-    set_MouseCursor(2 * menu.m_c_x, 2 * menu.m_c_y);
+    put_pointer_home(menu.m_c_x, menu.m_c_y);
     static constexpr int kMoves[] = {kMoveUp, kMoveDown, kMoveLeft, kMoveRight};
     return kMoves[motion - 2];
 }
@@ -159,7 +157,7 @@ int next_event(const Search& search) {
     for (;;) {
         if (kbhit()) {
             const int key = getch();
-            return key == 0 ? 0x100 | getch() : key;
+            return key == 0 ? kScanKey | getch() : key;
         }
         if (romaji_ready() != search.romaji) return kNothing;
         if (get_Button(kLeftButton) == button_Down) {
@@ -184,7 +182,7 @@ void take_character(Search& search, int key) {
             ungetch(trail);
             return;
         }
-    } else if (key < 0x20 || key == 0x7F || key >= 0x100 ||
+    } else if (key < 0x20 || key == 0x7F || key >= kScanKey ||
                cp932_to_unicode(static_cast<unsigned char>(key)) == 0) {
         return;
     }

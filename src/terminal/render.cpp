@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::uint8_t kBlankColour = 7;
 
-bool is_lead(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // What the terminal must never be sent from data: C0, DEL, C1 and the Unicode line breaks.
 bool is_control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
@@ -63,7 +59,7 @@ Glyph double_cell(int column, unsigned char lead, unsigned char trail, std::uint
 void continuation_cells(const Cell* row, bool* second) {
     for (int x = 0; x < kScreenColumns; ++x) second[x] = false;
     for (int x = 0; x + 1 < kScreenColumns; ++x) {
-        if (is_lead(row[x].byte) && cp932_to_unicode(row[x].byte, row[x + 1].byte) != 0) {
+        if (is_shift_jis_lead(row[x].byte) && cp932_to_unicode(row[x].byte, row[x + 1].byte) != 0) {
             second[x + 1] = true;
             ++x;
         }
@@ -76,7 +72,7 @@ std::vector<Glyph> row_glyphs(const Cell* row, AmbiguousWidth ambiguous) {
     std::vector<Glyph> glyphs;
     for (int x = 0; x < kScreenColumns;) {
         const unsigned char byte = row[x].byte;
-        if (is_lead(byte) && x + 1 < kScreenColumns &&
+        if (is_shift_jis_lead(byte) && x + 1 < kScreenColumns &&
             cp932_to_unicode(byte, row[x + 1].byte) != 0) {
             glyphs.push_back(double_cell(x, byte, row[x + 1].byte, row[x].colour, ambiguous));
             x += 2;

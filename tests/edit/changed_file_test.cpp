@@ -141,10 +141,10 @@ TEST_F(EditTest, AfterTheReloadTheCommandActsOnTheLineShown) {
     at(0, 2);
     write_file(data + ".new", "N new top\r\n" + kMenu);
     std::rename((data + ".new").c_str(), data.c_str());
-    EXPECT_FALSE(rewrite_data(Rewrite::remove, nullptr, kMessages));
+    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kMessages), RewriteResult::changed);
     EXPECT_TRUE(menu.reloaded_note);
     EXPECT_STREQ(menu.item[0][2], "A");  // what the cursor's row shows now
-    EXPECT_TRUE(rewrite_data(Rewrite::remove, nullptr, kMessages));
+    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kMessages), RewriteResult::done);
     EXPECT_EQ(file(), "N new top\r\n#title\r\n/a1 run a1\r\nB cmd b\r\nC cmd c\r\n");
 }
 

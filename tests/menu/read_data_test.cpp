@@ -67,7 +67,8 @@ std::string dump(int result) {
 }
 
 // Loads `bytes` as a data file into a fresh model with option k set, so the dump shows
-// whether the loader cleared it.
+// whether the loader cleared it; the number of parent lines plus one, or -1 when the file
+// could not be loaded.
 int load(const std::string& bytes, bool option_l = false, const char* r_title = "") {
     menu = Menu{};
     menu.oya_f = 1;
@@ -77,7 +78,7 @@ int load(const std::string& bytes, bool option_l = false, const char* r_title = 
     std::string path = dir.path("menu.dat");
     write_file(path, bytes);
     std::strcpy(menu.data_file, path.c_str());
-    return read_data(menu.data_file);
+    return read_data(menu.data_file) == DataFile::loaded ? menu.l_max[0] + 1 : -1;
 }
 
 std::string lines(const std::string& prefix, int from, int to, const std::string& end = "\r\n") {
@@ -259,7 +260,7 @@ TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
     std::string smaller = dir.path("small.dat");
     write_file(smaller, "x\n/1\n/2\n/3\n");
     clear_for_reload();
-    EXPECT_EQ(read_data(smaller.c_str()), 2);
+    EXPECT_EQ(read_data(smaller.c_str()), DataFile::loaded);
     EXPECT_EQ(menu.l_max[0], 1);
     EXPECT_EQ(menu.l_max[2], 0);
     EXPECT_EQ(menu.titles, 0);
@@ -282,7 +283,7 @@ TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
         clear_for_reload();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(read_data(path), -1);
+        EXPECT_EQ(read_data(path), DataFile::missing);
         std::fflush(stdout);
         std::fflush(stderr);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -311,7 +312,8 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
     for (const char* example : kExamples) {
         SCOPED_TRACE(example);
         menu = Menu{};
-        EXPECT_EQ(read_data(example), 7);
+        EXPECT_EQ(read_data(example), DataFile::loaded);
+        EXPECT_EQ(menu.l_max[0], 6);
         EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
                   "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
                   "$  Enter で決定、Ctrl-C でやめる\\n\n"_sj);
@@ -346,7 +348,8 @@ std::string without_first_bracket(std::string line) {
 // label is the one bracketed text that goes.
 TEST(ExampleMenu, ItsOutputLinesCommentNothingOutAndRedirectNothingWithOptionW) {
     menu = Menu{};
-    ASSERT_EQ(read_data(kStarterMenu), 7);
+    ASSERT_EQ(read_data(kStarterMenu), DataFile::loaded);
+    ASSERT_EQ(menu.l_max[0], 6);
     TextFile in;
     ASSERT_TRUE(in.open(kStarterMenu, "rt"));
     char line[kLineSize];
@@ -373,7 +376,8 @@ TEST(ExampleMenu, EveryPositionReadsBackTheEntrysLine) {
     for (const char* example : kExamples) {
         SCOPED_TRACE(example);
         menu = Menu{};
-        ASSERT_EQ(read_data(example), 7);
+        ASSERT_EQ(read_data(example), DataFile::loaded);
+        ASSERT_EQ(menu.l_max[0], 6);
         TextFile in;
         ASSERT_TRUE(in.open(example, "rt"));
         char line[kLineSize];

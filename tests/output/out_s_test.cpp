@@ -36,13 +36,13 @@ class OutputTest : public testing::Test {
     void load(const LinesFile& file) {
         std::strcpy(menu.data_file, file.path.c_str());
         clear_for_reload();
-        ASSERT_GT(read_data(menu.data_file), 0);
+        ASSERT_EQ(read_data(menu.data_file), DataFile::loaded);
     }
 
     // The line out_s writes for entry b of list a.
     std::string output(const std::string& fn, int a, int b) {
         StdoutCapture capture;
-        EXPECT_EQ(out_s(fn.c_str(), a, b, prefixed(a, b)), 0);
+        EXPECT_EQ(out_s(fn.c_str(), a, b, prefixed(a, b)), Output::written);
         return capture.take();
     }
 
@@ -259,7 +259,7 @@ TEST_F(OutputTest, ADataFileChangedSinceTheLoadGivesNoLine) {
             std::remove(file.path.c_str());
         }
         StdoutCapture capture;
-        EXPECT_EQ(out_s(file.path.c_str(), 0, 2, prefixed(0, 2)), kDataFileChanged);
+        EXPECT_EQ(out_s(file.path.c_str(), 0, 2, prefixed(0, 2)), Output::data_file_changed);
         EXPECT_EQ(capture.take(), "");
         write_file(file.path, "p1 echo one\np2 echo two\n");
     }
@@ -274,12 +274,12 @@ TEST_F(OutputTest, ALineThatCannotBeWrittenIsNoChoice) {
     int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     ::dup2(full, 1);
-    int result = out_s(file.path.c_str(), 0, 1, ret_s);
+    const Output result = out_s(file.path.c_str(), 0, 1, ret_s);
     ::dup2(saved, 1);
     ::close(saved);
     ::close(full);
     std::clearerr(stdout);
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, Output::write_failed);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ class ConcurrentRewrites : public ScratchMenuTest {
             for (;;) {
                 menu.lev = 0;
                 menu.i = at_top ? 1 : menu.l_max[0] + 1;
-                if (rewrite_data(Rewrite::add, line.c_str(), kMessages)) break;
+                if (rewrite_data(Rewrite::add, line.c_str(), kMessages) == RewriteResult::done)
+                    break;
                 if (!menu.reloaded_note || ++refused > 1000) return 1;
             }
         }
@@ -138,7 +139,7 @@ TEST_F(ConcurrentRewrites, ATemporaryFileAnotherRunWritesIsWaitedForNotRemoved) 
         ::close(held);  // the lock stays the test's alone
         menu.lev = 0;
         menu.i = 1;
-        return rewrite_data(Rewrite::add, "N new\n", kMessages) ? 0 : 1;
+        return rewrite_data(Rewrite::add, "N new\n", kMessages) == RewriteResult::done ? 0 : 1;
     });
     ::usleep(300000);
     struct stat info;

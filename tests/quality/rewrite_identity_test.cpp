@@ -114,7 +114,7 @@ class KeptIdentity : public ScratchMenuTest {
             if (!become(who)) return 97;
             menu.lev = 0;
             menu.i = 1;
-            return rewrite_data(Rewrite::add, "N new\n", kMessages) ? 0 : 1;
+            return rewrite_data(Rewrite::add, "N new\n", kMessages) == RewriteResult::done ? 0 : 1;
         });
         ASSERT_EQ(status, 0) << "97: could not become the editor; 98: the failure screen";
         EXPECT_EQ(file(), kAfter);

@@ -55,7 +55,7 @@ class RewriteUnderKill : public ScratchMenuTest {
     bool rewrite(const Change& change) {
         menu.lev = change.lev;
         menu.i = change.i;
-        return rewrite_data(change.kind, change.line, kMessages);
+        return rewrite_data(change.kind, change.line, kMessages) == RewriteResult::done;
     }
 
     // A run of zel that starts on the data file as it is and makes the change. The test

@@ -105,7 +105,7 @@ TEST_F(SymlinkRace, TheSwapNeverReachesAnotherFile) {
         menu.i = 1;
         bool reported_done = false;
         try {
-            reported_done = rewrite_data(Rewrite::add, "N new\n", kMessages);
+            reported_done = rewrite_data(Rewrite::add, "N new\n", kMessages) == RewriteResult::done;
         } catch (const ScriptRanDry&) {
             // the failure screen, waiting for a key
         }

@@ -24,37 +24,41 @@ TEST(ChainedFile, NamesTheFileAfterTheFirstQuestionMark) {
     struct Case {
         const char* line;
         const char* file;
-        int oya_f;
+        Chain chain;
     };
     const Case cases[] = {
-        {"sub ?sub.dat\n", "/data/sub.dat", 0},
-        {"?sub.dat", "/data/sub.dat", 0},  // the label may hold it; no line end: taken whole
-        {"sub ?sub.dat k\n", "/data/sub.dat", 1},
-        {"sub ?sub.dat -keep\n", "/data/sub.dat", 1},  // any k after the name
-        {"kk ?sub.dat\n", "/data/sub.dat", 0},         // not one before it
-        {"sub ?sub.dat ヌ\n"_sj, "/data/sub.dat", 0},  // 83h 6Bh: the k of a kanji is none
-        {"abs ?%/other/x.dat go\n", "/other/x.dat", 0},
-        {"abs ?%/other/x.dat k\n", "/other/x.dat", 1},
-        {"back ?? k\n", "/home/u/menu.dat", 0},  // always clears
-        {"copy a?.txt b\n", "/data/.txt", 0},    // a wildcard names what follows it
-        {"two ?a.dat ?b.dat\n", "/data/a.dat", 0},
+        {"sub ?sub.dat\n", "/data/sub.dat", Chain::file},
+        {"?sub.dat", "/data/sub.dat",
+         Chain::file},  // the label may hold it; no line end: taken whole
+        {"sub ?sub.dat k\n", "/data/sub.dat", Chain::file_with_option_k},
+        {"sub ?sub.dat -keep\n", "/data/sub.dat",
+         Chain::file_with_option_k},                      // any k after the name
+        {"kk ?sub.dat\n", "/data/sub.dat", Chain::file},  // not one before it
+        {"sub ?sub.dat ヌ\n"_sj, "/data/sub.dat",
+         Chain::file},  // 83h 6Bh: the k of a kanji is none
+        {"abs ?%/other/x.dat go\n", "/other/x.dat", Chain::file},
+        {"abs ?%/other/x.dat k\n", "/other/x.dat", Chain::file_with_option_k},
+        {"back ?? k\n", "/home/u/menu.dat", Chain::file},  // always clears
+        {"copy a?.txt b\n", "/data/.txt", Chain::file},    // a wildcard names what follows it
+        {"two ?a.dat ?b.dat\n", "/data/a.dat", Chain::file},
     };
     for (const Case& c : cases) {
         char file[kPathSize] = "untouched";
-        EXPECT_EQ(chained_file(c.line, file), c.oya_f) << c.line;
+        EXPECT_EQ(chained_file(c.line, file), c.chain) << c.line;
         EXPECT_STREQ(file, c.file) << c.line;
     }
 
     char file[kPathSize];
-    EXPECT_EQ(chained_file("plain echo\n", file), -1);
-    EXPECT_EQ(chained_file(("long ?%/" + std::string(kPathSize, 'x') + "\n").c_str(), file), -1);
+    EXPECT_EQ(chained_file("plain echo\n", file), Chain::none);
+    EXPECT_EQ(chained_file(("long ?%/" + std::string(kPathSize, 'x') + "\n").c_str(), file),
+              Chain::none);
 
     // Only the name from the line is cut at a blank: directories are taken whole.
     std::strcpy(menu.d_dir, "/my data/");
     std::strcpy(menu.old_file, "/my data/menu.dat");
-    EXPECT_EQ(chained_file("sub ?sub.dat k\n", file), 1);
+    EXPECT_EQ(chained_file("sub ?sub.dat k\n", file), Chain::file_with_option_k);
     EXPECT_STREQ(file, "/my data/sub.dat");
-    EXPECT_EQ(chained_file("back ??\n", file), 0);
+    EXPECT_EQ(chained_file("back ??\n", file), Chain::file);
     EXPECT_STREQ(file, "/my data/menu.dat");
 }
 
@@ -98,7 +102,7 @@ class MainLoopTest : public testing::Test {
         std::strcpy(menu.old_file, path.c_str());
         std::strcpy(menu.d_dir, (dir.dir() + "/").c_str());
         menu.m_c_x = menu.m_c_y = 20;
-        ASSERT_GT(read_data(menu.data_file), 0);
+        ASSERT_EQ(read_data(menu.data_file), DataFile::loaded);
     }
 
     ScratchDir dir;

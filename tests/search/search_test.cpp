@@ -47,7 +47,7 @@ class SearchTest : public testing::Test {
         menu = Menu{};
         std::snprintf(menu.data_file, sizeof menu.data_file, "%s", path().c_str());
         menu.m_c_x = menu.m_c_y = 20;
-        ASSERT_GT(read_data(menu.data_file), 0);
+        ASSERT_EQ(read_data(menu.data_file), DataFile::loaded);
     }
 
     std::string path() const { return dir.path("menu.dat"); }

@@ -62,7 +62,7 @@ RunResult run_with_timing(const std::string& path, const std::string& bytes,
     console.with_mouse();
     init_Mouse();
     install_edit_commands();
-    if (read_data(menu.data_file) > 0) {
+    if (read_data(menu.data_file) == DataFile::loaded) {
         script(console);
         OutputTo output(out_path);
         try {

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-int load_scratch_menu(std::string_view bytes, bool option_l, bool option_k) {
+bool load_scratch_menu(std::string_view bytes, bool option_l, bool option_k) {
     const std::string& path = scratch_path("menu.dat");
     write_scratch(path, bytes);
     menu = Menu{};
@@ -71,7 +71,7 @@ int load_scratch_menu(std::string_view bytes, bool option_l, bool option_k) {
     menu.oya_f = option_k ? 1 : 0;
     menu.m_c_x = menu.m_c_y = 20;
     std::strcpy(menu.data_file, path.c_str());
-    return read_data(menu.data_file);
+    return read_data(menu.data_file) == DataFile::loaded;
 }
 
 void property_failed(const char* what, const std::string& detail) {

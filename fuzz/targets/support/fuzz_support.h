@@ -16,8 +16,8 @@ void write_scratch(const std::string& path, std::string_view bytes);
 // its output line and messages there.
 
 // A fresh model with options l and k as given and mouse steps of 20, loaded from `bytes`
-// written to the scratch data file; read_data's result.
-int load_scratch_menu(std::string_view bytes, bool option_l, bool option_k);
+// written to the scratch data file; false when it could not be loaded.
+bool load_scratch_menu(std::string_view bytes, bool option_l, bool option_k);
 
 // A broken property: printed with `what` and aborted, so that libFuzzer saves the input.
 [[noreturn]] void property_failed(const char* what, const std::string& detail = "");
