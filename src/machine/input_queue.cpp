@@ -28,9 +28,14 @@ struct Line {
     // A wheel notch was taken in and the program has not put the pointer anywhere since: the
     // motion after it waits, or it would move the pointer off the notch's step unseen.
     bool notch_standing = false;
-    // Polls since a report moved the pointer: a notch puts the pointer in place of that move,
-    // so it waits until the loop has had a pass to see the move, or put the pointer itself.
+    // Polls since a report moved the pointer: a button change or notch after the move waits
+    // until the loop has had a pass to see it (or put the pointer itself), as when it comes
+    // alone; a notch would put the pointer in place of the move, a change be seen before it.
     int polls_since_move = kDwellPolls;
+    // The cell of the last report taken in; none before the first, which only places.
+    bool taken_cell_known = false;
+    int taken_column = 0;
+    int taken_row = 0;
     // The cell of the last report that came. A button change elsewhere is taken in as the
     // change, then the move: a loop that sees the buttons before the pointer, or the pointer
     // first, sees the same however the reports were read.
@@ -50,6 +55,20 @@ bool is_change(const MouseReport& report) {
 
 bool is_button_change(const MouseReport& report) {
     return report.kind == MouseReport::Kind::press || report.kind == MouseReport::Kind::release;
+}
+
+// Hands a report to the driver, noting its cell as the driver does (a button change moves
+// nothing but the first place: the motion behind it moves the pointer). True when it moved
+// the pointer from the last report's cell.
+bool hand_over(const MouseReport& report, bool read) {
+    if (line.sink) line.sink(report, read);
+    if (line.taken_cell_known && is_button_change(report)) return false;
+    const bool moved = line.taken_cell_known &&
+                       (report.column != line.taken_column || report.row != line.taken_row);
+    line.taken_cell_known = true;
+    line.taken_column = report.column;
+    line.taken_row = report.row;
+    return moved;
 }
 
 bool change_may_follow() {
@@ -83,9 +102,10 @@ bool take_reports(bool past_keys) {
         line.notch_standing = false;
         // A notch puts the pointer relative to where the program put it, over any motion
         // before it: it is read alone, first in its read.
-        if (wheel && (took || line.polls_since_move < kDwellPolls)) break;
+        if (wheel && took) break;
         if (it->behind_change && (took_change || !change_may_follow())) break;
         if (is_change(report)) {
+            if (line.polls_since_move < kDwellPolls) break;
             if (!took_change && !change_may_follow()) break;
             if (wheel ? wheeled : (changed & report.button & 7) != 0) break;
             took_change = true;
@@ -98,13 +118,13 @@ bool take_reports(bool past_keys) {
         it = line.waiting.erase(it);
         --line.reports_waiting;
         took = true;
-        if (line.sink) line.sink(report, true);
+        const bool moved = hand_over(report, true);
         // Motion after a notch would undo the step before anyone saw it.
         if (wheel) {
             line.notch_standing = true;
             break;
         }
-        if (!is_change(report)) line.polls_since_move = 0;
+        if (moved) line.polls_since_move = 0;
     }
     if (took_change) {
         line.polls_since_change = 0;
@@ -119,7 +139,7 @@ void let_reports_go() {
         const MouseReport report = line.waiting.front().report;
         line.waiting.pop_front();
         --line.reports_waiting;
-        if (line.sink) line.sink(report, false);
+        hand_over(report, false);
     }
 }
 
@@ -134,7 +154,7 @@ void queue_report(const MouseReport& report, bool behind_change) {
         const MouseReport unread = oldest->report;
         line.waiting.erase(oldest);
         --line.reports_waiting;
-        line.sink(unread, false);
+        hand_over(unread, false);
     }
     line.waiting.push_back(Arrival{false, 0, report, behind_change});
     ++line.reports_waiting;
@@ -156,6 +176,7 @@ void input_set_mouse_sink(MouseReportSink sink) {
     line.sink = std::move(sink);
     line.paused_since_change = true;
     line.cell_known = false;
+    line.taken_cell_known = false;
     if (line.sink) return;
     std::erase_if(line.waiting, [](const Arrival& a) { return !a.is_key; });
     line.reports_waiting = 0;
@@ -211,7 +232,7 @@ void input_take_leading_motion() {
         const MouseReport report = line.waiting.front().report;
         line.waiting.pop_front();
         --line.reports_waiting;
-        if (line.sink) line.sink(report, true);
+        hand_over(report, true);
     }
 }
 

@@ -128,6 +128,13 @@ const Case kCases[] = {
          c.keys("\r");
      },
      1, "0/1 2  \n", ""},
+    {"a click right after a move is seen after the move's step", "3\n<\n",
+     [](HeadlessConsole& c) {
+         c.release(4);               // a release of nothing held: only places the pointer
+         c.move_to(16, 6).click(1);  // the move is Down, the click on no item
+         c.keys("\r");
+     },
+     2, "0/2 <  \n", ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
