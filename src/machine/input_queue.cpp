@@ -32,6 +32,9 @@ struct Line {
     // until the loop has had a pass to see it (or put the pointer itself), as when it comes
     // alone; a notch would put the pointer in place of the move, a change be seen before it.
     int polls_since_move = kDwellPolls;
+    // The program paused and looks again: what came meanwhile came together, as the two
+    // clicks of a double click and a move between them.
+    bool paused_since_read = false;
     // The cell of the last report taken in; none before the first, which only places.
     bool taken_cell_known = false;
     int taken_column = 0;
@@ -105,7 +108,7 @@ bool take_reports(bool past_keys) {
         if (wheel && took) break;
         if (it->behind_change && (took_change || !change_may_follow())) break;
         if (is_change(report)) {
-            if (line.polls_since_move < kDwellPolls) break;
+            if (line.polls_since_move < kDwellPolls && !line.paused_since_read) break;
             if (!took_change && !change_may_follow()) break;
             if (wheel ? wheeled : (changed & report.button & 7) != 0) break;
             took_change = true;
@@ -126,6 +129,7 @@ bool take_reports(bool past_keys) {
         }
         if (moved) line.polls_since_move = 0;
     }
+    if (took) line.paused_since_read = false;
     if (took_change) {
         line.polls_since_change = 0;
         line.paused_since_change = false;
@@ -238,6 +242,7 @@ void input_take_leading_motion() {
 
 void input_paused() {
     line.paused_since_change = true;
+    line.paused_since_read = true;
 }
 
 bool input_queue_empty() {
