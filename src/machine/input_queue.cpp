@@ -16,6 +16,8 @@ struct Arrival {
     bool is_key = false;
     unsigned char byte = 0;
     MouseReport report;
+    // The move of the button change before it: it waits until the change has stood.
+    bool behind_change = false;
 };
 
 struct Line {
@@ -26,6 +28,23 @@ struct Line {
     // A wheel notch was taken in and the program has not put the pointer anywhere since: the
     // motion after it waits, or it would move the pointer off the notch's step unseen.
     bool notch_standing = false;
+    // Polls since a report moved the pointer: a button change or notch after the move waits
+    // until the loop has had a pass to see it (or put the pointer itself), as when it comes
+    // alone; a notch would put the pointer in place of the move, a change be seen before it.
+    int polls_since_move = kDwellPolls;
+    // The program paused and looks again: what came meanwhile came together, as the two
+    // clicks of a double click and a move between them.
+    bool paused_since_read = false;
+    // The cell of the last report taken in; none before the first, which only places.
+    bool taken_cell_known = false;
+    int taken_column = 0;
+    int taken_row = 0;
+    // The cell of the last report that came. A button change elsewhere is taken in as the
+    // change, then the move: a loop that sees the buttons before the pointer, or the pointer
+    // first, sees the same however the reports were read.
+    bool cell_known = false;
+    int column = 0;
+    int row = 0;
     int key_polls_since_read = 0;
     int reads_since_key_poll = 0;
     int reports_waiting = 0;
@@ -37,12 +56,31 @@ bool is_change(const MouseReport& report) {
     return report.kind != MouseReport::Kind::motion;
 }
 
+bool is_button_change(const MouseReport& report) {
+    return report.kind == MouseReport::Kind::press || report.kind == MouseReport::Kind::release;
+}
+
+// Hands a report to the driver, noting its cell as the driver does (a button change moves
+// nothing but the first place: the motion behind it moves the pointer). True when it moved
+// the pointer from the last report's cell.
+bool hand_over(const MouseReport& report, bool read) {
+    if (line.sink) line.sink(report, read);
+    if (line.taken_cell_known && is_button_change(report)) return false;
+    const bool moved = line.taken_cell_known &&
+                       (report.column != line.taken_column || report.row != line.taken_row);
+    line.taken_cell_known = true;
+    line.taken_column = report.column;
+    line.taken_row = report.row;
+    return moved;
+}
+
 bool change_may_follow() {
     return line.polls_since_change >= kDwellPolls || line.paused_since_change;
 }
 
 void count_poll() {
     if (line.polls_since_change < kDwellPolls) ++line.polls_since_change;
+    if (line.polls_since_move < kDwellPolls) ++line.polls_since_move;
 }
 
 // Takes in the mouse reports from the front of the line, keys passed over only when
@@ -68,7 +106,9 @@ bool take_reports(bool past_keys) {
         // A notch puts the pointer relative to where the program put it, over any motion
         // before it: it is read alone, first in its read.
         if (wheel && took) break;
+        if (it->behind_change && (took_change || !change_may_follow())) break;
         if (is_change(report)) {
+            if (line.polls_since_move < kDwellPolls && !line.paused_since_read) break;
             if (!took_change && !change_may_follow()) break;
             if (wheel ? wheeled : (changed & report.button & 7) != 0) break;
             took_change = true;
@@ -81,13 +121,15 @@ bool take_reports(bool past_keys) {
         it = line.waiting.erase(it);
         --line.reports_waiting;
         took = true;
-        if (line.sink) line.sink(report, true);
+        const bool moved = hand_over(report, true);
         // Motion after a notch would undo the step before anyone saw it.
         if (wheel) {
             line.notch_standing = true;
             break;
         }
+        if (moved) line.polls_since_move = 0;
     }
+    if (took) line.paused_since_read = false;
     if (took_change) {
         line.polls_since_change = 0;
         line.paused_since_change = false;
@@ -101,12 +143,25 @@ void let_reports_go() {
         const MouseReport report = line.waiting.front().report;
         line.waiting.pop_front();
         --line.reports_waiting;
-        if (line.sink) line.sink(report, false);
+        hand_over(report, false);
     }
 }
 
 bool front_is_key() {
     return !line.waiting.empty() && line.waiting.front().is_key;
+}
+
+void queue_report(const MouseReport& report, bool behind_change) {
+    if (line.reports_waiting == kMaxWaitingReports) {
+        auto oldest = std::find_if(line.waiting.begin(), line.waiting.end(),
+                                   [](const Arrival& a) { return !a.is_key; });
+        const MouseReport unread = oldest->report;
+        line.waiting.erase(oldest);
+        --line.reports_waiting;
+        hand_over(unread, false);
+    }
+    line.waiting.push_back(Arrival{false, 0, report, behind_change});
+    ++line.reports_waiting;
 }
 
 bool front_is_report() {
@@ -124,6 +179,8 @@ void input_queue_reset() {
 void input_set_mouse_sink(MouseReportSink sink) {
     line.sink = std::move(sink);
     line.paused_since_change = true;
+    line.cell_known = false;
+    line.taken_cell_known = false;
     if (line.sink) return;
     std::erase_if(line.waiting, [](const Arrival& a) { return !a.is_key; });
     line.reports_waiting = 0;
@@ -135,16 +192,13 @@ void input_key_arrived(unsigned char byte) {
 
 void input_mouse_arrived(const MouseReport& report) {
     if (!line.sink) return;
-    if (line.reports_waiting == kMaxWaitingReports) {
-        auto oldest = std::find_if(line.waiting.begin(), line.waiting.end(),
-                                   [](const Arrival& a) { return !a.is_key; });
-        const MouseReport unread = oldest->report;
-        line.waiting.erase(oldest);
-        --line.reports_waiting;
-        line.sink(unread, false);
-    }
-    line.waiting.push_back(Arrival{false, 0, report});
-    ++line.reports_waiting;
+    const bool moved = line.cell_known && (report.column != line.column || report.row != line.row);
+    line.cell_known = true;
+    line.column = report.column;
+    line.row = report.row;
+    queue_report(report, false);
+    if (moved && is_button_change(report))
+        queue_report(MouseReport{MouseReport::Kind::motion, report.column, report.row, 0}, true);
 }
 
 // Only a poll that the other kind's input holds up counts towards that kind being unread: a
@@ -170,20 +224,8 @@ bool input_mouse_poll() {
     return take_reports(line.reads_since_key_poll >= kIdlePolls);
 }
 
-void input_take_all_mouse() {
-    for (auto it = line.waiting.begin(); it != line.waiting.end();) {
-        if (it->is_key) {
-            ++it;
-            continue;
-        }
-        const MouseReport report = it->report;
-        it = line.waiting.erase(it);
-        --line.reports_waiting;
-        if (line.sink) line.sink(report, true);
-    }
-}
-
 void input_take_leading_motion() {
+    line.polls_since_move = kDwellPolls;  // the new place overrides every move before it
     // After a notch the motion waiting came later: it moves the pointer from its new place.
     if (line.notch_standing) {
         line.notch_standing = false;
@@ -194,12 +236,13 @@ void input_take_leading_motion() {
         const MouseReport report = line.waiting.front().report;
         line.waiting.pop_front();
         --line.reports_waiting;
-        if (line.sink) line.sink(report, true);
+        hand_over(report, true);
     }
 }
 
 void input_paused() {
     line.paused_since_change = true;
+    line.paused_since_read = true;
 }
 
 bool input_queue_empty() {

@@ -32,8 +32,6 @@ bool input_key_poll();
 unsigned char input_take_key();
 // A read of the mouse driver: takes in the reports it may. True when it took any.
 bool input_mouse_poll();
-// Takes in every mouse report waiting (the press counts must count them all).
-void input_take_all_mouse();
 // Takes in the motion at the front of the line, before the program puts the pointer somewhere:
 // a driver would have moved the pointer already, and the new place overrides it. Motion behind
 // a key, a button change or a wheel notch waits: it came after them, and moves the pointer from

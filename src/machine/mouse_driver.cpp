@@ -212,9 +212,12 @@ int button_index(int button) {
 }
 
 // A wheel notch that came while nothing read the mouse moves nothing: the step it came to is
-// gone.
+// gone. A button change away from the pointer moves it by the motion the input line puts
+// behind the change.
 void apply(const MouseReport& report, bool read) {
-    follow_pointer(report.column, report.row);
+    const bool button_change =
+        report.kind == MouseReport::Kind::press || report.kind == MouseReport::Kind::release;
+    if (!button_change || !driver.cell_known) follow_pointer(report.column, report.row);
     const auto bit = static_cast<std::uint16_t>(report.button & 7);
     switch (report.kind) {
         case MouseReport::Kind::press:

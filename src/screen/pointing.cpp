@@ -25,16 +25,30 @@ int left_column_end(int row) {
     return row <= menu.max_i + menu.endtitles + 2 ? kChildColumn - 1 : kScreenColumns;
 }
 
+// The entry of list `l` drawn on the `rank`-th row of its column; 0 for none.
+int shown_entry(int l, int rank, const ShownItem& shown) {
+    if (rank < 1) return 0;
+    for (int k = 1; k <= menu.l_max[l]; ++k) {
+        if (shown(l, k) && --rank == 0) return k;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::optional<MenuEntry> item_at(TextCell cell) {
+    return item_at(cell, [](int, int) { return true; });
+}
+
+std::optional<MenuEntry> item_at(TextCell cell, const ShownItem& shown) {
     const int p = shown_parent();
-    const int j = cell.row - 1;
-    if (p != 0 && j >= 1 && j <= menu.l_max[p] &&
-        on_item_text(cell.column, kChildColumn, menu.item[p][j]))
-        return MenuEntry{p, j};
-    const int k = cell.row - menu.titles;
-    if (k >= 1 && k <= menu.l_max[0] && cell.column <= left_column_end(cell.row) &&
+    if (p != 0 && shown(0, p)) {
+        const int j = shown_entry(p, cell.row - 1, shown);
+        if (j != 0 && on_item_text(cell.column, kChildColumn, menu.item[p][j]))
+            return MenuEntry{p, j};
+    }
+    const int k = shown_entry(0, cell.row - menu.titles, shown);
+    if (k != 0 && cell.column <= left_column_end(cell.row) &&
         on_item_text(cell.column, 1, menu.item[0][k]))
         return MenuEntry{0, k};
     return std::nullopt;

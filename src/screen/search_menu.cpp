@@ -13,6 +13,7 @@
 #include "menu/read_data.h"
 #include "screen/do_loop.h"
 #include "screen/menu_draw.h"
+#include "screen/pointing.h"
 #include "search/romaji.h"
 #include "search/search_filter.h"
 
@@ -151,8 +152,18 @@ int pointer_move() {
     return kMoves[motion - 2];
 }
 
-// The next key, a left click (Enter) or a step of the pointer; kNothing when the dictionary
-// came in between. The right and middle buttons start nothing here.
+// A click on a shown item puts the bar on it first, as on the full menu.
+void point_bar_at_shown(const SearchView& view, std::optional<TextCell> cell) {
+    if (!cell) return;
+    const std::optional<MenuEntry> entry =
+        item_at(*cell, [&view](int l, int k) { return view.shown[l][k]; });
+    if (!entry) return;
+    menu.lev = entry->lev;
+    menu.i = entry->i;
+}
+
+// The next key, a left click (Enter, on the item clicked) or a step of the pointer; kNothing
+// when the dictionary came in between. The right and middle buttons start nothing here.
 int next_event(const Search& search) {
     for (;;) {
         if (kbhit()) {
@@ -161,8 +172,10 @@ int next_event(const Search& search) {
         }
         if (romaji_ready() != search.romaji) return kNothing;
         if (get_Button(kLeftButton) == button_Down) {
+            const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
             while (get_Button(kLeftOrRight) == button_Down) {
             }
+            point_bar_at_shown(search.view, pressed);
             return kKeyEnter;
         }
         if (const int move = pointer_move(); move != kNothing) return move;

@@ -76,6 +76,14 @@ TEST_F(MouseEdit, DoubleClicksOfEitherButtonDelete) {
     EXPECT_EQ(edit("表abc\n"_sj), "bc\n");
 }
 
+// A terminal reports the pointer's move to the next cell between the two clicks: still one
+// double click.
+TEST_F(MouseEdit, ADoubleClickWithAMoveBetweenItsClicksDeletes) {
+    console.click(1).move_to(11, 10).press(1).pause(kAfterWindow).release(1);
+    console.keys("\r");
+    EXPECT_EQ(edit("abc\n"), "bc\n");
+}
+
 TEST_F(MouseEdit, ASecondPressAfterTheWindowIsAClickOfItsOwn) {
     // Right, right: overwrite and back to insert.
     console.click(2).pause(kAfterWindow).click(2).pause(kAfterWindow).keys("X\r");

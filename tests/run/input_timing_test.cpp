@@ -113,6 +113,28 @@ const Case kCases[] = {
          c.keys("\r");
      },
      2, "0/2 i2 run 2  \n", ""},
+    {"a click away from the pointer is seen before its move", "e\n>\n",
+     [](HeadlessConsole& c) {
+         c.move_to(1, 19);
+         c.mouse({MouseReport::Kind::wheel_up, 1, 1, 0});  // Up, to item 2
+         c.click(1);  // at 1,19, on no item, 18 rows below the notch's cell
+         c.keys("\r");
+     },
+     2, "0/2 >  \n", ""},
+    {"a notch read while the move before it is still unseen", "2\n<\n",
+     [](HeadlessConsole& c) {
+         c.move_to(16, 6).move_to(36, 1);
+         c.mouse({MouseReport::Kind::wheel_down, 1, 1, 0});
+         c.keys("\r");
+     },
+     1, "0/1 2  \n", ""},
+    {"a click right after a move is seen after the move's step", "3\n<\n",
+     [](HeadlessConsole& c) {
+         c.release(4);               // a release of nothing held: only places the pointer
+         c.move_to(16, 6).click(1);  // the move is Down, the click on no item
+         c.keys("\r");
+     },
+     2, "0/2 <  \n", ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {

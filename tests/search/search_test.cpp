@@ -308,6 +308,40 @@ TEST_F(SearchTest, TheMouseActsOnTheFilteredMenuAndOffersNoEditing) {
     EXPECT_FALSE(added);
 }
 
+struct SearchClickCase {
+    const char* name;
+    std::string keys;  // after "/-h": parents 1 and 3 on rows 2 and 3, parent 1's child 2 beside
+    int column, row;
+    int lev, i;  // the choice
+};
+
+class SearchClick : public SearchTest, public testing::WithParamInterface<SearchClickCase> {};
+
+// A click chooses the filtered item drawn where it is, in either column; anywhere else, the
+// bar's item.
+TEST_P(SearchClick, ChoosesTheShownItemUnderIt) {
+    const SearchClickCase& k = GetParam();
+    load(kMenu);
+    console.with_mouse();
+    console.move_to(40, 12);
+    console.keys("/-h" + k.keys);
+    console.mouse({MouseReport::Kind::press, k.column, k.row, 1});
+    console.mouse({MouseReport::Kind::release, k.column, k.row, 1});
+    EXPECT_EQ(run_loop(), k.i);
+    EXPECT_EQ(menu.lev, k.lev);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, SearchClick,
+    testing::Values(SearchClickCase{"TheSecondShownParent", "", 2, 3, 0, 3},
+                    SearchClickCase{"TheFirstShownParentFromTheSecond", "\x0a", 13, 2, 0, 1},
+                    SearchClickCase{"AShownChild", "", 22, 2, 1, 2},
+                    SearchClickCase{"AParentFromInsideTheList", "\x0c", 2, 3, 0, 3},
+                    SearchClickCase{"PastTheLabel", "\x0a", 14, 2, 0, 3},
+                    SearchClickCase{"TheEndTitle", "\x0a", 2, 4, 0, 3},
+                    SearchClickCase{"ARowLeftEmptyByTheFilter", "", 2, 5, 0, 1}),
+    [](const testing::TestParamInfo<SearchClickCase>& info) { return info.param.name; });
+
 // A file changed behind the menu is loaded again, and the search does not open on it.
 TEST_F(SearchTest, AChangedFileEndsTheSearchWithTheNote) {
     load(kMenu);

@@ -365,6 +365,26 @@ TEST_P(PointingOnTerminal, F4OpensTheUsersEditorAndSaysWhenItCannotStart) {
     EXPECT_EQ(status_after_enter(*zel), 1);
 }
 
+// In the search a click chooses the filtered item it is on: "/child" leaves Alpha on row 2 and
+// Gamma on row 3, Alpha's children one and two beside them; the search line is the last row.
+TEST_P(PointingOnTerminal, AClickInTheSearchChoosesTheShownItemItIsOn) {
+    const std::vector<ClickScript> scripts = {
+        {"the second shown parent", {}, 2, 3, 3},
+        {"a shown child", {}, 22, 3, 32},
+        {"off the items: the bar's item", {}, 50, 12, 1},
+    };
+    for (const ClickScript& script : scripts) {
+        SCOPED_TRACE(script.name);
+        auto zel = start();
+        zel->send_text("/child");
+        ASSERT_TRUE(zel->wait_for("/child"));  // drawn after the filtered menu
+        EXPECT_EQ(zel->row(GetParam()).substr(0, 6), "/child");
+        click_at(*zel, 0, script.column, script.row);
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(zel->status(), script.status);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, PointingOnTerminal, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Rows" + std::to_string(info.param);
