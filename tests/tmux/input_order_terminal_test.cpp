@@ -18,12 +18,7 @@ std::string wheel_down_report() {
 class InputOrderOnTerminal : public testing::TestWithParam<std::string> {
   protected:
     std::unique_ptr<TmuxSession> start(const std::string& menu) {
-        TmuxOptions options = TmuxOptions::with_term(GetParam());
-        options.start = false;
-        auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
-        write_file(zel->path("menu.dat"), menu);
-        zel->start();
-        return zel;
+        return start_on_menu(menu, TmuxOptions::with_term(GetParam()));
     }
 };
 

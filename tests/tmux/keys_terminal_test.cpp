@@ -25,11 +25,7 @@ class KeysOnTerminal : public testing::TestWithParam<std::string> {
                                        std::vector<std::string> arguments = {},
                                        TmuxOptions options = {}) {
         options.term = GetParam();
-        options.start = false;
-        arguments.insert(arguments.begin(), "menu.dat");
-        auto zel = std::make_unique<TmuxSession>(arguments, options);
-        write_file(zel->path("menu.dat"), menu);
-        zel->start();
+        auto zel = start_on_menu(menu, std::move(options), std::move(arguments));
         EXPECT_TRUE(zel->wait_for(" 2:"));
         EXPECT_TRUE(zel->wait_quiet());
         return zel;

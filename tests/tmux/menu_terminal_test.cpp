@@ -39,12 +39,7 @@ class MenuOnTerminal : public testing::TestWithParam<std::string> {
   protected:
     // zel on `menu` (the file's bytes), started once the file is in place.
     std::unique_ptr<TmuxSession> start(const std::string& menu) {
-        TmuxOptions options = TmuxOptions::with_term(GetParam());
-        options.start = false;
-        auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
-        write_file(zel->path("menu.dat"), menu);
-        zel->start();
-        return zel;
+        return start_on_menu(menu, TmuxOptions::with_term(GetParam()));
     }
     std::unique_ptr<TmuxSession> start_example() {
         return start(read_file(std::string(ZEL_SOURCE_DIR) + "/examples/menu.dat"));

@@ -223,12 +223,9 @@ class PointingOnTerminal : public testing::TestWithParam<int> {
                                        std::vector<std::string> environment = {}) {
         TmuxOptions options;
         options.rows = GetParam();
-        options.start = false;
         options.environment = std::move(environment);
-        auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{"menu.dat"}, options);
-        write_file(zel->path("menu.dat"), menu);
+        auto zel = start_on_menu(menu, std::move(options));
         write_file(zel->path("editor.sh"), "printf 'Added cmd-added\\n' >> \"$1\"\n");
-        zel->start();
         EXPECT_TRUE(zel->wait_for("End"));
         zel->send_mouse_report(sgr(35, 50, 12));  // the first report only places the pointer
         EXPECT_TRUE(zel->wait_quiet());

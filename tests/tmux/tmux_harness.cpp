@@ -456,3 +456,13 @@ pid_t TmuxSession::zel_pid() const {
     }
     return 0;
 }
+
+std::unique_ptr<TmuxSession> start_on_menu(const std::string& menu, TmuxOptions options,
+                                           std::vector<std::string> arguments) {
+    options.start = false;
+    arguments.insert(arguments.begin(), "menu.dat");
+    auto zel = std::make_unique<TmuxSession>(std::move(arguments), std::move(options));
+    write_file(zel->path("menu.dat"), menu);
+    zel->start();
+    return zel;
+}

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,3 +145,8 @@ class TmuxSession {
     bool started_ = false;
     bool handing_over_ = false;  // started or resumed, and not yet seen holding the terminal
 };
+
+// zel started on "menu.dat" holding `menu` (the file's bytes), with `arguments` after the file
+// name, once the file is in place.
+std::unique_ptr<TmuxSession> start_on_menu(const std::string& menu, TmuxOptions options,
+                                           std::vector<std::string> arguments = {});
