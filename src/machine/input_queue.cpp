@@ -83,15 +83,40 @@ void count_poll() {
     if (line.polls_since_move < kDwellPolls) ++line.polls_since_move;
 }
 
+bool is_wheel(const MouseReport& report) {
+    return report.kind == MouseReport::Kind::wheel_up ||
+           report.kind == MouseReport::Kind::wheel_down;
+}
+
+// What one read of the driver took in so far.
+struct ReadSoFar {
+    bool took = false;
+    bool took_change = false;
+    int changed = 0;  // the buttons whose change it took
+    bool wheeled = false;
+};
+
+// Whether `arrival` may join the read: a notch only alone, first in its read (it puts the
+// pointer relative to where the program put it, over any motion before it); no change while
+// the last one has not stood long enough, nor one behind a change this read took; no second
+// change of the same button or a second notch.
+bool may_take(const Arrival& arrival, const ReadSoFar& read) {
+    const MouseReport& report = arrival.report;
+    const bool wheel = is_wheel(report);
+    if (wheel && read.took) return false;
+    if (arrival.behind_change && (read.took_change || !change_may_follow())) return false;
+    if (!is_change(report)) return true;
+    if (line.polls_since_move < kDwellPolls && !line.paused_since_read) return false;
+    if (!read.took_change && !change_may_follow()) return false;
+    return !(wheel ? read.wheeled : (read.changed & report.button & 7) != 0);
+}
+
 // Takes in the mouse reports from the front of the line, keys passed over only when
 // `past_keys`: motion freely, button changes and a wheel notch up to the first one that would
 // undo what this poll took in (the release of a button it saw pressed), nothing after a wheel
 // notch, and no change while the last one taken in has not stood long enough.
 bool take_reports(bool past_keys) {
-    bool took = false;
-    bool took_change = false;
-    int changed = 0;
-    bool wheeled = false;
+    ReadSoFar read;
     for (auto it = line.waiting.begin(); it != line.waiting.end();) {
         if (it->is_key) {
             if (!past_keys) break;
@@ -99,28 +124,21 @@ bool take_reports(bool past_keys) {
             continue;
         }
         const MouseReport report = it->report;
-        const bool wheel = report.kind == MouseReport::Kind::wheel_up ||
-                           report.kind == MouseReport::Kind::wheel_down;
+        const bool wheel = is_wheel(report);
         if (line.notch_standing && line.polls_since_change < kDwellPolls) break;
         line.notch_standing = false;
-        // A notch puts the pointer relative to where the program put it, over any motion
-        // before it: it is read alone, first in its read.
-        if (wheel && took) break;
-        if (it->behind_change && (took_change || !change_may_follow())) break;
+        if (!may_take(*it, read)) break;
         if (is_change(report)) {
-            if (line.polls_since_move < kDwellPolls && !line.paused_since_read) break;
-            if (!took_change && !change_may_follow()) break;
-            if (wheel ? wheeled : (changed & report.button & 7) != 0) break;
-            took_change = true;
+            read.took_change = true;
             if (wheel) {
-                wheeled = true;
+                read.wheeled = true;
             } else {
-                changed |= report.button & 7;
+                read.changed |= report.button & 7;
             }
         }
         it = line.waiting.erase(it);
         --line.reports_waiting;
-        took = true;
+        read.took = true;
         const bool moved = hand_over(report, true);
         // Motion after a notch would undo the step before anyone saw it.
         if (wheel) {
@@ -129,12 +147,12 @@ bool take_reports(bool past_keys) {
         }
         if (moved) line.polls_since_move = 0;
     }
-    if (took) line.paused_since_read = false;
-    if (took_change) {
+    if (read.took) line.paused_since_read = false;
+    if (read.took_change) {
         line.polls_since_change = 0;
         line.paused_since_change = false;
     }
-    return took;
+    return read.took;
 }
 
 // Nobody reads the mouse: the reports before the first key go by unread.
