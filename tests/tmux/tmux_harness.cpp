@@ -217,9 +217,14 @@ void TmuxSession::start() {
 }
 
 bool TmuxSession::zel_holds_terminal() const {
-    // Before a shell under test starts zel, the shell is what reads the keys.
+    // Before a shell under test starts zel, the shell is what reads the keys. zel started by
+    // the pane itself is waited for: until it runs, its job is a shell that has not yet
+    // become zel.
     pid_t pid = zel_pid();
-    if (pid <= 0) pid = started_pid();
+    std::error_code error;
+    if (pid <= 0 && std::filesystem::canonical(options_.binary, error) !=
+                        std::filesystem::canonical(ZEL_BINARY, error))
+        pid = started_pid();
     if (pid <= 0) return false;
     // Fields after the command's ")": state, ppid, pgrp, session, tty, tpgid.
     const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
