@@ -48,6 +48,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# F4 without option e falls back to sensible-editor; the libraries come from the binary.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS sensible-utils)
 # The readings that let the search match romaji; without them it matches plainly.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cmigemo-common)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS zsh)
