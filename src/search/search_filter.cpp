@@ -21,16 +21,10 @@ struct SearchWord {
 // bytes.
 std::string valid_utf8(std::string_view text) {
     std::string out;
-    while (!text.empty()) {
-        char32_t c = 0;
-        const int length = utf8_character(text, c);
-        if (length <= 0) {
-            text.remove_prefix(length < 0 ? static_cast<std::size_t>(-length) : text.size());
-            continue;
-        }
-        out.append(text.substr(0, static_cast<std::size_t>(length)));
-        text.remove_prefix(static_cast<std::size_t>(length));
-    }
+    char32_t c = 0;
+    // The character taken ends where the rest begins.
+    for (int length; (length = take_valid_utf8(text, c)) > 0;)
+        out.append(text.data() - length, static_cast<std::size_t>(length));
     return out;
 }
 

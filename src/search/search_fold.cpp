@@ -54,19 +54,24 @@ char32_t folded(char32_t c) {
 
 }  // namespace
 
+int take_valid_utf8(std::string_view& text, char32_t& c) {
+    while (!text.empty()) {
+        const int length = utf8_character(text, c);
+        if (length > 0) {
+            text.remove_prefix(static_cast<std::size_t>(length));
+            return length;
+        }
+        text.remove_prefix(length < 0 ? static_cast<std::size_t>(-length) : text.size());
+    }
+    return 0;
+}
+
 std::string fold_for_search(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     char32_t pending = 0;  // held back for a voiced mark that may follow
     bool has_pending = false;
-    while (!text.empty()) {
-        char32_t c = 0;
-        const int length = utf8_character(text, c);
-        if (length <= 0) {
-            text.remove_prefix(length < 0 ? static_cast<std::size_t>(-length) : text.size());
-            continue;
-        }
-        text.remove_prefix(static_cast<std::size_t>(length));
+    for (char32_t c = 0; take_valid_utf8(text, c) > 0;) {
         if (has_pending && (c == kHalfVoiced || c == kHalfSemiVoiced) && join_mark(c, pending))
             continue;
         if (has_pending) append_utf8(out, pending);
