@@ -247,10 +247,6 @@ void leave() {
     switch_off();
 }
 
-bool entered() {
-    return is_entered != 0;
-}
-
 void set_handed_over(bool handed_over) {
     is_handed_over = handed_over ? 1 : 0;
 }

@@ -15,7 +15,6 @@ void push(const std::string& on, const std::string& off);
 void enter();
 // Gives the terminal back as it was taken. Safe to call more than once.
 void leave();
-bool entered();
 
 // Runs with the terminal handed over (a command run from the menu): signals leave it alone.
 void set_handed_over(bool handed_over);

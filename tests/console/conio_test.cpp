@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/test_support.h"
 
 TEST(Cprintf, NewlineKeepsColumnAndReturnGoesToColumnOne) {
@@ -32,6 +34,36 @@ TEST(Nthctype, TellsSingleLeadAndTrailBytes) {
     EXPECT_EQ(nthctype(s, 2), 2);
     EXPECT_EQ(nthctype(s, 3), 0);
     EXPECT_EQ(nthctype(s, 4), -1);
+}
+
+// The console line: byte 0 the most it takes, byte 1 the length, the text behind.
+TEST(Cgets, TakesCharactersUpToTheMaximumAndEndsAtEnter) {
+    struct Case {
+        const char* keys;
+        int maximum;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ab\r", 200, "ab"},
+        {"abc\x08"
+         "d\r",
+         200, "abd"},                         // Backspace takes one back
+        {"abcdef\r", 3, "abc"},               // nothing past the maximum
+        {"x\x01\x7Fy\r", 200, "xy"},          // control codes are no characters
+        {"\x88\x9F\x88\r", 200, "\x88\x9F"},  // a lone lead byte is dropped
+        {"ab\x1B", 200, ""},                  // Esc empties the line
+        {"\r", 0, ""},                        // 0: Enter alone
+        {"\x88\x9F\r", 1, ""},                // a double-byte character fits whole or not
+    };
+    for (const Case& c : cases) {
+        HeadlessConsole console;
+        console.keys(c.keys);
+        char buf[260] = {static_cast<char>(c.maximum)};
+        const char* text = cgets(buf);
+        EXPECT_EQ(text, buf + 2) << c.keys;
+        EXPECT_STREQ(text, c.text) << c.keys;
+        EXPECT_EQ(static_cast<unsigned char>(buf[1]), std::strlen(c.text)) << c.keys;
+    }
 }
 
 TEST(Headless, AScriptThatRunsDryEndsTheWait) {
