@@ -45,9 +45,7 @@ TEST(Cgets, TakesCharactersUpToTheMaximumAndEndsAtEnter) {
     };
     const Case cases[] = {
         {"ab\r", 200, "ab"},
-        {"abc\x08"
-         "d\r",
-         200, "abd"},                         // Backspace takes one back
+        {"abc\bd\r", 200, "abd"},             // Backspace takes one back
         {"abcdef\r", 3, "abc"},               // nothing past the maximum
         {"x\x01\x7Fy\r", 200, "xy"},          // control codes are no characters
         {"\x88\x9F\x88\r", 200, "\x88\x9F"},  // a lone lead byte is dropped
