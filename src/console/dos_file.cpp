@@ -280,7 +280,8 @@ bool TextFile::setpos(std::int32_t position) {
 }
 
 bool TextFile::flush() {
-    if (end_ > 0 && !failed_ && !write_all(fd_.get(), buffer_.get(), static_cast<std::size_t>(end_)))
+    if (end_ > 0 && !failed_ &&
+        !write_all(fd_.get(), buffer_.get(), static_cast<std::size_t>(end_)))
         fail(errno);
     end_ = 0;
     return !failed_;

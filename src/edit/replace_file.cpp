@@ -6,12 +6,12 @@
 #include <string_view>
 #include <system_error>
 
-#include "console/dos_sys.h"
 #include "console/file_stem.h"
 #include "host/clock.h"
 #include "host/directory.h"
 #include "host/file.h"
 #include "host/file_identity.h"
+#include "host/signals.h"
 #include "menu/model.h"
 
 namespace fs = std::filesystem;
@@ -174,7 +174,8 @@ FileRewrite::Start FileRewrite::write_over(const LoadedContent& loaded) {
         return Start::failed;
     FileIdentity now;
     if (!in_.identity_now(now) || now != in_.opened_identity()) return Start::changed;
-    if (!in_place_file_.open_over(target_.directory.get(), target_.name.c_str())) return Start::failed;
+    if (!in_place_file_.open_over(target_.directory.get(), target_.name.c_str()))
+        return Start::failed;
     if (!same_file(in_place_file_.opened_identity(), now)) {
         errno = ENOENT;  // another file by the name now
         return Start::failed;
@@ -249,7 +250,8 @@ bool FileRewrite::finish() {
 bool FileRewrite::restore() {
     in_place_file_.close();
     TextFile over;
-    if (!over.open_over(target_.directory.get(), target_.name.c_str()) || !copy_.setpos(0)) return false;
+    if (!over.open_over(target_.directory.get(), target_.name.c_str()) || !copy_.setpos(0))
+        return false;
     return same_file(over.opened_identity(), in_.opened_identity()) && copy_rest(copy_, over) &&
            over.end_here() && over.sync() && over.close();
 }
