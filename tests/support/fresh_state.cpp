@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/backend.h"
+#include "desktop/host_input_method.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "machine/boot.h"
@@ -15,6 +16,7 @@ namespace {
 void reset_program_state() {
     remove_mouse_driver();
     dos_machine_reset();
+    host_input_method_reset();
     fep_unload();
     set_console_backend(nullptr);
     console_screen() = ScreenBuffer{};

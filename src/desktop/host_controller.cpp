@@ -1,4 +1,4 @@
-#include "machine/host_controller.h"
+#include "desktop/host_controller.h"
 
 #include <atomic>
 

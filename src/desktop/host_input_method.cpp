@@ -1,4 +1,4 @@
-#include "machine/host_input_method.h"
+#include "desktop/host_input_method.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "machine/host_controller.h"
-#include "machine/host_framework.h"
+#include "desktop/host_controller.h"
+#include "desktop/host_framework.h"
 #include "host/descriptor.h"
 #include "host/signals.h"
 #include "machine/dos_device.h"

@@ -1,9 +1,9 @@
-#include "machine/host_framework.h"
+#include "desktop/host_framework.h"
 
 #include <cstdlib>
 #include <string_view>
 
-#include "machine/host_controller.h"
+#include "desktop/host_controller.h"
 #include "host/directory.h"
 #include "host/file.h"
 #include "host/process.h"
