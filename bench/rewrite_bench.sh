@@ -13,8 +13,13 @@ fi
 cmake --build build-release -j 4 --target zel >/dev/null
 driver="$work/rewrite_driver"
 rooms=""
-for room in run system terminal console machine charset; do rooms="$rooms build-release/libzel_$room.a"; done
-g++ -std=c++20 -O2 -Isrc bench/rewrite_driver.cpp $rooms $(pkg-config --libs ncursesw) -o "$driver"
+# Each room before the rooms it stands on.
+for room in run edit screen output lineedit search menu input terminal desktop console machine \
+            charset host; do
+  rooms="$rooms build-release/libzel_$room.a"
+done
+g++ -std=c++20 -O2 -Isrc bench/rewrite_driver.cpp $rooms \
+  $(pkg-config --libs ncursesw libpcre2-8 libacl) -lmigemo -pthread -o "$driver"
 
 # The large data files of data_bench.py: comment lines with the items spread through them.
 generate() {

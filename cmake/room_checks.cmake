@@ -1,14 +1,20 @@
-# What each of the system's rooms may include: itself and the rooms it stands on; a new room is
-# one more line. One test per room compiles a file that asks, for a header of every folder of
+# What each room may include: itself and the rooms it stands on (run, on top, sees them all); a
+# new room is one more line. One test per room compiles a file that asks, for a header of every folder of
 # src/, whether it is found from that room, so that a room widened against the direction, or
 # one standing on a folder this table does not give it, fails a test.
-set(ZEL_SEES_menu menu console machine charset)
-set(ZEL_SEES_input input console machine charset)
-set(ZEL_SEES_search search menu console machine charset)
-set(ZEL_SEES_screen screen search menu input console machine charset)
-set(ZEL_SEES_output output menu input console machine charset)
-set(ZEL_SEES_lineedit lineedit menu input console machine charset)
-set(ZEL_SEES_edit edit screen search lineedit menu input console machine charset)
+set(ZEL_SEES_host host)
+set(ZEL_SEES_charset charset host)
+set(ZEL_SEES_machine machine host)
+set(ZEL_SEES_console console machine charset host)
+set(ZEL_SEES_terminal terminal console machine charset host)
+set(ZEL_SEES_desktop desktop machine host)
+set(ZEL_SEES_menu menu console machine charset host)
+set(ZEL_SEES_input input console machine charset host)
+set(ZEL_SEES_search search menu console machine charset host)
+set(ZEL_SEES_screen screen search menu input console machine charset host)
+set(ZEL_SEES_output output menu input console machine charset host)
+set(ZEL_SEES_lineedit lineedit menu input console machine charset host)
+set(ZEL_SEES_edit edit screen search lineedit menu input console machine charset host)
 
 file(GLOB zel_folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/src/*)
 get_cmake_property(zel_variables VARIABLES)

@@ -1,15 +1,23 @@
 #include "charset/argument_charset.h"
 
-#include <strings.h>
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "charset/charset.h"
 
 namespace {
 
+bool same_letter(char one, char other) {
+    return std::tolower(static_cast<unsigned char>(one)) ==
+           std::tolower(static_cast<unsigned char>(other));
+}
+
 // A locale whose charset is Shift-JIS already: its bytes are the menu's bytes.
 bool locale_is_shift_jis(const char* charset) {
     for (const char* name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"})
-        if (strcasecmp(charset, name) == 0) return true;
+        if (std::ranges::equal(std::string_view(charset), std::string_view(name), same_letter))
+            return true;
     return false;
 }
 

@@ -1,9 +1,5 @@
 #include "charset/charset.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-
-#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -11,73 +7,9 @@
 #include <map>
 #include <memory>
 
+#include "host/text_converter.h"
+
 namespace {
-
-// One conversion descriptor per direction, opened on first use and kept for the whole run.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : to_(to), from_(from) {}
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-    }
-    // Converts all of `in`; false on any byte it cannot convert.
-    bool convert(std::string_view in, std::string& out) {
-        if (!opened_) {
-            opened_ = true;
-            cd_ = iconv_open(to_, from_);
-        }
-        out.clear();
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* source = const_cast<char*>(in.data());
-        std::size_t source_left = in.size();
-        char buffer[256];
-        while (source_left > 0) {
-            char* target = buffer;
-            std::size_t target_left = sizeof buffer;
-            std::size_t done = iconv(cd_, &source, &source_left, &target, &target_left);
-            out.append(buffer, static_cast<std::size_t>(target - buffer));
-            if (done == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
-        }
-        char* target = buffer;
-        std::size_t target_left = sizeof buffer;
-        if (iconv(cd_, nullptr, nullptr, &target, &target_left) == static_cast<std::size_t>(-1))
-            return false;
-        out.append(buffer, static_cast<std::size_t>(target - buffer));
-        return true;
-    }
-
-    // The first character of `in` (this converter gives UTF-32LE): the bytes it takes, 0 when
-    // `in` ends inside it, -1 when `in` starts with a byte that begins no character.
-    int first_character(std::string_view in, char32_t& code_point) {
-        std::string ignored;
-        if (!opened_) convert({}, ignored);
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) return -1;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* source = const_cast<char*>(in.data());
-        std::size_t source_left = in.size();
-        unsigned char target_bytes[4];
-        char* target = reinterpret_cast<char*>(target_bytes);
-        std::size_t target_left = sizeof target_bytes;
-        const std::size_t done = iconv(cd_, &source, &source_left, &target, &target_left);
-        const int used = static_cast<int>(in.size() - source_left);
-        if (target_left == 0) {
-            code_point = static_cast<char32_t>(target_bytes[0] | target_bytes[1] << 8 |
-                                               target_bytes[2] << 16 | target_bytes[3] << 24);
-            return used;
-        }
-        if (done == static_cast<std::size_t>(-1) && errno == EINVAL) return 0;
-        return -1;
-    }
-
-  private:
-    const char* to_;
-    const char* from_;
-    bool opened_ = false;
-    iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
-};
 
 bool chosen(const char* variable) {
     const char* value = std::getenv(variable);
@@ -92,25 +24,25 @@ const char* locale_charset() {
         // (LANG=C too) is followed as it is.
         if (!chosen("LC_ALL") && !chosen("LC_CTYPE") && !chosen("LANG"))
             std::setlocale(LC_CTYPE, "C.UTF-8");
-        return nl_langinfo(CODESET);
+        return locale_codeset();
     }();
     return charset;
 }
 
-Converter& from_cp932_to_utf32() {
-    static Converter converter("UTF-32LE", "CP932");
+TextConverter& from_cp932_to_utf32() {
+    static TextConverter converter("UTF-32LE", "CP932");
     return converter;
 }
-Converter& from_utf32_to_cp932() {
-    static Converter converter("CP932", "UTF-32LE");
+TextConverter& from_utf32_to_cp932() {
+    static TextConverter converter("CP932", "UTF-32LE");
     return converter;
 }
-Converter& from_utf32_to_locale() {
-    static Converter converter(locale_charset(), "UTF-32LE");
+TextConverter& from_utf32_to_locale() {
+    static TextConverter converter(locale_charset(), "UTF-32LE");
     return converter;
 }
-Converter& from_cp932_to_locale() {
-    static Converter converter(locale_charset(), "CP932");
+TextConverter& from_cp932_to_locale() {
+    static TextConverter converter(locale_charset(), "CP932");
     return converter;
 }
 
@@ -127,12 +59,12 @@ const char* locale_charset_name() {
 }
 
 int first_character(const char* charset, std::string_view bytes, char32_t& code_point) {
-    static std::map<std::string, std::unique_ptr<Converter>> converters;
+    static std::map<std::string, std::unique_ptr<TextConverter>> converters;
     auto& converter = converters[charset];
     if (!converter) {
         // The map owns the name the converter keeps.
         const std::string& name = converters.find(charset)->first;
-        converter = std::make_unique<Converter>("UTF-32LE", name.c_str());
+        converter = std::make_unique<TextConverter>("UTF-32LE", name.c_str());
     }
     return converter->first_character(bytes, code_point);
 }

@@ -1,58 +1,35 @@
 #include "console/dos_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "charset/text_encoding.h"
+#include "host/file.h"
 
 namespace {
 
 // Large enough that a rewrite of a big file costs about what a plain copy does.
 constexpr int kBufferSize = 256 * 1024;
 
-bool write_all(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        ssize_t n = ::write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-FileIdentity identity_from(const struct stat& info) {
+FileIdentity identity_from(const FileStatus& status) {
     FileIdentity identity;
-    identity.device = info.st_dev;
-    identity.inode = info.st_ino;
-    identity.size = info.st_size;
-    identity.modified_ns = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    identity.device = status.device;
+    identity.inode = status.inode;
+    identity.size = status.size;
+    identity.modified_ns = status.modified_ns;
     return identity;
-}
-
-std::int64_t monotonic_ms() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
 }
 
 }  // namespace
 
 bool identity_of(const char* path, FileIdentity& identity) {
-    struct stat info;
-    if (::stat(path, &info) != 0) return false;
-    identity = identity_from(info);
+    FileStatus status;
+    if (!file_status(path, status)) return false;
+    identity = identity_from(status);
     return true;
 }
 
@@ -60,8 +37,8 @@ TextFile::~TextFile() {
     close();
 }
 
-void TextFile::adopt(int fd, bool writing) {
-    fd_ = fd;
+void TextFile::adopt(Descriptor fd, bool writing) {
+    fd_ = std::move(fd);
     writing_ = writing;
     position_ = 0;
     at_end_ = false;
@@ -71,8 +48,8 @@ void TextFile::adopt(int fd, bool writing) {
     hashed_ = 0;
     hash_gap_ = false;
     begin_ = end_ = text_end_ = 0;
-    struct stat info;
-    identity_ = ::fstat(fd, &info) == 0 ? identity_from(info) : FileIdentity{};
+    FileStatus status;
+    identity_ = descriptor_status(fd_.get(), status) ? identity_from(status) : FileIdentity{};
     // Not zeroed: only bytes read or written are ever looked at.
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
@@ -80,69 +57,58 @@ void TextFile::adopt(int fd, bool writing) {
 bool TextFile::open(const char* path, const char* mode) {
     close();
     bool write = mode[0] == 'w';
-    // Not waiting on a FIFO without a writer (a regular file ignores O_NONBLOCK).
-    int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY | O_NONBLOCK;
-    int fd = ::open(path, flags | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat info;
+    Descriptor fd = write ? open_to_write(path) : open_to_read(path);
+    if (!fd.is_open()) return false;
+    FileStatus status;
     // A directory is no text file, as on DOS. A pipe or a device cannot go back to a line's
     // position, which every re-read of an entry's line needs.
     int refusal = 0;
-    if (::fstat(fd, &info) != 0) {
+    if (!descriptor_status(fd.get(), status)) {
         refusal = errno;
-    } else if (write ? S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) {
-        refusal = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    } else if (!write && info.st_size > INT32_MAX) {
+    } else if (write ? status.kind == FileKind::directory : status.kind != FileKind::regular) {
+        refusal = status.kind == FileKind::directory ? EISDIR : EINVAL;
+    } else if (!write && status.size > INT32_MAX) {
         refusal = EFBIG;
     }
     if (refusal != 0) {
-        ::close(fd);
+        fd.close();
         errno = refusal;
         return false;
     }
-    adopt(fd, write);
+    adopt(std::move(fd), write);
     return true;
 }
 
 bool TextFile::create_new(int directory, const char* name, unsigned permissions) {
     close();
     // Read and write: a copy kept for safety is read back.
-    int fd = ::openat(directory, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      permissions & 0777);
-    if (fd < 0) return false;
-    // The umask must not narrow the bits the caller asked for.
-    if (::fchmod(fd, permissions & 0777) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlinkat(directory, name, 0);
-        errno = error;
-        return false;
-    }
-    adopt(fd, true);
+    Descriptor fd = create_new_at(directory, name, permissions);
+    if (!fd.is_open()) return false;
+    adopt(std::move(fd), true);
     return true;
 }
 
 bool TextFile::open_over(int directory, const char* name) {
     close();
-    int fd = ::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    Descriptor fd = open_over_at(directory, name);
+    if (!fd.is_open()) return false;
+    FileStatus status;
+    if (!descriptor_status(fd.get(), status) || status.kind != FileKind::regular) {
+        fd.close();
         errno = EINVAL;
         return false;
     }
-    adopt(fd, true);
+    adopt(std::move(fd), true);
     return true;
 }
 
 bool TextFile::read_written() {
-    if (fd_ < 0 || !writing_ || !flush()) return false;
-    if (::lseek(fd_, 0, SEEK_SET) < 0) {
+    if (!fd_.is_open() || !writing_ || !flush()) return false;
+    if (!seek_to(fd_.get(), 0)) {
         fail(errno);
         return false;
     }
-    adopt(fd_, false);
+    adopt(std::move(fd_), false);
     return true;
 }
 
@@ -154,8 +120,7 @@ bool TextFile::fill() {
     begin_ = end_ = text_end_ = 0;
     if (want == 0) return false;
     for (;;) {
-        ssize_t n = ::read(fd_, buffer_.get(), want);
-        if (n < 0 && errno == EINTR) continue;
+        const std::ptrdiff_t n = read_some(fd_.get(), buffer_.get(), want);
         if (n < 0) fail(errno);
         if (n <= 0) return false;
         end_ = static_cast<int>(n);
@@ -181,30 +146,21 @@ void TextFile::fail(int error) {
 }
 
 bool TextFile::identity_now(FileIdentity& identity) const {
-    struct stat info;
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return false;
-    identity = identity_from(info);
+    FileStatus status;
+    if (!fd_.is_open() || !descriptor_status(fd_.get(), status)) return false;
+    identity = identity_from(status);
     return true;
 }
 
 bool TextFile::lock_exclusive(int wait_ms) {
-    if (fd_ < 0) return false;
-    const std::int64_t deadline = monotonic_ms() + wait_ms;
-    for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return true;
-        if (errno != EWOULDBLOCK || monotonic_ms() >= deadline) {
-            fail(errno);
-            return false;
-        }
-        const timespec pause{0, 2000000};
-        ::nanosleep(&pause, nullptr);
-    }
+    if (!fd_.is_open()) return false;
+    if (::lock_exclusive(fd_.get(), wait_ms)) return true;
+    fail(errno);
+    return false;
 }
 
 std::string_view TextFile::peek() {
-    if (fd_ < 0 || writing_) return {};
+    if (!fd_.is_open() || writing_) return {};
     if (begin_ == end_ && !fill()) return {};
     return {buffer_.get() + begin_, static_cast<std::size_t>(end_ - begin_)};
 }
@@ -226,7 +182,7 @@ bool TextFile::content_hash(std::uint64_t& hash, std::int64_t& length) const {
 }
 
 bool TextFile::copy_range(std::int64_t from, std::int64_t to, TextFile& out) {
-    if (fd_ < 0 || writing_ || from > to) return false;
+    if (!fd_.is_open() || writing_ || from > to) return false;
     const std::int64_t buffer_start = position_ - begin_;
     if (from >= buffer_start && to <= buffer_start + end_)
         return out.write(buffer_.get() + (from - buffer_start),
@@ -234,8 +190,7 @@ bool TextFile::copy_range(std::int64_t from, std::int64_t to, TextFile& out) {
     char bytes[16 * 1024];
     while (from < to) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, sizeof bytes));
-        const ssize_t n = ::pread(fd_, bytes, want, from);
-        if (n < 0 && errno == EINTR) continue;
+        const std::ptrdiff_t n = read_some_at(fd_.get(), bytes, want, from);
         if (n <= 0) {
             fail(n < 0 ? errno : EIO);
             return false;
@@ -248,7 +203,7 @@ bool TextFile::copy_range(std::int64_t from, std::int64_t to, TextFile& out) {
 
 char* TextFile::gets(char* buffer, int size) {
     gets_length_ = 0;
-    if (fd_ < 0 || writing_ || at_end_ || size < 2) return nullptr;
+    if (!fd_.is_open() || writing_ || at_end_ || size < 2) return nullptr;
     int length = 0;
     bool line_end = false;
     while (length < size - 1 && !line_end && !at_end_) {
@@ -299,7 +254,7 @@ void TextFile::watched() {
 }
 
 std::string_view TextFile::next_block() {
-    if (fd_ < 0 || writing_ || at_end_) return {};
+    if (!fd_.is_open() || writing_ || at_end_) return {};
     if (begin_ == end_ && !fill()) return {};
     const char* start = buffer_.get() + begin_;
     const int run = text_end_ - begin_;
@@ -310,7 +265,7 @@ std::string_view TextFile::next_block() {
 }
 
 bool TextFile::setpos(std::int32_t position) {
-    if (fd_ < 0 || writing_ || position < 0) return false;
+    if (!fd_.is_open() || writing_ || position < 0) return false;
     at_end_ = false;
     std::int64_t buffer_start = position_ - begin_;
     if (position >= buffer_start && position - buffer_start <= end_) {
@@ -319,20 +274,21 @@ bool TextFile::setpos(std::int32_t position) {
         return true;
     }
     begin_ = end_ = text_end_ = 0;
-    if (::lseek(fd_, position, SEEK_SET) < 0) return false;
+    if (!seek_to(fd_.get(), position)) return false;
     position_ = position;
     return true;
 }
 
 bool TextFile::flush() {
-    if (end_ > 0 && !failed_ && !write_all(fd_, buffer_.get(), static_cast<std::size_t>(end_)))
+    if (end_ > 0 && !failed_ &&
+        !write_all(fd_.get(), buffer_.get(), static_cast<std::size_t>(end_)))
         fail(errno);
     end_ = 0;
     return !failed_;
 }
 
 bool TextFile::write(const char* bytes, std::size_t length) {
-    if (fd_ < 0 || !writing_) return false;
+    if (!fd_.is_open() || !writing_) return false;
     while (length > 0 && !failed_) {
         if (end_ == kBufferSize && !flush()) return false;
         const auto n = std::min<std::size_t>(length, static_cast<std::size_t>(kBufferSize - end_));
@@ -346,22 +302,21 @@ bool TextFile::write(const char* bytes, std::size_t length) {
 }
 
 bool TextFile::sync() {
-    if (fd_ < 0 || !writing_) return fd_ >= 0 && !failed_;
-    if (flush() && ::fsync(fd_) != 0) fail(errno);
+    if (!fd_.is_open() || !writing_) return fd_.is_open() && !failed_;
+    if (flush() && !sync_to_disk(fd_.get())) fail(errno);
     return !failed_;
 }
 
 bool TextFile::end_here() {
-    if (fd_ < 0 || !writing_) return false;
-    if (flush() && ::ftruncate(fd_, position_) != 0) fail(errno);
+    if (!fd_.is_open() || !writing_) return false;
+    if (flush() && !truncate_to(fd_.get(), position_)) fail(errno);
     return !failed_;
 }
 
 bool TextFile::close() {
-    if (fd_ < 0) return true;
+    if (!fd_.is_open()) return true;
     if (writing_) flush();
-    if (::close(fd_) != 0 && writing_) fail(errno);
-    fd_ = -1;
+    if (!fd_.close() && writing_) fail(errno);
     bool ok = !failed_;
     failed_ = false;
     writing_ = false;

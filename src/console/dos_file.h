@@ -9,6 +9,7 @@
 class EncodingDetector;
 
 #include "console/content_hash.h"
+#include "host/descriptor.h"
 
 // The byte that ends a DOS text file for a reader.
 inline constexpr char kEndOfText = 0x1A;
@@ -48,8 +49,8 @@ class TextFile {
     bool open_over(int directory, const char* name);
     // What was written, read again from its start: the file becomes one open for reading.
     bool read_written();
-    bool is_open() const { return fd_ >= 0; }
-    int descriptor() const { return fd_; }
+    bool is_open() const { return fd_.is_open(); }
+    int descriptor() const { return fd_.get(); }
     // The file's identity when it was opened, and as it is now (false when it cannot be had).
     const FileIdentity& opened_identity() const { return identity_; }
     bool identity_now(FileIdentity& identity) const;
@@ -102,13 +103,13 @@ class TextFile {
     bool close();
 
   private:
-    void adopt(int fd, bool writing);
+    void adopt(Descriptor fd, bool writing);
     bool fill();
     bool flush();
     void watched();
     void fail(int error);
 
-    int fd_ = -1;
+    Descriptor fd_;
     bool writing_ = false;
     FileIdentity identity_;
     int error_ = 0;

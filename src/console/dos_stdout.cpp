@@ -8,7 +8,7 @@
 #include "charset/charset.h"
 #include "charset/visible_controls.h"
 #include "console/dos_sys.h"
-#include "console/standard_streams.h"
+#include "host/standard_streams.h"
 
 int dos_printf(const char* format, ...) {
     char small[1024];

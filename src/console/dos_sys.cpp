@@ -1,17 +1,16 @@
 #include "console/dos_sys.h"
 
-#include <dirent.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "charset/argument_charset.h"
 #include "console/backend.h"
+#include "host/directory.h"
+#include "host/file.h"
+#include "host/process.h"
 #include "machine/input_queue.h"
 #include "machine/mouse_driver.h"
 
@@ -55,11 +54,9 @@ bool dos_match(const char* pattern, const char* name) {
     return wildcard_match(std::string(pattern, length - 2).c_str(), name);
 }
 
-sigset_t signals_before_deferral;
-
 bool is_regular_file(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    FileStatus status;
+    return file_status(path.c_str(), status) && status.kind == FileKind::regular;
 }
 
 }  // namespace
@@ -73,7 +70,8 @@ int dos_system(const char* command) {
 bool command_not_started(int status) {
     if (status == -1) return true;
     // The shell's own answers: 127 not found, 126 found but not runnable.
-    return WIFEXITED(status) && (WEXITSTATUS(status) == 127 || WEXITSTATUS(status) == 126);
+    const std::optional<int> exited = exit_status(status);
+    return exited == 127 || exited == 126;
 }
 
 int _dos_findfirst(const char* path, int, find_t* found) {
@@ -85,18 +83,14 @@ int _dos_findfirst(const char* path, int, find_t* found) {
         return 0;
     }
     std::string dir = slash ? std::string(path, slash + 1) : std::string();
-    DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!listing) return -1;
     int result = -1;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (dos_match(last, entry->d_name) && is_regular_file(dir + entry->d_name)) {
-            if (found) copy_cut(found->name, kMaxFile, entry->d_name, std::strlen(entry->d_name));
-            result = 0;
-            break;
-        }
-    }
-    ::closedir(listing);
-    return result;
+    const bool listed = for_each_entry(dir.empty() ? "." : dir.c_str(), [&](const char* name) {
+        if (!dos_match(last, name) || !is_regular_file(dir + name)) return false;
+        if (found) copy_cut(found->name, kMaxFile, name, std::strlen(name));
+        result = 0;
+        return true;
+    });
+    return listed ? result : -1;
 }
 
 void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
@@ -114,36 +108,6 @@ void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
 void dos_exit(int status) {
     console_backend().end_run(status & 0xFF);
     std::abort();  // a backend that came back from end_run
-}
-
-namespace {
-
-// The signals the terminal backend ends the run with; the faults a program causes itself are
-// not held back.
-sigset_t ending_signals() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                              SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ})
-        sigaddset(&ending, signal_number);
-    return ending;
-}
-
-}  // namespace
-
-EndingSignalsDeferred::EndingSignalsDeferred() {
-    const sigset_t ending = ending_signals();
-    sigprocmask(SIG_BLOCK, &ending, &signals_before_deferral);
-}
-
-EndingSignalsDeferred::~EndingSignalsDeferred() {
-    sigprocmask(SIG_SETMASK, &signals_before_deferral, nullptr);
-}
-
-void EndingSignalsDeferred::let_through() {
-    const sigset_t ending = ending_signals();
-    sigprocmask(SIG_SETMASK, &signals_before_deferral, nullptr);
-    sigprocmask(SIG_BLOCK, &ending, nullptr);
 }
 
 std::string system_error_text(int error) {

@@ -29,19 +29,6 @@ void fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
 // an interrupted command.
 inline constexpr int kInterruptStatus = 130;
 
-// While one lives, the signals that would end the run (interrupt, hang-up, termination ...)
-// wait: a change of a file under way is finished or undone before the run ends. Not nested.
-class EndingSignalsDeferred {
-  public:
-    EndingSignalsDeferred();
-    ~EndingSignalsDeferred();
-    // Lets a signal that waits through for a moment, while nothing is under way (waiting for
-    // another run), and holds them back again.
-    void let_through();
-    EndingSignalsDeferred(const EndingSignalsDeferred&) = delete;
-    EndingSignalsDeferred& operator=(const EndingSignalsDeferred&) = delete;
-};
-
 // The C library's text for an error number, in the locale's language where it has one, as
 // Shift-JIS for the screen.
 std::string system_error_text(int error);

@@ -1,13 +1,12 @@
 #include "console/messages.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "charset/charset.h"
 #include "charset/sjis_literal.h"
+#include "host/file.h"
 
 std::string locale_text(LocaleText text) {
     std::string shown;
@@ -26,9 +25,10 @@ void write_message(const std::string& subject, const std::string& reason) {
 std::string file_failure_reason(const char* path, int error) {
     // The locale is set before the C library is asked for its words.
     locale_charset_name();
-    struct stat info;
+    FileStatus status;
     // The file opened, but a pipe or a device cannot go back to a line's position.
-    if (::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+    if (file_status(path, status) && status.kind != FileKind::regular &&
+        status.kind != FileKind::directory)
         return locale_text(
             {"通常のファイルではありません（パイプやデバイスはメニューにできません）"_sj,
              "not a regular file (a pipe or a device cannot be a menu)"});

@@ -1,20 +1,17 @@
 #include "edit/replace_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
-#include "console/dos_sys.h"
 #include "console/file_stem.h"
-#include "edit/file_identity.h"
+#include "host/clock.h"
+#include "host/directory.h"
+#include "host/file.h"
+#include "host/file_identity.h"
+#include "host/signals.h"
 #include "menu/model.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +20,7 @@ namespace {
 
 // The mode of a copy kept while the data file is written over: this user's alone, and without
 // any write bit, which no temporary file of a rename has (the data file it copies has one).
-constexpr mode_t kCopyMode = 0400;
+constexpr unsigned kCopyMode = 0400;
 
 bool same_file(const FileIdentity& one, const FileIdentity& other) {
     return one.device == other.device && one.inode == other.inode;
@@ -31,10 +28,10 @@ bool same_file(const FileIdentity& one, const FileIdentity& other) {
 
 // True when `name` in the target's directory is the file `file` has open.
 bool names(const RewriteTarget& target, const std::string& name, const TextFile& file) {
-    struct stat named;
-    return ::fstatat(target.directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_dev == file.opened_identity().device &&
-           named.st_ino == file.opened_identity().inode;
+    FileStatus named;
+    return entry_status(target.directory.get(), name.c_str(), named) &&
+           named.device == file.opened_identity().device &&
+           named.inode == file.opened_identity().inode;
 }
 
 // The rest of `from`, every byte as it is, to `to`; false when a read or a write failed.
@@ -46,51 +43,27 @@ bool copy_rest(TextFile& from, TextFile& to) {
     return from.error() == 0 && to.error() == 0;
 }
 
-// Makes a new or removed name in the directory survive a crash.
-bool sync_directory(const RewriteTarget& target) {
-    return ::fsync(target.directory) == 0 || errno == EBADF;  // opened for lookups only
-}
-
 enum class Found { gone, removed, in_use, other };
-
-long long monotonic_ms() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
 
 // A temporary file nobody holds locked was left by a run that ended before it could remove it;
 // a copy of a file that was being written over may be the only whole content left, and stays.
 Found remove_if_stale(const RewriteTarget& target) {
+    const int directory = target.directory.get();
     const char* name = target.temporary.c_str();
-    const int fd = ::openat(target.directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? Found::gone : Found::other;
-    struct stat held;
-    struct stat named;
-    Found found = Found::other;
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            found = Found::in_use;
-        } else if ((held.st_mode & 07777) == kCopyMode) {
-            found = Found::other;
-        } else if (::fstatat(target.directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
-            found = Found::gone;
-        } else if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-            found = ::unlinkat(target.directory, name, 0) == 0 || errno == ENOENT ? Found::removed
-                                                                                  : Found::other;
-        } else {
-            found = Found::gone;  // replaced meanwhile: look again
-        }
-    }
-    ::close(fd);
-    return found;
+    const Descriptor fd = open_to_read_at(directory, name);
+    if (!fd.is_open()) return errno == ENOENT ? Found::gone : Found::other;
+    FileStatus held;
+    FileStatus named;
+    if (!descriptor_status(fd.get(), held) || held.kind != FileKind::regular) return Found::other;
+    if (!lock_exclusive(fd.get(), 0) && errno == EWOULDBLOCK) return Found::in_use;
+    if (held.mode == kCopyMode) return Found::other;
+    if (!entry_status(directory, name, named)) return Found::gone;
+    if (named.device != held.device || named.inode != held.inode)
+        return Found::gone;  // replaced meanwhile: look again
+    return remove_at(directory, name) || errno == ENOENT ? Found::removed : Found::other;
 }
 
 }  // namespace
-
-RewriteTarget::~RewriteTarget() {
-    if (directory >= 0) ::close(directory);
-}
 
 std::string temporary_name(const std::string& file_name) {
     std::string name = file_name.substr(0, file_stem_length(file_name)) + ".$$$";
@@ -107,23 +80,20 @@ bool find_rewrite_target(const char* data_file, RewriteTarget& target) {
         errno = error.value();
         return false;
     }
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return false;
-    if (!S_ISREG(info.st_mode)) {
+    FileStatus status;
+    if (!file_status(path.c_str(), status)) return false;
+    if (status.kind != FileKind::regular) {
         errno = EINVAL;
         return false;
     }
     // A file marked read-only is not replaced, even by a user the mark does not bind.
-    if ((info.st_mode & 0222) == 0) {
+    if ((status.mode & 0222) == 0) {
         errno = EACCES;
         return false;
     }
-    if (::access(path.c_str(), W_OK) != 0) return false;
-    const fs::path directory = path.parent_path();
-    target.directory = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (target.directory < 0 && errno == EACCES)
-        target.directory = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (target.directory < 0) return false;
+    if (!can_write(path.c_str())) return false;
+    target.directory = open_directory(path.parent_path().c_str());
+    if (!target.directory.is_open()) return false;
     target.path = path.string();
     target.name = path.filename().string();
     target.temporary = temporary_name(target.name);
@@ -132,9 +102,9 @@ bool find_rewrite_target(const char* data_file, RewriteTarget& target) {
 
 bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms,
                      EndingSignalsDeferred& deferred) {
-    const long long deadline = monotonic_ms() + wait_ms;
+    const std::int64_t deadline = monotonic_ms() + wait_ms;
     for (;;) {
-        if (out.create_new(target.directory, target.temporary.c_str(), 0600)) {
+        if (out.create_new(target.directory.get(), target.temporary.c_str(), 0600)) {
             // Another run may have taken the new file for a stale one before the lock was in
             // place and removed it: then it is made again.
             if (out.lock_exclusive(0) && names(target, target.temporary, out)) return true;
@@ -157,8 +127,7 @@ bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms,
             }
             if (found == Found::in_use) {
                 deferred.let_through();
-                const timespec pause{0, 2000000};
-                ::nanosleep(&pause, nullptr);
+                pause_ms(2);
             }
         }
     }
@@ -169,16 +138,16 @@ FileRewrite::~FileRewrite() {
     // A data file that cannot get its old content back keeps the copy beside it.
     if (written_over_ && !restore()) return;
     if (names(target_, target_.temporary, copy_))
-        ::unlinkat(target_.directory, target_.temporary.c_str(), 0);
+        remove_at(target_.directory.get(), target_.temporary.c_str());
 }
 
 FileRewrite::Start FileRewrite::start(const LoadedContent& loaded, int wait_ms,
                                       EndingSignalsDeferred& deferred) {
     if (!claim_temporary(target_, copy_, wait_ms, deferred)) return Start::failed;
-    struct stat info;
-    if (::fstat(in_.descriptor(), &info) != 0) return Start::failed;
-    mode_ = info.st_mode & 07777;
-    if (info.st_nlink == 1 && give_identity(in_.descriptor(), copy_.descriptor()))
+    FileStatus status;
+    if (!descriptor_status(in_.descriptor(), status)) return Start::failed;
+    mode_ = status.mode;
+    if (status.links == 1 && give_identity(in_.descriptor(), copy_.descriptor()))
         return Start::ready;
     in_place_ = true;
     return write_over(loaded);
@@ -186,7 +155,7 @@ FileRewrite::Start FileRewrite::start(const LoadedContent& loaded, int wait_ms,
 
 FileRewrite::Start FileRewrite::write_over(const LoadedContent& loaded) {
     // Whatever of the identity the copy took, it is readable by this user alone.
-    if (::fchmod(copy_.descriptor(), 0600) != 0) return Start::failed;
+    if (!set_mode(copy_.descriptor(), 0600)) return Start::failed;
     if (!copy_rest(in_, copy_)) {
         errno = in_.error() != 0 ? in_.error() : copy_.error();
         return Start::failed;
@@ -200,12 +169,13 @@ FileRewrite::Start FileRewrite::write_over(const LoadedContent& loaded) {
         return Start::failed;
     }
     // From here on the copy is whole: the mark tells a later run to leave it alone.
-    if (::fchmod(copy_.descriptor(), kCopyMode) != 0 || !sync_directory(target_) ||
+    if (!set_mode(copy_.descriptor(), kCopyMode) || !sync_directory(target_.directory.get()) ||
         !copy_.read_written())
         return Start::failed;
     FileIdentity now;
     if (!in_.identity_now(now) || now != in_.opened_identity()) return Start::changed;
-    if (!in_place_file_.open_over(target_.directory, target_.name.c_str())) return Start::failed;
+    if (!in_place_file_.open_over(target_.directory.get(), target_.name.c_str()))
+        return Start::failed;
     if (!same_file(in_place_file_.opened_identity(), now)) {
         errno = ENOENT;  // another file by the name now
         return Start::failed;
@@ -224,7 +194,7 @@ bool FileRewrite::sync() {
         return false;
     }
     if (in_place_) {
-        ::fchmod(written.descriptor(), mode_);
+        set_mode(written.descriptor(), mode_);
     } else if (!give_identity(in_.descriptor(), written.descriptor())) {
         errno = EPERM;
         return false;
@@ -242,7 +212,7 @@ bool FileRewrite::finish() {
         written_over_ = false;
         finished_ = true;
         if (names(target_, target_.temporary, copy_))
-            ::unlinkat(target_.directory, target_.temporary.c_str(), 0);
+            remove_at(target_.directory.get(), target_.temporary.c_str());
         return true;
     }
     // The names are the two files still, right before the one step that swaps them.
@@ -254,25 +224,25 @@ bool FileRewrite::finish() {
         errno = EEXIST;
         return false;
     }
-    const int dir = target_.directory;
+    const int dir = target_.directory.get();
     const char* temporary = target_.temporary.c_str();
     const char* name = target_.name.c_str();
     // An exchange, checked afterwards, is safe where a rename checked before would leave a
     // moment in which another user could swap the temporary file for a link of his.
-    if (::renameat2(dir, temporary, dir, name, RENAME_EXCHANGE) == 0) {
+    if (exchange_at(dir, temporary, name)) {
         if (!names(target_, target_.name, copy_)) {
-            ::renameat2(dir, temporary, dir, name, RENAME_EXCHANGE);
+            exchange_at(dir, temporary, name);
             errno = EEXIST;
             return false;
         }
-        if (names(target_, target_.temporary, in_)) ::unlinkat(dir, temporary, 0);
-    } else if (errno != EINVAL || ::renameat(dir, temporary, dir, name) != 0) {
+        if (names(target_, target_.temporary, in_)) remove_at(dir, temporary);
+    } else if (errno != EINVAL || !rename_at(dir, temporary, name)) {
         return false;  // EINVAL: a file system without exchange, which renames alone
     }
     finished_ = true;
     // The new content is in place; syncing the directory only makes the new name survive a
     // crash, so its failure does not undo the change.
-    sync_directory(target_);
+    sync_directory(dir);
     return true;
 }
 
@@ -280,7 +250,8 @@ bool FileRewrite::finish() {
 bool FileRewrite::restore() {
     in_place_file_.close();
     TextFile over;
-    if (!over.open_over(target_.directory, target_.name.c_str()) || !copy_.setpos(0)) return false;
+    if (!over.open_over(target_.directory.get(), target_.name.c_str()) || !copy_.setpos(0))
+        return false;
     return same_file(over.opened_identity(), in_.opened_identity()) && copy_rest(copy_, over) &&
            over.end_here() && over.sync() && over.close();
 }

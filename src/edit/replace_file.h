@@ -6,22 +6,18 @@
 #include <string>
 
 #include "console/dos_file.h"
+#include "host/descriptor.h"
 
 class EndingSignalsDeferred;
 struct LoadedContent;
 
 struct RewriteTarget {
-    RewriteTarget() = default;
-    RewriteTarget(const RewriteTarget&) = delete;
-    RewriteTarget& operator=(const RewriteTarget&) = delete;
-    ~RewriteTarget();
-
     std::string path;       // the data file with every symbolic link resolved
     std::string name;       // its name in `directory`
     std::string temporary;  // beside it: the name up to its first dot, then ".$$$"
     // The data file's directory, held open: once the rewrite has begun, no name is looked up
     // along a path again, which another user could have turned into a symbolic link meanwhile.
-    int directory = -1;
+    Descriptor directory;
 };
 
 // The temporary file's name for a file name: up to its first dot (not the leading dot of a

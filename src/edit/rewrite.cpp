@@ -13,6 +13,7 @@
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
 #include "edit/replace_file.h"
+#include "host/signals.h"
 #include "input/mymouse.h"
 #include "menu/file_text.h"
 #include "menu/model.h"

@@ -4,7 +4,6 @@
 #include "machine/dos_kernel.h"
 #include "machine/dos_machine.h"
 #include "machine/dos_pc98_bios.h"
-#include "machine/host_input_method.h"
 
 namespace {
 
@@ -17,7 +16,6 @@ void dos_machine_reset() {
     dos_devices_reset();
     pc98_bios_reset();
     dos_kernel_reset();
-    host_input_method_reset();
     booted = true;
 }
 

@@ -1,7 +1,5 @@
 #include "machine/dos_device.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/descriptor.h"
 #include "machine/dos_machine.h"
 
 namespace {
@@ -94,5 +93,5 @@ void dos_devices_reset() {
     Devices& d = devices();
     d = Devices{};
     // A terminal is the console device; anything else (a file, a pipe) reads as a file.
-    if (isatty(0)) set_standard_input(kDeviceIsCharacter | kDeviceIsStandardInput);
+    if (is_terminal(0)) set_standard_input(kDeviceIsCharacter | kDeviceIsStandardInput);
 }

@@ -1,6 +1,6 @@
 // zel: a two-level menu selector. Start-up, then the menu on the terminal until a choice.
 #include "console/dos_sys.h"
-#include "console/standard_streams.h"
+#include "host/standard_streams.h"
 #include "run/main_loop.h"
 #include "run/messages.h"
 #include "run/platform.h"

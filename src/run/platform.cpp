@@ -1,8 +1,8 @@
 #include "run/platform.h"
 
 #include "console/backend.h"
+#include "desktop/host_input_method.h"
 #include "machine/boot.h"
-#include "machine/host_input_method.h"
 #include "machine/mouse_driver.h"
 #include "screen/search_menu.h"
 #include "terminal/modes.h"

@@ -10,10 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-long monotonic_ms() {
-    return monotonic_us() / 1000;
-}
-
 long monotonic_us() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);

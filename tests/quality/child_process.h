@@ -6,8 +6,9 @@
 
 #include <functional>
 
-// The monotonic clock (<chrono> holds text the system's charset cannot).
-long monotonic_ms();
+#include "host/clock.h"
+
+// The monotonic clock in microseconds (<chrono> holds text the system's charset cannot).
 long monotonic_us();
 
 // Starts `body` in a child; its result (0-255) becomes the child's exit status. An exception

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "input/fep_stand_in.h"
+#include "desktop/fep_stand_in.h"
 #include "support/test_support.h"
 #include "tmux/tmux_harness.h"
 

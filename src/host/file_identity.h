@@ -1,4 +1,4 @@
-// What makes the data file the same file to its users besides its content: owner, group, mode,
+// What makes a file the same file to its users besides its content: owner, group, mode,
 // ACL, extended attributes (the security label among them).
 #pragma once
 

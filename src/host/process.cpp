@@ -1,4 +1,4 @@
-#include "machine/host_controller.h"
+#include "host/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,27 +7,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
 #include <cerrno>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
-// Far more than any controller prints (ibus lists a few hundred engines in some 20 KB); an answer
-// that does not fit is taken as none, never as a cut list.
-constexpr std::size_t kAnswerRoom = 64 * 1024;
-constexpr std::size_t kMostArguments = 6;
+using Clock = std::chrono::steady_clock;
 
-int remaining_ms(HostClock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - HostClock::now());
+int remaining_ms(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Reads what the controller writes until it closes its end or the deadline passes; `fits` tells
-// whether all of it fitted in kAnswerRoom.
-std::string read_answer(int fd, HostClock::time_point deadline, bool& closed, bool& fits) {
+// Reads what the program writes until it closes its end or the deadline passes; `fits` tells
+// whether all of it fitted in `most_bytes`.
+std::string read_answer(int fd, Clock::time_point deadline, std::size_t most_bytes, bool& closed,
+                        bool& fits) {
     std::string answer;
     closed = false;
     fits = true;
@@ -41,7 +38,7 @@ std::string read_answer(int fd, HostClock::time_point deadline, bool& closed, bo
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             closed = true;
-        } else if (answer.size() + static_cast<std::size_t>(got) <= kAnswerRoom) {
+        } else if (answer.size() + static_cast<std::size_t>(got) <= most_bytes) {
             answer.append(chunk, static_cast<std::size_t>(got));
         } else {
             fits = false;
@@ -50,11 +47,11 @@ std::string read_answer(int fd, HostClock::time_point deadline, bool& closed, bo
     return answer;
 }
 
-// Waits for the controller to end before the deadline. One that does not, or that left
-// something behind holding its output open, is killed with its whole process group while its
-// own process is still unreaped, so that the group's number cannot have passed to another.
-// True when it ended by itself with status 0.
-bool reap(pid_t pid, HostClock::time_point deadline, bool output_closed) {
+// Waits for the program to end before the deadline. One that does not, or that left something
+// behind holding its output open, is killed with its whole process group while its own process
+// is still unreaped, so that the group's number cannot have passed to another. True when it
+// ended by itself with status 0.
+bool reap(pid_t pid, Clock::time_point deadline, bool output_closed) {
     bool ended = false;
     for (;;) {
         siginfo_t info{};
@@ -72,35 +69,15 @@ bool reap(pid_t pid, HostClock::time_point deadline, bool output_closed) {
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace
-
-namespace {
-std::atomic<int> answer_ms{kControllerAnswerMs};
-}  // namespace
-
-HostClock::time_point answer_deadline() {
-    return HostClock::now() + std::chrono::milliseconds(answer_ms.load());
-}
-
-void set_controller_answer_ms(int ms) {
-    answer_ms = ms > 0 ? ms : kControllerAnswerMs;
-}
-
-std::optional<std::string> run_controller(const char* program,
-                                          std::initializer_list<const char*> arguments,
-                                          HostClock::time_point deadline) {
-    std::array<char*, kMostArguments + 2> argv{const_cast<char*>(program)};
-    // Past the bound nothing more is started: a quick answer read by a thread that was kept
-    // waiting would otherwise stretch the bound.
-    if (arguments.size() > kMostArguments || remaining_ms(deadline) == 0) return std::nullopt;
-    std::size_t n = 1;
-    for (const char* argument : arguments) argv[n++] = const_cast<char*>(argument);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+// Started with its output into `out`, or -1.
+pid_t spawn_into(int out, const char* program, std::initializer_list<const char*> arguments) {
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, out[1], 1);
+    posix_spawn_file_actions_adddup2(&files, out, 1);
     posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -118,22 +95,38 @@ std::optional<std::string> run_controller(const char* program,
     int failed = posix_spawnp(&pid, program, &files, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
+    return failed == 0 ? pid : -1;
+}
+
+}  // namespace
+
+std::optional<int> exit_status(int wait_status) {
+    if (!WIFEXITED(wait_status)) return std::nullopt;
+    return WEXITSTATUS(wait_status);
+}
+
+std::uint32_t user_id() {
+    return ::getuid();
+}
+
+std::optional<std::string> run_for_output(const char* program,
+                                          std::initializer_list<const char*> arguments,
+                                          Clock::time_point deadline, std::size_t most_bytes) {
+    // Past the bound nothing more is started: a quick answer read by a thread that was kept
+    // waiting would otherwise stretch the bound.
+    if (remaining_ms(deadline) == 0) return std::nullopt;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t pid = spawn_into(out[1], program, arguments);
     close(out[1]);
-    if (failed != 0) {
+    if (pid < 0) {
         close(out[0]);
         return std::nullopt;
     }
     bool closed = false;
     bool fits = true;
-    std::string answer = read_answer(out[0], deadline, closed, fits);
+    std::string answer = read_answer(out[0], deadline, most_bytes, closed, fits);
     close(out[0]);
     if (!reap(pid, deadline, closed) || !closed || !fits) return std::nullopt;
     return answer;
-}
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n";
-    std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }

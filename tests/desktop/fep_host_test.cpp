@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/fep_stand_in.h"
+#include "desktop/host_framework.h"
+#include "desktop/host_input_method.h"
 #include "edit/edit_commands.h"
 #include "input/fep.h"
 #include "input/fep_drivers.h"
-#include "input/fep_stand_in.h"
 #include "input/mymouse.h"
-#include "machine/host_framework.h"
-#include "machine/host_input_method.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "support/test_support.h"

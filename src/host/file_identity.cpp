@@ -1,4 +1,4 @@
-#include "edit/file_identity.h"
+#include "host/file_identity.h"
 
 #include <acl/libacl.h>
 #include <sys/acl.h>

@@ -1,8 +1,4 @@
-#include "machine/host_input_method.h"
-
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
+#include "desktop/host_input_method.h"
 
 #include <algorithm>
 #include <array>
@@ -17,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/host_controller.h"
+#include "desktop/host_framework.h"
+#include "host/descriptor.h"
+#include "host/signals.h"
 #include "machine/dos_device.h"
 #include "machine/dos_machine.h"
 #include "machine/dos_msknj.h"
-#include "machine/host_controller.h"
-#include "machine/host_framework.h"
 
 namespace {
 
@@ -281,12 +279,7 @@ void work(Session session) {
 // Signals belong to the program's thread: the worker blocks them all, and its controllers get
 // a mask and defaults of their own.
 void start_worker(Session session) {
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    agent.worker = std::thread(work, std::move(session));
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    with_all_signals_blocked([&session] { agent.worker = std::thread(work, std::move(session)); });
 }
 
 // Ends the worker once it has done what was asked of it, or, with `drop`, what it is doing.
@@ -398,7 +391,8 @@ void host_input_method_reset() {
 }
 
 bool offer_host_input_method() {
-    if (!host_session_visible(isatty(0), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")))
+    if (!host_session_visible(is_terminal(0), std::getenv("DISPLAY"),
+                              std::getenv("WAYLAND_DISPLAY")))
         return false;
     return install_host_input_method();
 }

@@ -1,14 +1,12 @@
-#include "machine/host_framework.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "desktop/host_framework.h"
 
 #include <cstdlib>
 #include <string_view>
 
-#include "machine/host_controller.h"
+#include "desktop/host_controller.h"
+#include "host/directory.h"
+#include "host/file.h"
+#include "host/process.h"
 
 namespace {
 
@@ -51,28 +49,22 @@ std::string_view xim_name(std::string_view modifiers) {
 
 // What the daemon's process is called: the first line of /proc/PID/comm.
 bool daemon_is_running(std::string_view daemon) {
-    DIR* processes = opendir("/proc");
-    if (!processes) return false;
-    const uid_t user = getuid();
+    const std::uint32_t user = user_id();
     bool found = false;
-    while (dirent* entry = readdir(processes)) {
-        std::string_view pid = entry->d_name;
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos) continue;
-        struct stat owner;
-        if (fstatat(dirfd(processes), entry->d_name, &owner, 0) != 0 || owner.st_uid != user)
-            continue;
-        std::string comm_path = std::string("/proc/") + entry->d_name + "/comm";
-        int fd = open(comm_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
+    for_each_entry("/proc", [&](const char* entry) {
+        std::string_view pid = entry;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        const std::string process = std::string("/proc/") + entry;
+        FileStatus owner;
+        if (!file_status(process.c_str(), owner) || owner.owner != user) return false;
+        const Descriptor comm = open_to_read((process + "/comm").c_str());
+        if (!comm.is_open()) return false;
         char name[32];
-        ssize_t got = read(fd, name, sizeof name);
-        close(fd);
-        if (got > 0 && trimmed(std::string_view(name, static_cast<std::size_t>(got))) == daemon) {
-            found = true;
-            break;
-        }
-    }
-    closedir(processes);
+        const std::ptrdiff_t got = read_some(comm.get(), name, sizeof name);
+        found = got > 0 && trimmed(std::string_view(name, static_cast<std::size_t>(got))) == daemon;
+        return found;
+    });
     return found;
 }
 
@@ -125,8 +117,8 @@ std::optional<std::string> session_bus_address(const char* bus_address, const ch
     }
     if (!runtime_dir || *runtime_dir != '/') return std::nullopt;
     std::string socket = std::string(runtime_dir) + "/bus";
-    struct stat node;
-    if (stat(socket.c_str(), &node) != 0 || !S_ISSOCK(node.st_mode)) return std::nullopt;
+    FileStatus node;
+    if (!file_status(socket.c_str(), node) || node.kind != FileKind::socket) return std::nullopt;
     return "unix:path=" + socket;
 }
 

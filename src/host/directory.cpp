@@ -1,0 +1,40 @@
+#include "host/directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+Descriptor open_directory(const char* path) {
+    Descriptor directory(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.is_open() && errno == EACCES)
+        directory = Descriptor(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return directory;
+}
+
+bool sync_directory(int directory) {
+    return ::fsync(directory) == 0 || errno == EBADF;
+}
+
+bool remove_at(int directory, const char* name) {
+    return ::unlinkat(directory, name, 0) == 0;
+}
+
+bool exchange_at(int directory, const char* one, const char* other) {
+    return ::renameat2(directory, one, directory, other, RENAME_EXCHANGE) == 0;
+}
+
+bool rename_at(int directory, const char* from, const char* to) {
+    return ::renameat(directory, from, directory, to) == 0;
+}
+
+bool for_each_entry(const char* path, const std::function<bool(const char* name)>& each) {
+    DIR* listing = ::opendir(path);
+    if (!listing) return false;
+    while (const dirent* entry = ::readdir(listing))
+        if (each(entry->d_name)) break;
+    ::closedir(listing);
+    return true;
+}

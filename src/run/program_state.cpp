@@ -1,0 +1,28 @@
+#include "run/program_state.h"
+
+#include "console/backend.h"
+#include "desktop/host_input_method.h"
+#include "input/fep.h"
+#include "input/mymouse.h"
+#include "machine/boot.h"
+#include "machine/mouse_driver.h"
+#include "menu/model.h"
+#include "screen/do_loop.h"
+
+void reset_program_state() {
+    remove_mouse_driver();
+    dos_machine_reset();
+    host_input_method_reset();
+    fep_unload();
+    set_console_backend(nullptr);
+    console_screen() = ScreenBuffer{};
+    menu = Menu{};
+    edit_commands() = EditCommands{};
+    reg = REGPACK{};
+    mouse_present = FALSE;
+    mouse_CursorLevel = 0;
+    eventX = eventY = event_Buttons = 0;
+    event_happened = FALSE;
+    X_Motions = Y_Motions = 0;
+    Last_Mask = 0;
+}
