@@ -3,6 +3,13 @@
 // status, the data file and the screen are the same. The field editor is left out: it tells a
 // double click by the time between the clicks.
 //
+// The fast delivery keeps apart what an INT 33h driver reports differently when one read takes
+// it together: it sums the motion between two reads, putting the pointer somewhere overrides
+// the motion not yet read, and the buttons are those that stand at the read. So a move comes
+// alone unless a wheel notch is right before it (the motion behind a notch waits until the
+// pointer is put home), and a change of one button does not come right behind a change of
+// another. Everything else comes as fast as the gap says.
+//
 // Input (FuzzedDataProvider): the data file, the gap (0 to 100 ms), whether a read takes all
 // that is due, then steps: key bytes as getch gives them, a press, a release, a pointer move,
 // a wheel notch.
@@ -50,21 +57,54 @@ std::vector<Step> read_steps(FuzzedDataProvider& input) {
     return steps;
 }
 
-void play(const std::vector<Step>& steps, HeadlessConsole& console) {
-    // The field editor's double click is a matter of time, not of order.
-    edit_commands().edit_line = nullptr;
+bool is_button_change(const Step& step) {
+    return step.kind == Step::Kind::press || step.kind == Step::Kind::release;
+}
+
+// The buttons left down are let go, then Enter and Esc end most runs at once instead of after
+// a minute of virtual time.
+void add_ending(std::vector<Step>& steps) {
     int held = 0;
     for (const Step& step : steps) {
+        if (step.kind == Step::Kind::press) held |= step.value;
+        if (step.kind == Step::Kind::release) held &= ~step.value;
+    }
+    for (int button : {1, 2, 4})
+        if (held & button) steps.push_back(Step{Step::Kind::release, {}, button, 1, 1});
+    steps.push_back(Step{Step::Kind::keys, "\r\r\r\x1b\x1b", 0, 1, 1});
+}
+
+// Whether the driver may report step k otherwise when one read takes it with the steps before
+// it. Keys between two button changes do not keep them apart: a loop that waits for a release
+// reads the mouse past them.
+bool comes_alone(const std::vector<Step>& steps, std::size_t k) {
+    if (k == 0) return false;
+    const Step& step = steps[k];
+    if (step.kind == Step::Kind::move)
+        return steps[k - 1].kind != Step::Kind::wheel_up &&
+               steps[k - 1].kind != Step::Kind::wheel_down;
+    if (!is_button_change(step)) return false;
+    for (std::size_t before = k; before-- > 0;) {
+        if (steps[before].kind == Step::Kind::keys) continue;
+        return is_button_change(steps[before]) && steps[before].value != step.value;
+    }
+    return false;
+}
+
+void play(const std::vector<Step>& steps, bool keep_apart, HeadlessConsole& console) {
+    // The field editor's double click is a matter of time, not of order.
+    edit_commands().edit_line = nullptr;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        if (keep_apart && comes_alone(steps, k)) console.pause(kSlowDelivery.gap);
+        const Step& step = steps[k];
         switch (step.kind) {
             case Step::Kind::keys:
                 console.keys(step.bytes);
                 break;
             case Step::Kind::press:
-                held |= step.value;
                 console.press(step.value);
                 break;
             case Step::Kind::release:
-                held &= ~step.value;
                 console.release(step.value);
                 break;
             case Step::Kind::move:
@@ -78,17 +118,15 @@ void play(const std::vector<Step>& steps, HeadlessConsole& console) {
                 break;
         }
     }
-    for (int button : {1, 2, 4})
-        if (held & button) console.release(button);
-    // Enter and Esc end most runs at once instead of after a minute of virtual time.
-    console.keys("\r\r\r\x1b\x1b");
 }
 
 std::string describe(const std::vector<Step>& steps) {
     static const char* const kNames[] = {"keys", "press",    "release",
                                          "move", "wheel up", "wheel down"};
     std::string text;
-    for (const Step& step : steps) {
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const Step& step = steps[k];
+        if (comes_alone(steps, k)) text += "(alone) ";
         text += kNames[static_cast<int>(step.kind)];
         if (step.kind == Step::Kind::keys) text += " " + escaped(step.bytes);
         if (step.kind == Step::Kind::press || step.kind == Step::Kind::release)
@@ -107,12 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = input.ConsumeRandomLengthString(1024);
     const Timing timing{"fuzzed", input.ConsumeIntegralInRange<unsigned>(0, 100),
                         input.ConsumeBool()};
-    const std::vector<Step> steps = read_steps(input);
-    const InputScript script = [&steps](HeadlessConsole& console) { play(steps, console); };
+    std::vector<Step> steps = read_steps(input);
+    add_ending(steps);
+    const InputScript each_alone = [&steps](HeadlessConsole& c) { play(steps, false, c); };
+    const InputScript kept_apart = [&steps](HeadlessConsole& c) { play(steps, true, c); };
     const std::string& path = scratch_path("timing.dat");
     const std::string& out = scratch_path("timing.out");
-    const RunResult slow = run_with_timing(path, file, script, kSlowDelivery, out);
-    const RunResult fast = run_with_timing(path, file, script, timing, out);
+    const RunResult slow = run_with_timing(path, file, each_alone, kSlowDelivery, out);
+    const RunResult fast = run_with_timing(path, file, kept_apart, timing, out);
     FUZZ_CHECK(fast == slow, "gap " + std::to_string(timing.gap) +
                                  (timing.whole_reads ? " in whole reads" : "") +
                                  "\nsteps: " + describe(steps) + "\nslow: " + describe(slow) +
