@@ -11,8 +11,8 @@
 // another. Everything else comes as fast as the gap says.
 //
 // Input (FuzzedDataProvider): the data file, the gap (0 to 100 ms), whether a read takes all
-// that is due, then steps: key bytes as getch gives them, a press, a release, a pointer move,
-// a wheel notch.
+// that is due, then steps: key bytes as getch gives them (whole keys), a press, a release, a
+// pointer move, a wheel notch.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/charset.h"
 #include "edit/edit_commands.h"
 #include "screen/do_loop.h"
 #include "support/fuzz_support.h"
@@ -35,13 +36,27 @@ struct Step {
     int row = 1;
 };
 
+// A terminal's keys come whole: an IBM key's 0 with its scan code, a lead byte with its trail.
+// A step does not end inside one, or a mouse report could come between its bytes.
+std::string whole_keys(std::string bytes) {
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        if (b != 0 && !is_shift_jis_lead(b)) continue;
+        if (k + 1 == bytes.size()) bytes.pop_back();
+        ++k;
+    }
+    return bytes;
+}
+
 std::vector<Step> read_steps(FuzzedDataProvider& input) {
     std::vector<Step> steps;
     while (input.remaining_bytes() > 0 && steps.size() < 64) {
         Step step{static_cast<Step::Kind>(input.ConsumeIntegralInRange(0, 5)), {}, 0, 1, 1};
         switch (step.kind) {
             case Step::Kind::keys:
-                step.bytes = input.ConsumeBytesAsString(input.ConsumeIntegralInRange(1, 4));
+                step.bytes =
+                    whole_keys(input.ConsumeBytesAsString(input.ConsumeIntegralInRange(1, 4)));
+                if (step.bytes.empty()) continue;
                 break;
             case Step::Kind::press:
             case Step::Kind::release:
@@ -92,8 +107,9 @@ bool comes_alone(const std::vector<Step>& steps, std::size_t k) {
 }
 
 void play(const std::vector<Step>& steps, bool keep_apart, HeadlessConsole& console) {
-    // The field editor's double click is a matter of time, not of order.
-    edit_commands().edit_line = nullptr;
+    // The field editor's double click is a matter of time, not of order. The main loop puts the
+    // commands in place as it starts, so the editor goes once it waits for its first input.
+    console.then([] { edit_commands().edit_line = nullptr; });
     for (std::size_t k = 0; k < steps.size(); ++k) {
         if (keep_apart && comes_alone(steps, k)) console.pause(kSlowDelivery.gap);
         const Step& step = steps[k];
