@@ -37,13 +37,20 @@ struct Step {
 };
 
 // A terminal's keys come whole: an IBM key's 0 with its scan code, a lead byte with its trail.
-// A step does not end inside one, or a mouse report could come between its bytes.
+// A step holds no piece of one, or a mouse report could come between its bytes.
 std::string whole_keys(std::string bytes) {
-    for (std::size_t k = 0; k < bytes.size(); ++k) {
+    for (std::size_t k = 0; k < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[k]);
-        if (b != 0 && !is_shift_jis_lead(b)) continue;
-        if (k + 1 == bytes.size()) bytes.pop_back();
-        ++k;
+        const bool pair_follows = k + 1 < bytes.size();
+        if (b == 0 && !pair_follows) {
+            bytes.erase(k, 1);
+        } else if (is_shift_jis_lead(b) &&
+                   !(pair_follows &&
+                     is_shift_jis_trail(static_cast<unsigned char>(bytes[k + 1])))) {
+            bytes.erase(k, 1);
+        } else {
+            k += b == 0 || is_shift_jis_lead(b) ? 2 : 1;
+        }
     }
     return bytes;
 }
