@@ -7,8 +7,9 @@
 // it together: it sums the motion between two reads, putting the pointer somewhere overrides
 // the motion not yet read, and the buttons are those that stand at the read. So a move comes
 // alone unless a wheel notch is right before it (the motion behind a notch waits until the
-// pointer is put home), and a change of one button does not come right behind a change of
-// another. Everything else comes as fast as the gap says.
+// pointer is put home), a key does not come right behind a move (the loop may take the key
+// before it reads the pointer, and put the pointer home), and a change of one button does not
+// come right behind a change of another. Everything else comes as fast as the gap says.
 //
 // Input (FuzzedDataProvider): the data file, the gap (0 to 100 ms), whether a read takes all
 // that is due, then steps: key bytes as getch gives them (whole keys), a press, a release, a
@@ -105,6 +106,7 @@ bool comes_alone(const std::vector<Step>& steps, std::size_t k) {
     if (step.kind == Step::Kind::move)
         return steps[k - 1].kind != Step::Kind::wheel_up &&
                steps[k - 1].kind != Step::Kind::wheel_down;
+    if (step.kind == Step::Kind::keys) return steps[k - 1].kind == Step::Kind::move;
     if (!is_button_change(step)) return false;
     for (std::size_t before = k; before-- > 0;) {
         if (steps[before].kind == Step::Kind::keys) continue;
