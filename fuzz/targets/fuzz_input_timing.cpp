@@ -97,9 +97,9 @@ void add_ending(std::vector<Step>& steps) {
     steps.push_back(Step{Step::Kind::keys, "\r\r\r\x1b\x1b", 0, 1, 1});
 }
 
-// Whether the driver may report step k otherwise when one read takes it with the steps before
-// it. Keys between two button changes do not keep them apart: a loop that waits for a release
-// reads the mouse past them.
+// Whether step k may end otherwise when one read takes it with the steps before it (see the
+// top). Keys between two button changes do not keep them apart: a loop that waits for a
+// release reads the mouse past them.
 bool comes_alone(const std::vector<Step>& steps, std::size_t k) {
     if (k == 0) return false;
     const Step& step = steps[k];
