@@ -82,12 +82,10 @@ check-cp932:
 	scripts/make-cp932-table.py | clang-format --assume-filename=src/charset/cp932_table.h | \
 	    cmp - src/charset/cp932_table.h
 
-# The fuzz targets of fuzz/ for a few seconds on their seeds (build-fuzz/, clang); fails on a
-# finding. fuzz_input_timing is left out of this short run while its finding F6
-# (fuzz/RESULTS.md) is open: it meets the mouse driver's own contract (motion summed in a read)
-# within seconds. `make fuzz FUZZ_TARGETS=fuzz_input_timing` runs it.
+# Every fuzz target of fuzz/ for a few seconds on its seeds (build-fuzz/, clang); fails on a
+# finding. `make fuzz FUZZ_TARGETS=fuzz_input_timing FUZZ_SECONDS=600` runs one for longer.
 FUZZ_SECONDS ?= 10
-FUZZ_TARGETS ?= $(filter-out fuzz_input_timing,$(basename $(notdir $(wildcard fuzz/targets/*.cpp))))
+FUZZ_TARGETS ?= $(basename $(notdir $(wildcard fuzz/targets/*.cpp)))
 fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
