@@ -32,6 +32,10 @@ struct Line {
     // until the loop has had a pass to see it (or put the pointer itself), as when it comes
     // alone; a notch would put the pointer in place of the move, a change be seen before it.
     int polls_since_move = kDwellPolls;
+    // Polls since a read took reports in: a read late in a pass (after the loop's own test of
+    // the buttons) takes in what the loop sees only in its next pass, so no wait may sleep
+    // before that pass, or what comes later would be acted on first.
+    int polls_since_take = kDwellPolls;
     // The program paused and looks again: what came meanwhile came together, as the two
     // clicks of a double click and a move between them.
     bool paused_since_read = false;
@@ -81,6 +85,7 @@ bool change_may_follow() {
 void count_poll() {
     if (line.polls_since_change < kDwellPolls) ++line.polls_since_change;
     if (line.polls_since_move < kDwellPolls) ++line.polls_since_move;
+    if (line.polls_since_take < kDwellPolls) ++line.polls_since_take;
 }
 
 bool is_wheel(const MouseReport& report) {
@@ -147,7 +152,10 @@ bool take_reports(bool past_keys) {
         }
         if (moved) line.polls_since_move = 0;
     }
-    if (read.took) line.paused_since_read = false;
+    if (read.took) {
+        line.paused_since_read = false;
+        line.polls_since_take = 0;
+    }
     if (read.took_change) {
         line.polls_since_change = 0;
         line.paused_since_change = false;
@@ -267,7 +275,11 @@ bool input_queue_empty() {
     return line.waiting.empty();
 }
 
+bool input_may_sleep() {
+    return line.waiting.empty() && line.polls_since_take >= kDwellPolls;
+}
+
 bool input_mouse_may_sleep() {
-    if (line.reports_waiting > 0) return false;
+    if (line.reports_waiting > 0 || line.polls_since_take < kDwellPolls) return false;
     return line.waiting.empty() || line.reads_since_key_poll >= kIdlePolls;
 }

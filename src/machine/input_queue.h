@@ -42,6 +42,9 @@ void input_paused();
 
 // Nothing at all is waiting.
 bool input_queue_empty();
+// A wait for input may sleep: nothing is waiting, and the loop has had a pass to see what the
+// mouse driver took in last.
+bool input_may_sleep();
 // A read of the mouse driver may sleep: nothing waits that this read or the keyboard polls of
 // the same loop would take.
 bool input_mouse_may_sleep();

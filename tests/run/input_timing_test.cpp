@@ -135,6 +135,12 @@ const Case kCases[] = {
          c.keys("\r");
      },
      2, "0/2 <  \n", ""},
+    {"a key typed while a button is held acts after the press", "<Alpha> cmd-a\n",
+     [](HeadlessConsole& c) {
+         c.then([] {});  // a wait that brings no input: the driver's reads wait next
+         c.press(1).keys("\x1b").release(1);
+     },
+     1, "0/1  cmd-a  \n", ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
