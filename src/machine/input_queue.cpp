@@ -18,6 +18,8 @@ struct Arrival {
     MouseReport report;
     // The move of the button change before it: it waits until the change has stood.
     bool behind_change = false;
+    // It came before the program's last pause ended: it may join the read of a move before it.
+    bool came_in_pause = false;
 };
 
 struct Line {
@@ -111,7 +113,8 @@ bool may_take(const Arrival& arrival, const ReadSoFar& read) {
     if (wheel && read.took) return false;
     if (arrival.behind_change && (read.took_change || !change_may_follow())) return false;
     if (!is_change(report)) return true;
-    if (line.polls_since_move < kDwellPolls && !line.paused_since_read) return false;
+    if (line.polls_since_move < kDwellPolls && !(line.paused_since_read && arrival.came_in_pause))
+        return false;
     if (!read.took_change && !change_may_follow()) return false;
     return !(wheel ? read.wheeled : (read.changed & report.button & 7) != 0);
 }
@@ -269,6 +272,7 @@ void input_take_leading_motion() {
 void input_paused() {
     line.paused_since_change = true;
     line.paused_since_read = true;
+    for (Arrival& arrival : line.waiting) arrival.came_in_pause = true;
 }
 
 bool input_queue_empty() {

@@ -141,6 +141,14 @@ const Case kCases[] = {
          c.press(1).keys("\x1b").release(1);
      },
      1, "0/1  cmd-a  \n", ""},
+    {"a click well after a beep is seen after the move before it", "<Alpha> cmd-a\n<Beta> cmd-b\n",
+     [](HeadlessConsole& c) {
+         // Right on a parent without children beeps; the move is Down, the click on no item.
+         c.move_to(42, 1).keys("\x0C");
+         c.pause(400).move_to(80, 14).click(1);
+         c.keys("\r");
+     },
+     2, "0/2  cmd-b  \n", ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
