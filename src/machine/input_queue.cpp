@@ -231,12 +231,16 @@ void input_mouse_arrived(const MouseReport& report) {
 }
 
 // Only a poll that the other kind's input holds up counts towards that kind being unread: a
-// burst of keys read one after another says nothing of the mouse.
+// burst of keys read one after another says nothing of the mouse. Once the reports held up have
+// gone, the count begins again: the next ones may come to a loop that reads the mouse.
 bool input_key_poll() {
     count_poll();
     line.reads_since_key_poll = 0;
     if (front_is_report() && line.key_polls_since_read < kIdlePolls) ++line.key_polls_since_read;
-    if (line.key_polls_since_read >= kIdlePolls) let_reports_go();
+    if (line.key_polls_since_read >= kIdlePolls) {
+        let_reports_go();
+        line.key_polls_since_read = 0;
+    }
     return !line.waiting.empty() && line.waiting.front().is_key;
 }
 

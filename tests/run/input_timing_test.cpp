@@ -149,6 +149,13 @@ const Case kCases[] = {
          c.keys("\r");
      },
      2, "0/2  cmd-b  \n", ""},
+    {"a notch after a number entry that a move held up is still a step", numbered_items(5),
+     [](HeadlessConsole& c) {
+         c.keys("0").move_to(40, 12).keys("9");  // 9: no item, the bar stays
+         wheel_down(c, 1);
+         c.keys("\r");
+     },
+     2, "0/2 i2 run 2  \n", ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
