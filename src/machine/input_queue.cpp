@@ -241,7 +241,7 @@ bool input_key_poll() {
         let_reports_go();
         line.key_polls_since_read = 0;
     }
-    return !line.waiting.empty() && line.waiting.front().is_key;
+    return front_is_key() && line.polls_since_change >= kDwellPolls;
 }
 
 unsigned char input_take_key() {

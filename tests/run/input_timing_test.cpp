@@ -156,6 +156,13 @@ const Case kCases[] = {
          c.keys("\r");
      },
      2, "0/2 i2 run 2  \n", ""},
+    {"a key typed while the right button is held goes to what the release starts", "",
+     [](HeadlessConsole& c) {
+         c.click(1);  // on no item: the reads after it take the next press in late in a pass
+         c.pause(400).press(2).keys("t").release(2);  // a right click on the empty menu adds
+         c.keys("\r\r");
+     },
+     1, "0/1 t  \n", "t\n"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
