@@ -196,7 +196,7 @@ void _setcursortype(int type) {
 // ahead of it are no reason to sleep.
 int kbhit() {
     if (kept > 0 || input_key_poll()) return 1;
-    if (!input_queue_empty()) return 0;
+    if (!input_may_sleep()) return 0;
     console_wait_for_input();
     return input_key_poll() ? 1 : 0;
 }
@@ -204,7 +204,7 @@ int kbhit() {
 int getch() {
     if (kept > 0) return kept_keys[--kept];
     while (!input_key_poll())
-        if (input_queue_empty()) console_wait_for_input();
+        if (input_may_sleep()) console_wait_for_input();
     if (key_gate) key_gate();
     return input_take_key();
 }

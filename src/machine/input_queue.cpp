@@ -18,6 +18,8 @@ struct Arrival {
     MouseReport report;
     // The move of the button change before it: it waits until the change has stood.
     bool behind_change = false;
+    // It came before the program's last pause ended: it may join the read of a move before it.
+    bool came_in_pause = false;
 };
 
 struct Line {
@@ -32,6 +34,10 @@ struct Line {
     // until the loop has had a pass to see it (or put the pointer itself), as when it comes
     // alone; a notch would put the pointer in place of the move, a change be seen before it.
     int polls_since_move = kDwellPolls;
+    // Polls since a read took reports in: a read late in a pass (after the loop's own test of
+    // the buttons) takes in what the loop sees only in its next pass, so no wait may sleep
+    // before that pass, or what comes later would be acted on first.
+    int polls_since_take = kDwellPolls;
     // The program paused and looks again: what came meanwhile came together, as the two
     // clicks of a double click and a move between them.
     bool paused_since_read = false;
@@ -81,6 +87,7 @@ bool change_may_follow() {
 void count_poll() {
     if (line.polls_since_change < kDwellPolls) ++line.polls_since_change;
     if (line.polls_since_move < kDwellPolls) ++line.polls_since_move;
+    if (line.polls_since_take < kDwellPolls) ++line.polls_since_take;
 }
 
 bool is_wheel(const MouseReport& report) {
@@ -106,7 +113,8 @@ bool may_take(const Arrival& arrival, const ReadSoFar& read) {
     if (wheel && read.took) return false;
     if (arrival.behind_change && (read.took_change || !change_may_follow())) return false;
     if (!is_change(report)) return true;
-    if (line.polls_since_move < kDwellPolls && !line.paused_since_read) return false;
+    if (line.polls_since_move < kDwellPolls && !(line.paused_since_read && arrival.came_in_pause))
+        return false;
     if (!read.took_change && !change_may_follow()) return false;
     return !(wheel ? read.wheeled : (read.changed & report.button & 7) != 0);
 }
@@ -147,7 +155,10 @@ bool take_reports(bool past_keys) {
         }
         if (moved) line.polls_since_move = 0;
     }
-    if (read.took) line.paused_since_read = false;
+    if (read.took) {
+        line.paused_since_read = false;
+        line.polls_since_take = 0;
+    }
     if (read.took_change) {
         line.polls_since_change = 0;
         line.paused_since_change = false;
@@ -220,13 +231,17 @@ void input_mouse_arrived(const MouseReport& report) {
 }
 
 // Only a poll that the other kind's input holds up counts towards that kind being unread: a
-// burst of keys read one after another says nothing of the mouse.
+// burst of keys read one after another says nothing of the mouse. Once the reports held up have
+// gone, the count begins again: the next ones may come to a loop that reads the mouse.
 bool input_key_poll() {
     count_poll();
     line.reads_since_key_poll = 0;
     if (front_is_report() && line.key_polls_since_read < kIdlePolls) ++line.key_polls_since_read;
-    if (line.key_polls_since_read >= kIdlePolls) let_reports_go();
-    return !line.waiting.empty() && line.waiting.front().is_key;
+    if (line.key_polls_since_read >= kIdlePolls) {
+        let_reports_go();
+        line.key_polls_since_read = 0;
+    }
+    return front_is_key() && line.polls_since_change >= kDwellPolls;
 }
 
 unsigned char input_take_key() {
@@ -261,13 +276,18 @@ void input_take_leading_motion() {
 void input_paused() {
     line.paused_since_change = true;
     line.paused_since_read = true;
+    for (Arrival& arrival : line.waiting) arrival.came_in_pause = true;
 }
 
 bool input_queue_empty() {
     return line.waiting.empty();
 }
 
+bool input_may_sleep() {
+    return line.waiting.empty() && line.polls_since_take >= kDwellPolls;
+}
+
 bool input_mouse_may_sleep() {
-    if (line.reports_waiting > 0) return false;
+    if (line.reports_waiting > 0 || line.polls_since_take < kDwellPolls) return false;
     return line.waiting.empty() || line.reads_since_key_poll >= kIdlePolls;
 }

@@ -1,7 +1,8 @@
 // The keys and mouse reports a terminal (or a test's script) sent, in the order they came. The
 // keyboard reads and the mouse driver's reads take from this one line: a key is given only once
-// every button change before it was taken in, and a button change only once the keys before it
-// were read, so that whatever reads both sees everything in its order.
+// every button change before it was taken in and has stood for a polling pass, and a button
+// change only once the keys before it were read, so that whatever reads both sees everything in
+// its order.
 #pragma once
 
 #include <functional>
@@ -26,7 +27,9 @@ void input_set_mouse_sink(MouseReportSink sink);
 void input_key_arrived(unsigned char byte);
 void input_mouse_arrived(const MouseReport& report);
 
-// A poll of the keyboard: true when the next thing in line is a key.
+// A poll of the keyboard: true when the next thing in line is a key, and the last button change
+// or notch has stood long enough for the loop to see it first (it may have come in at a read
+// after the loop's own test of the buttons).
 bool input_key_poll();
 // The next key; only after input_key_poll() said there is one.
 unsigned char input_take_key();
@@ -42,6 +45,9 @@ void input_paused();
 
 // Nothing at all is waiting.
 bool input_queue_empty();
+// A wait for input may sleep: nothing is waiting, and the loop has had a pass to see what the
+// mouse driver took in last.
+bool input_may_sleep();
 // A read of the mouse driver may sleep: nothing waits that this read or the keyboard polls of
 // the same loop would take.
 bool input_mouse_may_sleep();

@@ -135,6 +135,34 @@ const Case kCases[] = {
          c.keys("\r");
      },
      2, "0/2 <  \n", ""},
+    {"a key typed while a button is held acts after the press", "<Alpha> cmd-a\n",
+     [](HeadlessConsole& c) {
+         c.then([] {});  // a wait that brings no input: the driver's reads wait next
+         c.press(1).keys("\x1b").release(1);
+     },
+     1, "0/1  cmd-a  \n", ""},
+    {"a click well after a beep is seen after the move before it", "<Alpha> cmd-a\n<Beta> cmd-b\n",
+     [](HeadlessConsole& c) {
+         // Right on a parent without children beeps; the move is Down, the click on no item.
+         c.move_to(42, 1).keys("\x0C");
+         c.pause(400).move_to(80, 14).click(1);
+         c.keys("\r");
+     },
+     2, "0/2  cmd-b  \n", ""},
+    {"a notch after a number entry that a move held up is still a step", numbered_items(5),
+     [](HeadlessConsole& c) {
+         c.keys("0").move_to(40, 12).keys("9");  // 9: no item, the bar stays
+         wheel_down(c, 1);
+         c.keys("\r");
+     },
+     2, "0/2 i2 run 2  \n", ""},
+    {"a key typed while the right button is held goes to what the release starts", "",
+     [](HeadlessConsole& c) {
+         c.click(1);  // on no item: the reads after it take the next press in late in a pass
+         c.pause(400).press(2).keys("t").release(2);  // a right click on the empty menu adds
+         c.keys("\r\r");
+     },
+     1, "0/1 t  \n", "t\n"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
