@@ -5,8 +5,8 @@
 #
 # The seed corpora in fuzz/corpus/ are read, never written; what a run finds goes to
 # build-fuzz/work/TARGET (the grown corpus), build-fuzz/artifacts/TARGET (inputs that crash
-# or break a property) and build-fuzz/logs/TARGET.log. The exit status is 1 when anything was
-# found or a target did not run. ZEL_FUZZ_BUILD chooses another build directory.
+# or break a property) and build-fuzz/logs/TARGET.log. The exit status is 1 when this run found anything or a target
+# did not run. ZEL_FUZZ_BUILD chooses another build directory.
 set -eu
 
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET ...]}
@@ -36,7 +36,10 @@ options() {
     esac
 }
 
+# Only what this run finds counts: inputs an earlier run left in artifacts/ stay for a look.
 mkdir -p "$build/logs"
+started="$build/logs/started"
+touch "$started"
 for target in "$@"; do
     mkdir -p "$build/work/$target" "$build/artifacts/$target" "$root/fuzz/corpus/$target"
     "$build/fuzz/$target" -max_total_time="$seconds" $(options "$target") -timeout=10 \
@@ -54,12 +57,11 @@ for target in "$@"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
     corpus=$(ls "$build/work/$target" | wc -l)
-    findings=$(ls "$build/artifacts/$target" | wc -l)
+    new=$(find "$build/artifacts/$target" -type f -newer "$started")
+    findings=$(printf '%s' "$new" | grep -c . || true)
     [ "$findings" -eq 0 ] || found=1
     [ -n "$runs" ] || found=1  # a target that never got going found nothing either
     printf '%-16s %14s %10s %8s  %s\n' "$target" "${runs:-?}" "${speed:-?}" "$corpus" "$findings"
-    for artifact in "$build/artifacts/$target"/*; do
-        [ -e "$artifact" ] && echo "    $artifact"
-    done
+    [ -z "$new" ] || printf '    %s\n' $new
 done
 exit $found
