@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     if (read_data(menu.data_file) == DataFile::missing) return 1;
     // The middle parent's first child: the copy loop runs through half the file before the
     // change and half after it.
-    menu.lev = menu.l_max[0] / 2 + 1;
+    menu.lev = menu.entry_count[0] / 2 + 1;
     menu.i = 1;
     Rewrite change = std::strcmp(argv[2], "add") == 0    ? Rewrite::add
                      : std::strcmp(argv[2], "copy") == 0 ? Rewrite::copy_to_end

@@ -52,7 +52,7 @@ std::vector<Step> read_steps(FuzzedDataProvider& input) {
 
 void play(const std::vector<Step>& steps, HeadlessConsole& console) {
     // The field editor's double click is a matter of time, not of order.
-    edit_commands().edit_line = nullptr;
+    edit_commands().item_editor = nullptr;
     int held = 0;
     for (const Step& step : steps) {
         switch (step.kind) {

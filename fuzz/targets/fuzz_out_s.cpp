@@ -53,7 +53,7 @@ std::string dialog_keys(const std::string& choices) {
 bool output_line(std::string_view bytes, bool option_l, bool option_w, int a, int b,
                  const std::string& keys, std::string& line) {
     load_scratch_menu(bytes, option_l, false);
-    menu.w_f = option_w ? 1 : 0;
+    menu.parent_line_first = option_w ? 1 : 0;
     menu.lev = a;
     menu.i = b;
     HeadlessConsole console;
@@ -89,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned entry_pick = input.ConsumeIntegral<std::uint8_t>();
     std::string keys = dialog_keys(input.ConsumeRemainingBytesAsString());
 
-    if (!load_scratch_menu(file, option_l, false) || menu.l_max[0] == 0) return 0;
+    if (!load_scratch_menu(file, option_l, false) || menu.entry_count[0] == 0) return 0;
     const TextEncoding encoding = menu.encoding;
     // Only entries the selection loop can return: a parent, or a child of a parent with some.
-    int a = static_cast<int>(list_pick % (menu.l_max[0] + 1));
-    if (a != 0 && menu.l_max[a] == 0) a = 0;
-    int b = 1 + static_cast<int>(entry_pick % menu.l_max[a]);
+    int a = static_cast<int>(list_pick % (menu.entry_count[0] + 1));
+    if (a != 0 && menu.entry_count[a] == 0) a = 0;
+    int b = 1 + static_cast<int>(entry_pick % menu.entry_count[a]);
 
     std::string line;
     if (!output_line(file, option_l, option_w, a, b, keys, line)) return 0;

@@ -65,16 +65,19 @@ void check_label(const char* label, std::string_view text, const std::string& en
 }
 
 void check_model(const std::string& path, std::size_t file_size, DataFile result) {
-    const int limit = menu.max_item;
+    const int limit = menu.entry_limit;
     FUZZ_CHECK(result == DataFile::loaded, "missing");
-    FUZZ_CHECK(menu.l_max[0] >= 0 && menu.l_max[0] <= limit - 1, std::to_string(menu.l_max[0]));
+    FUZZ_CHECK(menu.entry_count[0] >= 0 && menu.entry_count[0] <= limit - 1,
+               std::to_string(menu.entry_count[0]));
     TextFile file;
     FUZZ_CHECK(file.open(path.c_str(), "rt"), path);
     for (int l = 0; l < kLists; ++l) {
-        FUZZ_CHECK(menu.l_max[l] >= 0 && menu.l_max[l] <= limit - 1, where(l, menu.l_max[l]));
-        if (l > menu.l_max[0]) FUZZ_CHECK(menu.l_max[l] == 0, where(l, menu.l_max[l]));
-        for (int j = 1; j <= menu.l_max[l]; ++j) {
-            std::int32_t position = menu.i_fp[l][j];
+        FUZZ_CHECK(menu.entry_count[l] >= 0 && menu.entry_count[l] <= limit - 1,
+                   where(l, menu.entry_count[l]));
+        if (l > menu.entry_count[0])
+            FUZZ_CHECK(menu.entry_count[l] == 0, where(l, menu.entry_count[l]));
+        for (int j = 1; j <= menu.entry_count[l]; ++j) {
+            std::int32_t position = menu.line_pos[l][j];
             FUZZ_CHECK(position >= 0 && static_cast<std::size_t>(position) < file_size,
                        where(l, j) + " at " + std::to_string(position));
             std::string line = line_at(file, position);
@@ -86,50 +89,53 @@ void check_model(const std::string& path, std::size_t file_size, DataFile result
                 // A child line, or the copy of parent 1 that a copy line under parent 1 makes
                 // (and copy lines after it pass on).
                 bool child = !line.empty() && line[0] == '/';
-                FUZZ_CHECK(child || position == menu.i_fp[0][1],
+                FUZZ_CHECK(child || position == menu.line_pos[0][1],
                            where(l, j) + " line '" + escaped(line) + "'");
                 check_label(menu.item[l][j], child ? std::string_view(line).substr(1) : line,
                             where(l, j));
             }
         }
     }
-    FUZZ_CHECK(menu.titles >= 0 && menu.titles <= kTitleLines, std::to_string(menu.titles));
-    FUZZ_CHECK(menu.endtitles >= 0 && menu.endtitles <= kTitleLines,
-               std::to_string(menu.endtitles));
+    FUZZ_CHECK(menu.title_count >= 0 && menu.title_count <= kTitleLines,
+               std::to_string(menu.title_count));
+    FUZZ_CHECK(menu.end_title_count >= 0 && menu.end_title_count <= kTitleLines,
+               std::to_string(menu.end_title_count));
     for (int t = 0; t < kTitleLines; ++t) {
         FUZZ_CHECK(terminated_within(menu.title[t], kTitleSize), "title");
-        FUZZ_CHECK(terminated_within(menu.e_title[t], kTitleSize), "end title");
+        FUZZ_CHECK(terminated_within(menu.end_title[t], kTitleSize), "end title");
         if (menu.encoding == TextEncoding::utf8) {
             FUZZ_CHECK(is_cp932_text(menu.title[t]), "title");
-            FUZZ_CHECK(is_cp932_text(menu.e_title[t]), "end title");
+            FUZZ_CHECK(is_cp932_text(menu.end_title[t]), "end title");
         }
     }
-    FUZZ_CHECK(menu.exc_c >= 0 && menu.exc_c <= kSets, std::to_string(menu.exc_c));
+    FUZZ_CHECK(menu.set_count >= 0 && menu.set_count <= kSets, std::to_string(menu.set_count));
     for (int s = 0; s < kSets; ++s) {
-        FUZZ_CHECK(menu.exc_cc[s] >= 0 && menu.exc_cc[s] < kSetWords, std::to_string(s));
-        if (s >= menu.exc_c) FUZZ_CHECK(menu.exc_cc[s] == 0, std::to_string(s));
+        FUZZ_CHECK(menu.set_choices[s] >= 0 && menu.set_choices[s] < kSetWords, std::to_string(s));
+        if (s >= menu.set_count) FUZZ_CHECK(menu.set_choices[s] == 0, std::to_string(s));
         for (int w = 0; w < kSetWords; ++w) {
-            FUZZ_CHECK(terminated_within(menu.exc_i[s][w], kWordSize), std::to_string(s));
-            FUZZ_CHECK(terminated_within(menu.exc_bytes[s][w], kFileWordSize), std::to_string(s));
+            FUZZ_CHECK(terminated_within(menu.set_words[s][w], kWordSize), std::to_string(s));
+            FUZZ_CHECK(terminated_within(menu.set_file_words[s][w], kFileWordSize),
+                       std::to_string(s));
             // The dialog shows what the output inserts.
-            FUZZ_CHECK(form(menu.exc_bytes[s][w]) == menu.exc_i[s][w], std::to_string(s));
+            FUZZ_CHECK(form(menu.set_file_words[s][w]) == menu.set_words[s][w], std::to_string(s));
             if (menu.encoding == TextEncoding::utf8)
-                FUZZ_CHECK(is_cp932_text(menu.exc_i[s][w]), std::to_string(s));
+                FUZZ_CHECK(is_cp932_text(menu.set_words[s][w]), std::to_string(s));
         }
         // A set in use has a marker, which the output step searches for.
-        if (s < menu.exc_c) FUZZ_CHECK(menu.exc_i[s][0][0] == '\\', std::to_string(s));
+        if (s < menu.set_count) FUZZ_CHECK(menu.set_words[s][0][0] == '\\', std::to_string(s));
     }
-    FUZZ_CHECK(terminated_within(menu.add_com, kFileLineSize), "add_com");
-    FUZZ_CHECK(form(menu.add_com).size() < kLineSize, "add_com");
-    FUZZ_CHECK(menu.max_i >= 0 && menu.max_i <= limit - 1, std::to_string(menu.max_i));
+    FUZZ_CHECK(terminated_within(menu.suffix_line, kFileLineSize), "add_com");
+    FUZZ_CHECK(form(menu.suffix_line).size() < kLineSize, "add_com");
+    FUZZ_CHECK(menu.most_children >= 0 && menu.most_children <= limit - 1,
+               std::to_string(menu.most_children));
 }
 
 Menu& load(const std::string& path, std::string_view bytes, std::uint8_t settings) {
     write_scratch(path, bytes);
     menu = Menu{};
-    if (settings & 1) menu.max_item = menu.low_max = 30;
-    if (settings & 2) std::strcpy(menu.r_title, "R$T");
-    if (settings & 4) menu.oya_f = 1;
+    if (settings & 1) menu.entry_limit = menu.list_limit = 30;
+    if (settings & 2) std::strcpy(menu.title_replacement, "R$T");
+    if (settings & 4) menu.no_parent_choice = 1;
     std::strcpy(menu.data_file, path.c_str());
     const DataFile result = read_data(menu.data_file);
     FUZZ_CHECK(menu.encoding == expected_encoding(bytes), escaped(bytes.substr(0, 64)));
@@ -176,16 +182,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Menu& loaded = load(path, utf8, settings);
     // Laid out and cut alike: every text of the model, the counts and the flags.
     FUZZ_CHECK(std::memcmp(loaded.item, shift_jis.item, sizeof loaded.item) == 0, "labels");
-    FUZZ_CHECK(std::memcmp(loaded.l_max, shift_jis.l_max, sizeof loaded.l_max) == 0, "counts");
+    FUZZ_CHECK(
+        std::memcmp(loaded.entry_count, shift_jis.entry_count, sizeof loaded.entry_count) == 0,
+        "counts");
     FUZZ_CHECK(std::memcmp(loaded.title, shift_jis.title, sizeof loaded.title) == 0, "titles");
-    FUZZ_CHECK(std::memcmp(loaded.e_title, shift_jis.e_title, sizeof loaded.e_title) == 0,
+    FUZZ_CHECK(std::memcmp(loaded.end_title, shift_jis.end_title, sizeof loaded.end_title) == 0,
                "end titles");
-    FUZZ_CHECK(std::memcmp(loaded.exc_i, shift_jis.exc_i, sizeof loaded.exc_i) == 0, "sets");
-    FUZZ_CHECK(std::memcmp(loaded.exc_cc, shift_jis.exc_cc, sizeof loaded.exc_cc) == 0, "sets");
-    FUZZ_CHECK(form(loaded.add_com) == shift_jis.add_com, "suffix");
-    FUZZ_CHECK(loaded.titles == shift_jis.titles && loaded.endtitles == shift_jis.endtitles &&
-                   loaded.exc_c == shift_jis.exc_c && loaded.max_i == shift_jis.max_i &&
-                   loaded.oya_f == shift_jis.oya_f,
+    FUZZ_CHECK(std::memcmp(loaded.set_words, shift_jis.set_words, sizeof loaded.set_words) == 0,
+               "sets");
+    FUZZ_CHECK(
+        std::memcmp(loaded.set_choices, shift_jis.set_choices, sizeof loaded.set_choices) == 0,
+        "sets");
+    FUZZ_CHECK(form(loaded.suffix_line) == shift_jis.suffix_line, "suffix");
+    FUZZ_CHECK(loaded.title_count == shift_jis.title_count &&
+                   loaded.end_title_count == shift_jis.end_title_count &&
+                   loaded.set_count == shift_jis.set_count &&
+                   loaded.most_children == shift_jis.most_children &&
+                   loaded.no_parent_choice == shift_jis.no_parent_choice,
                "counters");
     return 0;
 }

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!load_scratch_menu(file, option_l, option_k)) return 0;
     menu.c_pos = start_parent;
-    std::strcpy(menu.editer, "editor");
+    std::strcpy(menu.editor_command, "editor");
 
     install_edit_commands();
     HeadlessConsole console;
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const int lev = menu.lev;
-    FUZZ_CHECK(lev >= 0 && lev <= menu.l_max[0], std::to_string(lev));
-    FUZZ_CHECK(chosen >= 1 && chosen <= menu.l_max[lev],
+    FUZZ_CHECK(lev >= 0 && lev <= menu.entry_count[0], std::to_string(lev));
+    FUZZ_CHECK(chosen >= 1 && chosen <= menu.entry_count[lev],
                std::to_string(lev) + "/" + std::to_string(chosen));
     return 0;
 }

@@ -16,7 +16,7 @@ constexpr int kTyped = 200;  // the size byte of the input buffer: 199 bytes of 
 // The text typed behind the prompt "入力:", shown with the underline cursor; the first `typed`
 // bytes of it are in `dd` already.
 const char* read_text(char* dd, int typed) {
-    textcolor(menu.c_hight);
+    textcolor(menu.highlight_colour);
     gotoxy(1, wherey());
     cprintf("%s", "入力:"_sj);
     _setcursortype(3);
@@ -30,32 +30,32 @@ bool add_once(char* dd, int typed) {
     clrscr();
     if (typed > 0) draw_reload_note();
     gotoxy(1, 1);
-    textcolor(menu.c_normal);
+    textcolor(menu.normal_colour);
     cprintf("%s", " ---- 項目の追加 ----   ( 決定 RET   中止 Esc)\r\n"_sj);
     bool child = false;
     if (menu.lev == 0) {
         cprintf("%s", "親項目として追加\r\n"_sj);
-        textcolor(menu.c_low);
+        textcolor(menu.low_colour);
         cprintf("%s", "( \"/\"で書き出せば子項目になります。)\r\n"_sj);
-        const char* damy = read_text(dd, typed);
-        if (*damy == '\0') {
+        const char* text = read_text(dd, typed);
+        if (*text == '\0') {
             type_oya();
             return true;
         }
-        std::snprintf(new_line, sizeof new_line, "%s\n", damy);
+        std::snprintf(new_line, sizeof new_line, "%s\n", text);
         _setcursortype(0);
         child = new_line[0] == '/';
     } else {
-        textcolor(menu.c_low);
+        textcolor(menu.low_colour);
         cprintf("- %10s - の子として追加\n"_sj, menu.item[0][menu.lev]);
-        const char* damy = read_text(dd, typed);
+        const char* text = read_text(dd, typed);
         _setcursortype(0);
-        if (*damy == '\0') {
+        if (*text == '\0') {
             type_oya();
             ko_print(menu.lev);
             return true;
         }
-        std::snprintf(new_line, sizeof new_line, "/%s\n", damy);
+        std::snprintf(new_line, sizeof new_line, "/%s\n", text);
     }
     // A child line goes behind the children of the parent under the cursor, and the cursor to
     // the next parent.

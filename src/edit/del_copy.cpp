@@ -86,9 +86,9 @@ bool ask_about_item(const char* heading) {
     }
     clrscr();
     gotoxy(1, 1);
-    textcolor(menu.c_normal);
+    textcolor(menu.normal_colour);
     cprintf("%s", heading);
-    textcolor(menu.c_hight);
+    textcolor(menu.highlight_colour);
     cprintf("  %s \r\n", menu.item[menu.lev][menu.i]);
     return true;
 }
@@ -97,7 +97,7 @@ bool ask_about_item(const char* heading) {
 
 void del_item() {
     if (!ask_about_item(" ---- 項目の削除 ----\r\n"_sj)) return;
-    textcolor(menu.c_low);
+    textcolor(menu.low_colour);
     cprintf(" --------------------\r\n");
     cprintf("%s", "   を削除します。\r\n"_sj);
     cprintf("%s", " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj);

@@ -2,13 +2,13 @@
 #pragma once
 
 void add_item();
-void edit_line();
+void item_editor();  // edit_line
 void del_item();
 void copy_item();
-void l_edit();
+void external_editor();  // l_edit
 // The external editor of option e, or without it the user's own: $VISUAL, else $EDITOR, else
 // sensible-editor where the system has it, else vi.
-void l_edit_by_key();
+void external_editor_by_key();
 
 // Puts these in the selection loop's hands.
 void install_edit_commands();

@@ -399,18 +399,18 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
     change.line = line;
     if (on_item) {
         change.has_item = true;
-        change.item = menu.i_fp[lev][i];
-        change.item_end = menu.i_end[lev][i];
+        change.item = menu.line_pos[lev][i];
+        change.item_end = menu.piece_end[lev][i];
     }
     switch (kind) {
         case Rewrite::add:
             change.kind = Change::Kind::insert;
             if (!line) return false;
             // An empty child list: in front of the next parent, where its children would be.
-            if (!on_item && !parent_level && lev < menu.l_max[0]) {
+            if (!on_item && !parent_level && lev < menu.entry_count[0]) {
                 change.has_item = true;
-                change.item = menu.i_fp[0][lev + 1];
-                change.item_end = menu.i_end[0][lev + 1];
+                change.item = menu.line_pos[0][lev + 1];
+                change.item_end = menu.piece_end[0][lev + 1];
             }
             return true;
         case Rewrite::add_child:
@@ -418,9 +418,9 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             change.kind = Change::Kind::insert;
             if (!on_item || !parent_level) return true;
             change.kind = Change::Kind::insert_after;
-            if (i == std::min(menu.max_item, kLists) - 1) note_children_behind_the_limit(i);
-            change.item = menu.own_fp[i];
-            change.item_end = menu.own_end[i];
+            if (i == std::min(menu.entry_limit, kLists) - 1) note_children_behind_the_limit(i);
+            change.item = menu.last_line_pos[i];
+            change.item_end = menu.last_line_end[i];
             return true;
         case Rewrite::edit:
             change.kind = Change::Kind::replace;
@@ -434,12 +434,12 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             if (!on_item) return false;
             if (!parent_level) {
                 change.place = Change::Place::after_anchor;
-                const int anchor = kind == Rewrite::copy_after ? i : menu.l_max[lev];
-                change.anchor = menu.i_fp[lev][anchor];
-                change.anchor_end = menu.i_end[lev][anchor];
-            } else if (kind == Rewrite::copy_after && i < menu.l_max[0]) {
+                const int anchor = kind == Rewrite::copy_after ? i : menu.entry_count[lev];
+                change.anchor = menu.line_pos[lev][anchor];
+                change.anchor_end = menu.piece_end[lev][anchor];
+            } else if (kind == Rewrite::copy_after && i < menu.entry_count[0]) {
                 change.place = Change::Place::before_anchor;
-                change.anchor = change.anchor_end = menu.i_fp[0][i + 1];
+                change.anchor = change.anchor_end = menu.line_pos[0][i + 1];
             }
             return true;
     }
@@ -477,7 +477,7 @@ void show_failure(const RewriteMessages& messages, int error) {
 
 bool cursor_on_item() {
     return menu.lev >= 0 && menu.lev < kLists && menu.i >= 1 && menu.i < kLists &&
-           menu.i <= menu.l_max[menu.lev];
+           menu.i <= menu.entry_count[menu.lev];
 }
 
 void wait_for_any_key() {

@@ -3,7 +3,7 @@
 Menu menu;
 
 void clear_for_reload() {
-    menu.titles = 0;
-    menu.endtitles = 0;
-    for (int k = 0; k < menu.low_max; ++k) menu.l_max[k] = 0;
+    menu.title_count = 0;
+    menu.end_title_count = 0;
+    for (int k = 0; k < menu.list_limit; ++k) menu.entry_count[k] = 0;
 }

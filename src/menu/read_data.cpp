@@ -63,93 +63,93 @@ struct Piece {
 };
 
 void file_under(int p, Piece piece) {
-    menu.own_fp[p] = piece.start;
-    menu.own_end[p] = piece.end;
+    menu.last_line_pos[p] = piece.start;
+    menu.last_line_end[p] = piece.end;
 }
 
 void store_parent(int p, const char* line, Piece piece) {
     file_under(p, piece);
     store_form(menu.item[0][p], kLabelSize, Form(line, label_length(line)));
-    menu.i_fp[0][p] = piece.start;
-    menu.i_end[0][p] = piece.end;
-    menu.i_sum[0][p] = line_sum(line);
-    menu.l_max[0] = p;
-    menu.l_max[p] = 0;
+    menu.line_pos[0][p] = piece.start;
+    menu.piece_end[0][p] = piece.end;
+    menu.line_hash[0][p] = line_sum(line);
+    menu.entry_count[0] = p;
+    menu.entry_count[p] = 0;
 }
 
 // A child beyond the numbering limit is skipped; reading goes on.
 void store_child(int p, const char* line, Piece piece, int limit) {
-    int j = menu.l_max[p] + 1;
+    int j = menu.entry_count[p] + 1;
     file_under(p, piece);
     if (j >= limit) return;
     const char* label = line + 1;
     store_form(menu.item[p][j], kLabelSize, Form(label, label_length(label)));
-    menu.i_fp[p][j] = piece.start;
-    menu.i_end[p][j] = piece.end;
-    menu.i_sum[p][j] = line_sum(line);
-    menu.l_max[p] = j;
-    menu.max_i = std::max(menu.max_i, j);
+    menu.line_pos[p][j] = piece.start;
+    menu.piece_end[p][j] = piece.end;
+    menu.line_hash[p][j] = line_sum(line);
+    menu.entry_count[p] = j;
+    menu.most_children = std::max(menu.most_children, j);
 }
 
 // The copied children keep their positions: choosing one works on the original line. They count
-// for max_i like stored ones, so that the child column is cleared of them (under parent 1 the
-// copy is of the parent list, which no stored child has measured).
+// for most_children like stored ones, so that the child column is cleared of them (under parent 1
+// the copy is of the parent list, which no stored child has measured).
 void copy_children(int p) {
-    menu.l_max[p] = menu.l_max[p - 1];
-    menu.max_i = std::max(menu.max_i, menu.l_max[p]);
-    for (int j = 1; j <= menu.l_max[p]; ++j) {
+    menu.entry_count[p] = menu.entry_count[p - 1];
+    menu.most_children = std::max(menu.most_children, menu.entry_count[p]);
+    for (int j = 1; j <= menu.entry_count[p]; ++j) {
         std::memcpy(menu.item[p][j], menu.item[p - 1][j], kLabelSize);
-        menu.i_fp[p][j] = menu.i_fp[p - 1][j];
-        menu.i_end[p][j] = menu.i_end[p - 1][j];
-        menu.i_sum[p][j] = menu.i_sum[p - 1][j];
+        menu.line_pos[p][j] = menu.line_pos[p - 1][j];
+        menu.piece_end[p][j] = menu.piece_end[p - 1][j];
+        menu.line_hash[p][j] = menu.line_hash[p - 1][j];
     }
 }
 
-// The first "$" becomes r_title.
+// The first "$" becomes title_replacement.
 void store_title(const char* line) {
-    if (menu.titles >= kTitleLines) return;
+    if (menu.title_count >= kTitleLines) return;
     const Form form(line);
     const char* text = form.text();
-    char joined[kLoaderLineSize + sizeof menu.r_title];
+    char joined[kLoaderLineSize + sizeof menu.title_replacement];
     const char* dollar = std::strchr(text, '$');
     if (dollar) {
         int before = static_cast<int>(dollar - text);
         std::memcpy(joined, text, before);
-        std::strcpy(joined + before, menu.r_title);
+        std::strcpy(joined + before, menu.title_replacement);
         std::strcat(joined, dollar + 1);
         text = joined;
     }
-    fit_text(menu.title[menu.titles++], text, text_length(text));
+    fit_text(menu.title[menu.title_count++], text, text_length(text));
 }
 
 void store_end_title(const char* text) {
-    if (menu.endtitles >= kTitleLines) return;
-    store_form(menu.e_title[menu.endtitles++], kTitleSize, Form(text));
+    if (menu.end_title_count >= kTitleLines) return;
+    store_form(menu.end_title[menu.end_title_count++], kTitleSize, Form(text));
 }
 
 // The suffix is written as the file holds it; its form measures it.
 void store_suffix(const char* text) {
-    fit_text(menu.add_com, kLineSize, text, text_length(text), menu.encoding);
+    fit_text(menu.suffix_line, kLineSize, text, text_length(text), menu.encoding);
 }
 
 // "\m a b c": the marker, then one choice after every blank. A line without a blank would give
 // an empty marker, found everywhere in a command, so it defines no set.
 void store_substitution_set(char* line) {
     line[std::strcspn(line, "\n")] = '\0';
-    if (menu.exc_c >= kSets || !std::strchr(line, ' ')) return;
-    int s = menu.exc_c++;
+    if (menu.set_count >= kSets || !std::strchr(line, ' ')) return;
+    int s = menu.set_count++;
     int words = 0;
     for (char* word = line;; ++words) {
         char* blank = std::strchr(word, ' ');
         int length = blank ? static_cast<int>(blank - word) : text_length(word);
         if (words < kSetWords) {
-            store_form(menu.exc_i[s][words], kWordSize, Form(word, length));
-            fit_text(menu.exc_bytes[s][words], kWordSize, word, length, menu.encoding);
+            store_form(menu.set_words[s][words], kWordSize, Form(word, length));
+            fit_text(menu.set_file_words[s][words], kWordSize, word, length, menu.encoding);
         }
         if (!blank) break;
         word = blank + 1;
     }
-    menu.exc_cc[s] = std::min(words, kSetWords - 1);
+    menu.set_choices[s] = std::min(words, kSetWords - 1);
 }
 
 // The child lines behind parent p's line, up to the next parent line, read raw: only the first
@@ -209,25 +209,25 @@ namespace {
 
 // What a load adds to, as the caller left it: put back before the file is read again.
 struct LoadStart {
-    int titles = menu.titles;
-    int endtitles = menu.endtitles;
-    int max_i = menu.max_i;
-    std::array<int, kLists> l_max = std::to_array(menu.l_max);
+    int title_count = menu.title_count;
+    int end_title_count = menu.end_title_count;
+    int most_children = menu.most_children;
+    std::array<int, kLists> entry_count = std::to_array(menu.entry_count);
 
     void restore() const {
-        menu.titles = titles;
-        menu.endtitles = endtitles;
-        menu.max_i = max_i;
-        std::copy(l_max.begin(), l_max.end(), menu.l_max);
+        menu.title_count = title_count;
+        menu.end_title_count = end_title_count;
+        menu.most_children = most_children;
+        std::copy(entry_count.begin(), entry_count.end(), menu.entry_count);
     }
 };
 
 void empty_sets_and_suffix() {
-    std::memset(menu.exc_i, 0, sizeof menu.exc_i);
-    std::memset(menu.exc_bytes, 0, sizeof menu.exc_bytes);
-    std::memset(menu.exc_cc, 0, sizeof menu.exc_cc);
-    menu.exc_c = 0;
-    std::strcpy(menu.add_com, " ");
+    std::memset(menu.set_words, 0, sizeof menu.set_words);
+    std::memset(menu.set_file_words, 0, sizeof menu.set_file_words);
+    std::memset(menu.set_choices, 0, sizeof menu.set_choices);
+    menu.set_count = 0;
+    std::strcpy(menu.suffix_line, " ");
 }
 
 struct Loaded {
@@ -238,8 +238,8 @@ struct Loaded {
 // Reads the lines from the file's position on, in menu.encoding; stops early, with the model
 // half built, once `detector` has seen more stray bytes than a UTF-8 file may hold.
 Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
-    // The tables have 30 rows, whatever max_item says.
-    const int limit = std::min(menu.max_item, kLists);
+    // The tables have 30 rows, whatever entry_limit says.
+    const int limit = std::min(menu.entry_limit, kLists);
     Loaded loaded;
     int& oya = loaded.oya;
     std::int32_t p_fp = in.getpos();
@@ -269,7 +269,7 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
                 // Before the first parent there is no list to file a child in.
                 if (oya == 1) break;
                 loaded.c_oya = true;
-                if (buf[1] == '/' && menu.l_max[oya - 1] == 0) {
+                if (buf[1] == '/' && menu.entry_count[oya - 1] == 0) {
                     copy_children(oya - 1);
                     file_under(oya - 1, piece);
                 } else {
@@ -328,7 +328,7 @@ DataFile read_data(const char* fn) {
     loaded.identity = in.opened_identity();
     loaded.present = in.read_to_end() && in.content_hash(loaded.hash, loaded.length);
     in.close();
-    if (!lines.c_oya) menu.oya_f = 0;
+    if (!lines.c_oya) menu.no_parent_choice = 0;
     return DataFile::loaded;
 }
 
@@ -343,14 +343,14 @@ bool open_loaded_data(const char* fn, TextFile& file) {
 // changes the line read.
 bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kFileLoaderLineSize]) {
     buf[0] = '\0';
-    return file.setpos(menu.i_fp[lev][i]) &&
+    return file.setpos(menu.line_pos[lev][i]) &&
            read_piece(file, menu.encoding, buf, kLoaderLineSize) &&
-           line_sum(buf) == menu.i_sum[lev][i];
+           line_sum(buf) == menu.line_hash[lev][i];
 }
 
 void note_children_behind_the_limit(int p) {
     TextFile file;
-    if (!open_loaded_data(menu.data_file, file) || !file.setpos(menu.own_end[p])) return;
+    if (!open_loaded_data(menu.data_file, file) || !file.setpos(menu.last_line_end[p])) return;
     note_children_from(file, p);
 }
 

@@ -7,7 +7,7 @@ class TextFile;
 
 // How read_data ended.
 enum class DataFile {
-    loaded,   // the model holds the file's entries: l_max[0] parents
+    loaded,   // the model holds the file's entries: entry_count[0] parents
     missing,  // the file cannot be opened; the reason is on standard error
 };
 
@@ -25,8 +25,9 @@ bool open_loaded_data(const char* fn, TextFile& file);
 // false when the file now holds another line there.
 bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kFileLoaderLineSize]);
 // Parent p is the last the limit allows, and the loader read none of its children: the child
-// lines that follow it in the file, up to the next parent line, are noted as its own (own_fp,
-// own_end), so that a child added on it goes behind them. Nothing when the file has changed.
+// lines that follow it in the file, up to the next parent line, are noted as its own
+// (last_line_pos, last_line_end), so that a child added on it goes behind them. Nothing when the
+// file has changed.
 void note_children_behind_the_limit(int p);
 // The file changed behind the model's back: it is loaded again as it is now, and the menu
 // screen says so until the next key.

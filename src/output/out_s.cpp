@@ -54,14 +54,14 @@ void cut_at_line_end(std::string& line) {
 void draw_heading(std::string_view before, std::string_view after) {
     clrscr();
     gotoxy(1, 1);
-    textcolor(menu.c_normal);
+    textcolor(menu.normal_colour);
     cprintf("%s", "**\\文字の変換**\n"_sj);
     gotoxy(2, 2);
-    textcolor(menu.c_low);
+    textcolor(menu.low_colour);
     cprintf(" --%s ", shift_jis_text(before, menu.encoding).c_str());
-    textcolor(menu.c_hight);
+    textcolor(menu.highlight_colour);
     cprintf("%s", "＊ "_sj);
-    textcolor(menu.c_low);
+    textcolor(menu.low_colour);
     cprintf("%s --", shift_jis_text(after, menu.encoding).c_str());
 }
 
@@ -70,15 +70,15 @@ void draw_heading(std::string_view before, std::string_view after) {
 // a marker or without choices would be found everywhere or offer nothing: it is left alone.
 // Marker and choice are the file's own bytes; the dialog shows their Shift-JIS form.
 void substitute(std::string& line, int set) {
-    const char* marker = menu.exc_bytes[set][0];
-    if (marker[0] == '\0' || menu.exc_cc[set] < 1) return;
+    const char* marker = menu.set_file_words[set][0];
+    if (marker[0] == '\0' || menu.set_choices[set] < 1) return;
     std::size_t from = 0;
     while (const char* found = find_mark(line.c_str() + from, marker, menu.encoding)) {
         const std::size_t place = static_cast<std::size_t>(found - line.c_str());
         const std::size_t replaced = replaced_length(found);
         const std::string_view text(line);
         draw_heading(text.substr(0, place), text.substr(place + replaced));
-        const std::string choice = menu.exc_bytes[set][exc(set)];
+        const std::string choice = menu.set_file_words[set][exc(set)];
         line.replace(place, replaced, choice);
         from = place + choice.size();
     }
@@ -97,7 +97,7 @@ Output out_s(const char* fn, int a, int b, std::string& ret_s) {
     TextFile file;
     char buf[kFileLoaderLineSize];
     if (!open_loaded_data(fn, file)) return Output::data_file_changed;
-    if (menu.w_f == 1 && a != 0) {
+    if (menu.parent_line_first == 1 && a != 0) {
         if (!read_loaded_line(file, 0, a, buf)) return Output::data_file_changed;
         buf[std::strcspn(buf, "\n")] = '\0';
         ret_s += buf;
@@ -112,8 +112,8 @@ Output out_s(const char* fn, int a, int b, std::string& ret_s) {
     remove_first_bracket(ret_s);
     cut_at_line_end(ret_s);
     ret_s += ' ';
-    ret_s += menu.add_com;
-    for (int set = 0; set < menu.exc_c && set < kSets; ++set) substitute(ret_s, set);
+    ret_s += menu.suffix_line;
+    for (int set = 0; set < menu.set_count && set < kSets; ++set) substitute(ret_s, set);
 
     _setcursortype(1);
     clrscr();

@@ -73,7 +73,7 @@ bool chain_to(const char* line) {
     const Chain chain = chained_file(line, file);
     if (chain == Chain::none || !data_file_readable(file)) return false;
     std::strcpy(menu.data_file, file);
-    menu.oya_f = chain == Chain::file_with_option_k ? 1 : 0;
+    menu.no_parent_choice = chain == Chain::file_with_option_k ? 1 : 0;
     clear_for_reload();
     menu.lev = 0;
     menu.i = 1;
@@ -90,7 +90,7 @@ int choose_entry() {
     for (;;) {
         const int rc = do_loop();
         fep_term();
-        if (menu.lev == 0 && menu.oya_f == 1) continue;
+        if (menu.lev == 0 && menu.no_parent_choice == 1) continue;
         char buf[kFileLoaderLineSize];
         if (!read_chosen_line(buf)) {
             reload_for_the_user();
@@ -105,13 +105,13 @@ int choose_entry() {
 Chain chained_file(const char* line, char (&file)[kPathSize]) {
     const char* mark = std::strchr(line, '?');
     if (mark == nullptr) return Chain::none;
-    const char* dir = menu.d_dir;
+    const char* dir = menu.chain_dir;
     const char* name = mark + 1;
     if (*name == '%') {
         dir = "";
         ++name;
     } else if (*name == '?') {
-        dir = menu.old_file;
+        dir = menu.command_line_file;
         name = "";
     }
     // Only the name from the line is cut: a directory or a command-line path with a blank in it
@@ -131,7 +131,7 @@ void main_loop() {
     const Pointer found = set_up_mouse();
     for (;;) {
         const int rc = choose_entry();
-        textcolor(menu.c_low);
+        textcolor(menu.low_colour);
         clrscr();
         _setcursortype(1);
         char prefix[kPrefixSize];

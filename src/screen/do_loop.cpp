@@ -15,7 +15,7 @@
 
 namespace {
 
-// Event codes of one pass (menu.mf).
+// Event codes of one pass (menu.event).
 constexpr int kKeyEvent = 0;
 constexpr int kLeftClick = 1;
 constexpr int kPointerUp = 2;
@@ -40,7 +40,7 @@ bool is_digit(int c) {
 }
 
 bool active_list_empty() {
-    return menu.l_max[menu.lev] < 1;
+    return menu.entry_count[menu.lev] < 1;
 }
 
 void beep(unsigned hertz) {
@@ -59,7 +59,7 @@ void show_gesture_label(int clicks) {
 enum class Command { add, editor, editor_key, edit, remove, copy };
 
 // Runs an editing command; returns the key code the pass then acts on. The item editor's own
-// confirmation loop may leave menu.loop at 0.
+// confirmation loop may leave menu.running at 0.
 int run_command(Command command) {
     const EditCommands& commands = edit_commands();
     switch (command) {
@@ -67,14 +67,14 @@ int run_command(Command command) {
             start(commands.add_item);
             return kScanLeft;
         case Command::editor:
-            start(commands.l_edit);
+            start(commands.external_editor);
             return kScanLeft;
         case Command::editor_key:
-            start(commands.l_edit_by_key);
+            start(commands.external_editor_by_key);
             return kScanLeft;
         case Command::edit:
-            start(commands.edit_line);
-            menu.loop = 1;
+            start(commands.item_editor);
+            menu.running = 1;
             return kScanUp;
         case Command::remove:
             start(commands.del_item);
@@ -99,12 +99,12 @@ void right_button_gesture(int& c) {
     }
     static constexpr Command kByClicks[] = {Command::edit, Command::remove, Command::copy};
     if (re_data == 0) {
-        menu.mf = kRightClick;
+        menu.event = kRightClick;
     } else if (re_data == 1) {
-        menu.mf = kEditorGesture;
+        menu.event = kEditorGesture;
     } else {
         if (re_data <= 4) c = run_command(kByClicks[re_data - 2]);
-        menu.mf = kGestureDone;
+        menu.event = kGestureDone;
     }
 }
 
@@ -115,12 +115,12 @@ void poll_for_event(int& c) {
         if (kbhit()) return;
         if (get_Button(kLeftButton) == button_Down) {
             const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
-            menu.mf = kLeftClick;
+            menu.event = kLeftClick;
             while (get_Button(kLeftOrRight) == button_Down) {
-                if (get_Button(kRightButton) == button_Down) menu.mf = kEditorGesture;
+                if (get_Button(kRightButton) == button_Down) menu.event = kEditorGesture;
             }
             // A plain click chooses what it is on; the editor's gesture points at nothing.
-            if (menu.mf == kLeftClick) point_bar_at(pressed);
+            if (menu.event == kLeftClick) point_bar_at(pressed);
             return;
         }
         if (get_Button(kRightButton) == button_Down) {
@@ -129,14 +129,14 @@ void poll_for_event(int& c) {
             right_button_gesture(c);
         }
         if (get_Button(kMiddleButton) == button_Down) {
-            menu.mf = kEditorGesture;
+            menu.event = kEditorGesture;
             return;
         }
-        if (menu.mf > 0) return;
+        if (menu.event > 0) return;
         const auto dmx = static_cast<std::int16_t>(get_MouseX());
         const auto dmy = static_cast<std::int16_t>(get_MouseY());
-        menu.mf = pointer_motion(dmx, dmy);
-        if (menu.mf > 0) return;
+        menu.event = pointer_motion(dmx, dmy);
+        if (menu.event > 0) return;
     }
 }
 
@@ -169,7 +169,7 @@ int read_key() {
 }
 
 int key_for_event(int c) {
-    switch (menu.mf) {
+    switch (menu.event) {
         case kKeyEvent:
             return read_key();
         case kLeftClick:
@@ -206,16 +206,16 @@ void act_on_key(int c) {
         case kScanUp:
             if (active_list_empty()) break;
             menu.pi = menu.i;
-            menu.i = menu.i <= 1 ? menu.l_max[menu.lev] : menu.i - 1;
+            menu.i = menu.i <= 1 ? menu.entry_count[menu.lev] : menu.i - 1;
             break;
         case kPc98Down:
         case kScanDown:
             if (active_list_empty()) break;
             menu.pi = menu.i;
-            menu.i = menu.i >= menu.l_max[menu.lev] ? 1 : menu.i + 1;
+            menu.i = menu.i >= menu.entry_count[menu.lev] ? 1 : menu.i + 1;
             break;
         case kKeyEnter:
-            if (!active_list_empty()) menu.loop = 0;
+            if (!active_list_empty()) menu.running = 0;
             break;
         case kKeyEsc:
             dos_exit(kInterruptStatus);
@@ -240,8 +240,8 @@ bool number_chooses(int c) {
         redraw_screen();
         return false;
     }
-    if (menu.i >= 1 && menu.i <= menu.l_max[menu.lev])
-        return menu.lev != 0 || menu.l_max[menu.i] == 0;
+    if (menu.i >= 1 && menu.i <= menu.entry_count[menu.lev])
+        return menu.lev != 0 || menu.entry_count[menu.i] == 0;
     menu.i = menu.pi;
     re_print();
     return false;
@@ -251,23 +251,23 @@ bool number_chooses(int c) {
 // a child list that has no entry left: the cursor goes back onto the list.
 void keep_cursor_on_list() {
     if (menu.lev != 0 && active_list_empty()) uplevel();
-    const int last = menu.l_max[menu.lev];
+    const int last = menu.entry_count[menu.lev];
     menu.i = std::clamp(menu.i, std::min(1, last), last);
     if (menu.pi < 1 || menu.pi > last) menu.pi = menu.i;
 }
 
 // A start parent outside the list is taken as the nearest one.
 int start_parent() {
-    return std::clamp(menu.c_pos, std::min(1, menu.l_max[0]), menu.l_max[0]);
+    return std::clamp(menu.c_pos, std::min(1, menu.entry_count[0]), menu.entry_count[0]);
 }
 
 }  // namespace
 
 int pointer_motion(std::int16_t dmx, std::int16_t dmy) {
-    if (moved_forward(dmy, menu.m_c_y)) return kPointerDown;
-    if (moved_back(dmy, menu.m_c_y)) return kPointerUp;
-    if (moved_forward(dmx, menu.m_c_x)) return kPointerRight;
-    if (moved_back(dmx, menu.m_c_x)) return kPointerLeft;
+    if (moved_forward(dmy, menu.mouse_step_y)) return kPointerDown;
+    if (moved_back(dmy, menu.mouse_step_y)) return kPointerUp;
+    if (moved_forward(dmx, menu.mouse_step_x)) return kPointerRight;
+    if (moved_back(dmx, menu.mouse_step_x)) return kPointerLeft;
     return kKeyEvent;
 }
 
@@ -280,21 +280,21 @@ int do_loop() {
     type_oya();
     menu.i = menu.pi = start_parent();
     if (menu.i >= 1) {
-        gotoxy(1, menu.titles + menu.i);
-        textcolor(menu.c_hight);
+        gotoxy(1, menu.title_count + menu.i);
+        textcolor(menu.highlight_colour);
         write_item(0, menu.i);
         clreol();
-        if (menu.l_max[menu.i] >= 1) ko_print(menu.i);
+        if (menu.entry_count[menu.i] >= 1) ko_print(menu.i);
     }
-    menu.loop = 1;
-    put_pointer_home(menu.m_c_x, menu.m_c_y);
-    while (menu.loop != 0) {
-        menu.mf = kKeyEvent;
+    menu.running = 1;
+    put_pointer_home(menu.mouse_step_x, menu.mouse_step_y);
+    while (menu.running != 0) {
+        menu.event = kKeyEvent;
         int c = kNoKey;
         poll_for_event(c);
         // A gesture's command has run already: a note it left stays.
-        if (menu.mf != kGestureDone) take_reload_note_away();
-        put_pointer_home(menu.m_c_x, menu.m_c_y);
+        if (menu.event != kGestureDone) take_reload_note_away();
+        put_pointer_home(menu.mouse_step_x, menu.mouse_step_y);
         c = key_for_event(c);
         if (c == kSearchKey) {
             if (search_menu() == SearchEnd::chosen) return menu.i;
@@ -320,7 +320,7 @@ void uplevel() {
 void downlevel() {
     beep(400);
     const int parent = menu.i;
-    if (parent < 1 || parent > menu.l_max[0] || menu.l_max[parent] < 1) return;
+    if (parent < 1 || parent > menu.entry_count[0] || menu.entry_count[parent] < 1) return;
     draw_open_parent(parent);
     menu.lev = parent;
     menu.i = menu.pi = 1;

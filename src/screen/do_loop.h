@@ -8,11 +8,12 @@
 // install_edit_commands(), a test's by the test. Until then a gesture or key starts nothing.
 struct EditCommands {
     void (*add_item)() = nullptr;
-    void (*edit_line)() = nullptr;
+    void (*item_editor)() = nullptr;
     void (*del_item)() = nullptr;
     void (*copy_item)() = nullptr;
-    void (*l_edit)() = nullptr;
-    void (*l_edit_by_key)() = nullptr;  // F4: the external editor, the user's own without one
+    void (*external_editor)() = nullptr;
+    void (*external_editor_by_key)() =
+        nullptr;  // F4: the external editor, the user's own without one
 };
 EditCommands& edit_commands();
 
@@ -27,6 +28,7 @@ void downlevel();
 // cancelled it.
 int input_no(int c);
 
-// The event code (menu.mf) a pointer position gives against the home band of the step values
-// m_c_x, m_c_y: 3 down, 2 up, 5 right, 4 left, tested in this order; 0 inside the band.
+// The event code (menu.event) a pointer position gives against the home band of the step values
+// mouse_step_x, mouse_step_y: 3 down, 2 up, 5 right, 4 left, tested in this order; 0 inside the
+// band.
 int pointer_motion(std::int16_t dmx, std::int16_t dmy);

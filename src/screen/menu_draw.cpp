@@ -25,31 +25,31 @@ void clear_child_rows(int from, int to) {
 }
 
 void clear_child_column() {
-    clear_child_rows(1, menu.max_i + menu.endtitles + 1);
+    clear_child_rows(1, menu.most_children + menu.end_title_count + 1);
 }
 
 bool names_entry(int l, int k) {
-    return k >= 1 && k <= menu.l_max[l];
+    return k >= 1 && k <= menu.entry_count[l];
 }
 
 // A menu without items says so, and how to go on, below its titles.
 void draw_empty_note() {
-    if (menu.l_max[0] >= 1) return;
-    gotoxy(1, menu.titles + menu.endtitles + 1);
-    textcolor(menu.c_hight);
+    if (menu.entry_count[0] >= 1) return;
+    gotoxy(1, menu.title_count + menu.end_title_count + 1);
+    textcolor(menu.highlight_colour);
     cprintf("%s", "項目がありません。 Ins: 追加   Esc: 終了"_sj);
 }
 
 }  // namespace
 
-// Row low_max + 4 as on DOS, unless the terminal shows fewer rows: then its last one.
+// Row list_limit + 4 as on DOS, unless the terminal shows fewer rows: then its last one.
 int bottom_row() {
-    return std::min(menu.low_max + 4, shown_rows());
+    return std::min(menu.list_limit + 4, shown_rows());
 }
 
 void draw_reload_note() {
     gotoxy(1, bottom_row());
-    textcolor(menu.c_hight);
+    textcolor(menu.highlight_colour);
     cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
@@ -58,20 +58,20 @@ void write_item(int l, int k) {
 }
 
 void draw_left_column() {
-    textcolor(menu.c_normal);
-    for (int k = 1; k <= menu.titles; ++k) {
+    textcolor(menu.normal_colour);
+    for (int k = 1; k <= menu.title_count; ++k) {
         gotoxy(1, k);
         write_title(menu.title[k - 1]);
     }
-    textcolor(menu.c_low);
-    for (int k = 1; k <= menu.l_max[0]; ++k) {
-        gotoxy(1, menu.titles + k);
+    textcolor(menu.low_colour);
+    for (int k = 1; k <= menu.entry_count[0]; ++k) {
+        gotoxy(1, menu.title_count + k);
         write_item(0, k);
     }
-    textcolor(menu.c_normal);
-    for (int k = 0; k < menu.endtitles; ++k) {
-        gotoxy(1, menu.titles + menu.l_max[0] + 1 + k);
-        write_title(menu.e_title[k]);
+    textcolor(menu.normal_colour);
+    for (int k = 0; k < menu.end_title_count; ++k) {
+        gotoxy(1, menu.title_count + menu.entry_count[0] + 1 + k);
+        write_title(menu.end_title[k]);
     }
     draw_empty_note();
 }
@@ -97,51 +97,51 @@ void take_reload_note_away() {
 }
 
 void draw_open_parent(int parent) {
-    textcolor(menu.c_normal);
-    gotoxy(1, menu.titles + parent);
+    textcolor(menu.normal_colour);
+    gotoxy(1, menu.title_count + parent);
     write_item(0, parent);
     ko_print(parent);
 }
 
 void ko_print(int l) {
-    const int lm = menu.l_max[l];
+    const int lm = menu.entry_count[l];
     if (lm < 1) {
         clear_child_column();
         return;
     }
     gotoxy(kChildColumn, 1);
-    textcolor(menu.c_normal);
+    textcolor(menu.normal_colour);
     cprintf("★ %s ★"_sj, menu.item[0][l]);
     clreol();
-    textcolor(menu.c_low);
+    textcolor(menu.low_colour);
     for (int j = 1; j <= lm; ++j) {
         gotoxy(kChildColumn, j + 1);
         write_item(l, j);
         clreol();
     }
-    textcolor(menu.c_normal);
-    for (int k = 0; k < menu.endtitles; ++k) {
+    textcolor(menu.normal_colour);
+    for (int k = 0; k < menu.end_title_count; ++k) {
         gotoxy(kChildColumn, lm + 2 + k);
         clreol();
-        write_title(menu.e_title[k]);
+        write_title(menu.end_title[k]);
     }
-    clear_child_rows(lm + menu.endtitles + 2, menu.max_i + menu.endtitles + 2);
+    clear_child_rows(lm + menu.end_title_count + 2, menu.most_children + menu.end_title_count + 2);
 }
 
 // Only rows that name an entry are drawn: an emptied list has no row to light.
 void re_print() {
     const int column = menu.lev == 0 ? 1 : kChildColumn;
-    const int base = menu.lev == 0 ? menu.titles : 1;
+    const int base = menu.lev == 0 ? menu.title_count : 1;
     if (names_entry(menu.lev, menu.pi)) {
         gotoxy(column, base + menu.pi);
-        textcolor(menu.c_low);
+        textcolor(menu.low_colour);
         clreol();
         write_item(menu.lev, menu.pi);
         clreol();
     }
     if (names_entry(menu.lev, menu.i)) {
         gotoxy(column, base + menu.i);
-        textcolor(menu.c_hight);
+        textcolor(menu.highlight_colour);
         write_item(menu.lev, menu.i);
         clreol();
     }

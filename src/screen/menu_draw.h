@@ -24,7 +24,7 @@ int bottom_row();
 // The open-parent marker of `parent` in the left column, and its child column.
 void draw_open_parent(int parent);
 
-// The menu's bottom row, where the gesture label and the notes go: row low_max + 4, or the
+// The menu's bottom row, where the gesture label and the notes go: row list_limit + 4, or the
 // terminal's last row when it shows fewer.
 int bottom_row();
 

@@ -17,18 +17,18 @@ bool on_item_text(int column, int from, const char* label) {
 // The parent whose child list the child column shows: the open one, or the one under the bar.
 int shown_parent() {
     const int p = menu.lev != 0 ? menu.lev : menu.i;
-    return p >= 1 && p <= menu.l_max[0] ? p : 0;
+    return p >= 1 && p <= menu.entry_count[0] ? p : 0;
 }
 
 // Rows where the child column is drawn or cleared cut the left column at its edge.
 int left_column_end(int row) {
-    return row <= menu.max_i + menu.endtitles + 2 ? kChildColumn - 1 : kScreenColumns;
+    return row <= menu.most_children + menu.end_title_count + 2 ? kChildColumn - 1 : kScreenColumns;
 }
 
 // The entry of list `l` drawn on the `rank`-th row of its column; 0 for none.
 int shown_entry(int l, int rank, const ShownItem& shown) {
     if (rank < 1) return 0;
-    for (int k = 1; k <= menu.l_max[l]; ++k) {
+    for (int k = 1; k <= menu.entry_count[l]; ++k) {
         if (shown(l, k) && --rank == 0) return k;
     }
     return 0;
@@ -47,7 +47,7 @@ std::optional<MenuEntry> item_at(TextCell cell, const ShownItem& shown) {
         if (j != 0 && on_item_text(cell.column, kChildColumn, menu.item[p][j]))
             return MenuEntry{p, j};
     }
-    const int k = shown_entry(0, cell.row - menu.titles, shown);
+    const int k = shown_entry(0, cell.row - menu.title_count, shown);
     if (k != 0 && cell.column <= left_column_end(cell.row) &&
         on_item_text(cell.column, 1, menu.item[0][k]))
         return MenuEntry{0, k};

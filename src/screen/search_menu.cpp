@@ -40,7 +40,8 @@ struct Search {
 };
 
 bool bar_on_item(const Search& search) {
-    return menu.i >= 1 && menu.i <= menu.l_max[menu.lev] && search.view.shown[menu.lev][menu.i];
+    return menu.i >= 1 && menu.i <= menu.entry_count[menu.lev] &&
+           search.view.shown[menu.lev][menu.i];
 }
 
 // The bar goes to the first match at or after the item it was on; an open list whose parent
@@ -64,55 +65,56 @@ void match_again(Search& search) {
 }
 
 int item_colour(int l, int k) {
-    return menu.lev == l && menu.i == k ? menu.c_hight : menu.c_low;
+    return menu.lev == l && menu.i == k ? menu.highlight_colour : menu.low_colour;
 }
 
 // Titles, the shown parents one under the other with their own numbers, the end titles.
 void draw_parents(const SearchView& view) {
-    textcolor(menu.c_normal);
-    for (int k = 1; k <= menu.titles; ++k) {
+    textcolor(menu.normal_colour);
+    for (int k = 1; k <= menu.title_count; ++k) {
         gotoxy(1, k);
         write_title(menu.title[k - 1]);
     }
-    int row = menu.titles;
-    for (int p = 1; p <= menu.l_max[0]; ++p) {
+    int row = menu.title_count;
+    for (int p = 1; p <= menu.entry_count[0]; ++p) {
         if (!view.shown[0][p]) continue;
         gotoxy(1, ++row);
         textcolor(item_colour(0, p));
         write_item(0, p);
         clreol();
     }
-    textcolor(menu.c_normal);
-    for (int k = 0; k < menu.endtitles; ++k) {
+    textcolor(menu.normal_colour);
+    for (int k = 0; k < menu.end_title_count; ++k) {
         gotoxy(1, ++row);
-        write_title(menu.e_title[k]);
+        write_title(menu.end_title[k]);
     }
 }
 
 // The child column of the parent under the bar, or of the open one, as the full menu has it.
 void draw_children(const SearchView& view) {
     const int parent = menu.lev == 0 ? menu.i : menu.lev;
-    if (parent < 1 || parent > menu.l_max[0] || !view.shown[0][parent] || !any_shown(view, parent))
+    if (parent < 1 || parent > menu.entry_count[0] || !view.shown[0][parent] ||
+        !any_shown(view, parent))
         return;
     gotoxy(kChildColumn, 1);
-    textcolor(menu.c_normal);
+    textcolor(menu.normal_colour);
     cprintf("★ %s ★"_sj, menu.item[0][parent]);
     clreol();
     int row = 1;
-    for (int c = 1; c <= menu.l_max[parent]; ++c) {
+    for (int c = 1; c <= menu.entry_count[parent]; ++c) {
         if (!view.shown[parent][c]) continue;
         gotoxy(kChildColumn, ++row);
         textcolor(item_colour(parent, c));
         write_item(parent, c);
         clreol();
     }
-    textcolor(menu.c_normal);
-    for (int k = 0; k < menu.endtitles; ++k) {
+    textcolor(menu.normal_colour);
+    for (int k = 0; k < menu.end_title_count; ++k) {
         gotoxy(kChildColumn, ++row);
         clreol();
-        write_title(menu.e_title[k]);
+        write_title(menu.end_title[k]);
     }
-    for (++row; row <= menu.max_i + menu.endtitles + 2; ++row) {
+    for (++row; row <= menu.most_children + menu.end_title_count + 2; ++row) {
         gotoxy(kChildColumn, row);
         clreol();
     }
@@ -122,7 +124,7 @@ void draw_children(const SearchView& view) {
 void draw_search_line(const Search& search) {
     const int row = bottom_row();
     gotoxy(1, row);
-    textcolor(menu.c_normal);
+    textcolor(menu.normal_colour);
     clreol();
     cprintf("/%s", search.text.c_str());
     gotoxy(kCountColumn, row);
@@ -136,7 +138,7 @@ void draw_search_line(const Search& search) {
 }
 
 void draw(const Search& search) {
-    textcolor(menu.c_low);
+    textcolor(menu.low_colour);
     clrscr();
     draw_parents(search.view);
     draw_children(search.view);
@@ -147,7 +149,7 @@ int pointer_move() {
     const int motion = pointer_motion(static_cast<std::int16_t>(get_MouseX()),
                                       static_cast<std::int16_t>(get_MouseY()));
     if (motion == 0) return kNothing;
-    put_pointer_home(menu.m_c_x, menu.m_c_y);
+    put_pointer_home(menu.mouse_step_x, menu.mouse_step_y);
     static constexpr int kMoves[] = {kMoveUp, kMoveDown, kMoveLeft, kMoveRight};
     return kMoves[motion - 2];
 }

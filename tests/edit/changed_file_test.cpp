@@ -73,7 +73,7 @@ const Command kCommands[] = {
     {"output_line", [](HeadlessConsole& c) { choose(c, "02"); }},
     {"output_line_with_the_parent_line_of_w",
      [](HeadlessConsole& c) {
-         menu.w_f = 1;
+         menu.parent_line_first = 1;
          c.keys("01").scan(kScanRight);
          choose(c, "01");
      }},
@@ -87,7 +87,7 @@ const Command kCommands[] = {
          menu.i = 1;
          rewrite_data(Rewrite::copy_to_end, nullptr, kMessages);
      }},
-    {"field_editor_reading_the_line", [](HeadlessConsole&) { edit_line(); }},
+    {"field_editor_reading_the_line", [](HeadlessConsole&) { item_editor(); }},
 };
 
 class ChangedFile : public EditTest,
@@ -96,8 +96,8 @@ class ChangedFile : public EditTest,
 TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
     const auto& [change, command] = GetParam();
     load(kMenu);
-    std::strcpy(menu.d_dir, (dir.dir() + "/").c_str());
-    menu.m_c_x = menu.m_c_y = 20;
+    std::strcpy(menu.chain_dir, (dir.dir() + "/").c_str());
+    menu.mouse_step_x = menu.mouse_step_y = 20;
     at(0, 2);
     change.make(data);
     const bool removed = !std::filesystem::exists(data);
@@ -122,8 +122,8 @@ TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
     // The model is the file's as it is now.
     Menu reloaded = menu;
     use(data);
-    EXPECT_EQ(reloaded.l_max[0], menu.l_max[0]);
-    EXPECT_EQ(std::memcmp(reloaded.i_fp, menu.i_fp, sizeof menu.i_fp), 0);
+    EXPECT_EQ(reloaded.entry_count[0], menu.entry_count[0]);
+    EXPECT_EQ(std::memcmp(reloaded.line_pos, menu.line_pos, sizeof menu.line_pos), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChangedFile,
@@ -225,7 +225,7 @@ TEST_F(EditTest, TheFieldEditorComesBackWithTheTextTyped) {
                 note = console.row_text(25);
             })
             .keys("\r\r");
-        edit_line();
+        item_editor();
         EXPECT_EQ(field, "         ﾌｨｰﾙﾄﾞ 2:cmdX"_sj);
         EXPECT_EQ(note, "ファイルが変わっていたので読み直しました。"_sj);
         EXPECT_EQ(file(), c.after);

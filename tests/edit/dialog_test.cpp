@@ -36,10 +36,10 @@ TEST_F(Dialog, AddOnTheParentLevelShowsItsPromptAndEchoes) {
     EXPECT_THROW(add_item(), ScriptRanDry);
     expect_rows({" ---- 項目の追加 ----   ( 決定 RET   中止 Esc)"_sj, "親項目として追加"_sj,
                  "( \"/\"で書き出せば子項目になります。)"_sj, "入力:ab"_sj});
-    EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
-    EXPECT_EQ(console.colour_at(1, 2), menu.c_normal);
-    EXPECT_EQ(console.colour_at(1, 3), menu.c_low);
-    EXPECT_EQ(console.colour_at(1, 4), menu.c_hight);
+    EXPECT_EQ(console.colour_at(2, 1), menu.normal_colour);
+    EXPECT_EQ(console.colour_at(1, 2), menu.normal_colour);
+    EXPECT_EQ(console.colour_at(1, 3), menu.low_colour);
+    EXPECT_EQ(console.colour_at(1, 4), menu.highlight_colour);
     EXPECT_EQ(console.cursor_type(), 3);
 }
 
@@ -49,7 +49,7 @@ TEST_F(Dialog, AddInsideAChildListNamesTheParent) {
     console.keys("ab");
     EXPECT_THROW(add_item(), ScriptRanDry);
     EXPECT_EQ(console.row_text(2), "-          A - の子として追加"_sj);
-    EXPECT_EQ(console.colour_at(1, 2), menu.c_low);
+    EXPECT_EQ(console.colour_at(1, 2), menu.low_colour);
     EXPECT_EQ(console.row_text(3), "入力:ab"_sj);
 }
 
@@ -148,7 +148,7 @@ TEST_F(Dialog, ChildTypedOnAParentGoesBehindItsChildren) {
         console.keys("/n\r");
         add_item();
         EXPECT_EQ(file(), c.after);
-        EXPECT_EQ(menu.l_max[c.parent], c.children_after);
+        EXPECT_EQ(menu.entry_count[c.parent], c.children_after);
         if (c.children_after > 0) {
             EXPECT_STREQ(menu.item[c.parent][c.children_after], "n");
         }
@@ -165,7 +165,7 @@ TEST_F(Dialog, AddPromptEchoesOnlyWhatItTakes) {
                  kUp);
     EXPECT_THROW(add_item(), ScriptRanDry);
     EXPECT_EQ(console.row_text(4), "入力:abcd"_sj);
-    EXPECT_EQ(console.colour_at(7, 4), menu.c_hight);
+    EXPECT_EQ(console.colour_at(7, 4), menu.highlight_colour);
 }
 
 TEST_F(Dialog, AddToAMenuWithoutParentsAppends) {
@@ -174,7 +174,7 @@ TEST_F(Dialog, AddToAMenuWithoutParentsAppends) {
     console.keys("N\r");
     add_item();
     EXPECT_EQ(file(), "#title\r\n$end\r\nN\r\n");
-    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_EQ(menu.entry_count[0], 1);
 }
 
 TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
@@ -184,15 +184,15 @@ TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
     EXPECT_THROW(del_item(), ScriptRanDry);
     expect_rows({" ---- 項目の削除 ----"_sj, "  a2", " --------------------",
                  "   を削除します。"_sj, " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj});
-    EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
-    EXPECT_EQ(console.colour_at(3, 2), menu.c_hight);
-    EXPECT_EQ(console.colour_at(2, 3), menu.c_low);
-    EXPECT_EQ(console.colour_at(2, 5), menu.c_low);
+    EXPECT_EQ(console.colour_at(2, 1), menu.normal_colour);
+    EXPECT_EQ(console.colour_at(3, 2), menu.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 3), menu.low_colour);
+    EXPECT_EQ(console.colour_at(2, 5), menu.low_colour);
 
     EXPECT_THROW(copy_item(), ScriptRanDry);
     expect_rows({" ---- 項目のコピー ----"_sj, "  a2", "   をコピーします。"_sj,
                  " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"_sj});
-    EXPECT_EQ(console.colour_at(2, 4), menu.c_hight);
+    EXPECT_EQ(console.colour_at(2, 4), menu.highlight_colour);
     EXPECT_EQ(file(), kMenu);
 }
 
@@ -278,7 +278,7 @@ TEST_F(Dialog, DeleteTheLastChildLeavesTheCursorPastTheEnd) {
     at(1, 2);
     console.click(1);
     del_item();
-    EXPECT_EQ(menu.l_max[1], 1);
+    EXPECT_EQ(menu.entry_count[1], 1);
     EXPECT_EQ(menu.i, 2);
 }
 

@@ -147,8 +147,8 @@ TEST_P(RewriteRules, WritesTheChangeAndReloads) {
         // The model describes the new file: a fresh load gives the same tables.
         Menu reloaded = menu;
         use(data);
-        EXPECT_EQ(std::memcmp(reloaded.i_fp, menu.i_fp, sizeof menu.i_fp), 0);
-        EXPECT_EQ(std::memcmp(reloaded.l_max, menu.l_max, sizeof menu.l_max), 0);
+        EXPECT_EQ(std::memcmp(reloaded.line_pos, menu.line_pos, sizeof menu.line_pos), 0);
+        EXPECT_EQ(std::memcmp(reloaded.entry_count, menu.entry_count, sizeof menu.entry_count), 0);
         EXPECT_EQ(menu.lev, c.lev);
         EXPECT_EQ(menu.i, c.i);
     }
@@ -229,7 +229,7 @@ TEST_F(EditTest, SymlinkedDataFileIsRewrittenAtItsTarget) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.dat")));
     EXPECT_EQ(read_file(dir.path("real/main.dat")), "B\r\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"link.dat", "real"}));
-    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_EQ(menu.entry_count[0], 1);
 }
 
 TEST_F(EditTest, PermissionBitsAreKept) {
@@ -319,7 +319,7 @@ TEST_F(RewriteFailure, AnyKeyEndsTheWaitWithoutReload) {
     EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kDelete), RewriteResult::failed);
     EXPECT_TRUE(console.script_done());
     EXPECT_EQ(file(), before);
-    EXPECT_EQ(menu.l_max[1], 1);                          // the model as it was
+    EXPECT_EQ(menu.entry_count[1], 1);                    // the model as it was
     EXPECT_EQ(console.row_text(1).rfind(" 1:A", 0), 0u);  // the menu drawn again
     EXPECT_FALSE(menu.reloaded_note);
 }

@@ -170,7 +170,7 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
 
     HeadlessConsole console;
     menu = Menu{};
-    menu.m_c_x = menu.m_c_y = 20;
+    menu.mouse_step_x = menu.mouse_step_y = 20;
     std::string data = dir_.path("main.dat");
     write_file(data, "#title\r\nA cmd a\r\n");
     std::strcpy(menu.data_file, data.c_str());
@@ -182,7 +182,7 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
     init_Mouse();
     console.move_to(10, 10).pause(200);
     console.press(4).pause(100).release(4).pause(100).keys("\r").keys("\r");
-    edit_line();
+    item_editor();
     settle();
     EXPECT_EQ(state(), "1\n");
     EXPECT_EQ(calls(), "\n-o\n\n\n-c\n\n") << "on by the button, off at the end";

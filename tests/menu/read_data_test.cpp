@@ -39,29 +39,32 @@ std::string in_form_of_loaded(const std::string& text) {
 
 // The suffix, kept as the file holds it.
 std::string suffix_form() {
-    return in_form_of_loaded(menu.add_com);
+    return in_form_of_loaded(menu.suffix_line);
 }
 
 std::string dump(int result) {
-    std::string out = "r=" + std::to_string(result) + " k=" + std::to_string(menu.oya_f) + "\n";
-    for (int t = 0; t < menu.titles; ++t) out += "#" + shown(menu.title[t]) + "\n";
-    for (int t = 0; t < menu.endtitles; ++t) out += "$" + shown(menu.e_title[t]) + "\n";
-    for (int p = 1; p <= menu.l_max[0]; ++p) {
-        out += std::to_string(p) + " " + menu.item[0][p] + "@" + position(menu.i_fp[0][p]) + ":";
-        for (int j = 1; j <= menu.l_max[p]; ++j)
-            out += " " + std::string(menu.item[p][j]) + "@" + position(menu.i_fp[p][j]);
+    std::string out =
+        "r=" + std::to_string(result) + " k=" + std::to_string(menu.no_parent_choice) + "\n";
+    for (int t = 0; t < menu.title_count; ++t) out += "#" + shown(menu.title[t]) + "\n";
+    for (int t = 0; t < menu.end_title_count; ++t) out += "$" + shown(menu.end_title[t]) + "\n";
+    for (int p = 1; p <= menu.entry_count[0]; ++p) {
+        out +=
+            std::to_string(p) + " " + menu.item[0][p] + "@" + position(menu.line_pos[0][p]) + ":";
+        for (int j = 1; j <= menu.entry_count[p]; ++j)
+            out += " " + std::string(menu.item[p][j]) + "@" + position(menu.line_pos[p][j]);
         out += "\n";
     }
-    for (int s = 0; s < menu.exc_c; ++s) {
-        out += "set " + std::string(menu.exc_i[s][0]);
-        for (int k = 1; k <= menu.exc_cc[s]; ++k) out += "|" + std::string(menu.exc_i[s][k]);
+    for (int s = 0; s < menu.set_count; ++s) {
+        out += "set " + std::string(menu.set_words[s][0]);
+        for (int k = 1; k <= menu.set_choices[s]; ++k)
+            out += "|" + std::string(menu.set_words[s][k]);
         out += "\n";
     }
-    for (int s = 0; s < menu.exc_c; ++s)
-        for (int k = 0; k <= menu.exc_cc[s]; ++k)
-            EXPECT_EQ(to_utf8(menu.exc_i[s][k]), menu.encoding == TextEncoding::utf8
-                                                     ? menu.exc_bytes[s][k]
-                                                     : to_utf8(menu.exc_bytes[s][k]));
+    for (int s = 0; s < menu.set_count; ++s)
+        for (int k = 0; k <= menu.set_choices[s]; ++k)
+            EXPECT_EQ(to_utf8(menu.set_words[s][k]), menu.encoding == TextEncoding::utf8
+                                                         ? menu.set_file_words[s][k]
+                                                         : to_utf8(menu.set_file_words[s][k]));
     if (suffix_form() != " ") out += "!" + shown(suffix_form().c_str()) + "\n";
     return out;
 }
@@ -69,16 +72,16 @@ std::string dump(int result) {
 // Loads `bytes` as a data file into a fresh model with option k set, so the dump shows
 // whether the loader cleared it; the number of parent lines plus one, or -1 when the file
 // could not be loaded.
-int load(const std::string& bytes, bool option_l = false, const char* r_title = "") {
+int load(const std::string& bytes, bool option_l = false, const char* title_replacement = "") {
     menu = Menu{};
-    menu.oya_f = 1;
-    if (option_l) menu.max_item = menu.low_max = 30;
-    std::strcpy(menu.r_title, r_title);
+    menu.no_parent_choice = 1;
+    if (option_l) menu.entry_limit = menu.list_limit = 30;
+    std::strcpy(menu.title_replacement, title_replacement);
     static ScratchDir dir;
     std::string path = dir.path("menu.dat");
     write_file(path, bytes);
     std::strcpy(menu.data_file, path.c_str());
-    return read_data(menu.data_file) == DataFile::loaded ? menu.l_max[0] + 1 : -1;
+    return read_data(menu.data_file) == DataFile::loaded ? menu.entry_count[0] + 1 : -1;
 }
 
 std::string lines(const std::string& prefix, int from, int to, const std::string& end = "\r\n") {
@@ -91,7 +94,7 @@ struct LoadCase {
     const char* name;
     std::string file;
     std::string expected;
-    const char* r_title = "";
+    const char* title_replacement = "";
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) {
@@ -106,7 +109,7 @@ TEST_P(Loader, BuildsTheModel) {
     for (FileForm form : kFileForms) {
         SCOPED_TRACE(form_name(form));
         loaded_offsets = shift_jis_offsets(c.file, form);
-        int result = load(in_form(c.file, form), false, c.r_title);
+        int result = load(in_form(c.file, form), false, c.title_replacement);
         EXPECT_EQ(dump(result), c.expected);
     }
     loaded_offsets.clear();
@@ -203,11 +206,11 @@ TEST(LoaderUtf8, CharactersShiftJisLacksAreMarksThatCountTheirWidth) {
     std::string marks;
     for (int k = 0; k < 18; ++k) marks += "〓"_sj;
     EXPECT_EQ(std::string(menu.item[0][1]), marks + "表?表"_sj);
-    EXPECT_STREQ(menu.exc_i[0][1], "〓"_sj);
-    EXPECT_STREQ(menu.exc_i[0][2], "?");
+    EXPECT_STREQ(menu.set_words[0][1], "〓"_sj);
+    EXPECT_STREQ(menu.set_words[0][2], "?");
     // The output inserts what the file holds.
-    EXPECT_STREQ(menu.exc_bytes[0][1], "😀");
-    EXPECT_STREQ(menu.exc_bytes[0][2], "é");
+    EXPECT_STREQ(menu.set_file_words[0][1], "😀");
+    EXPECT_STREQ(menu.set_file_words[0][2], "é");
 }
 
 TEST(LoaderUtf8, EachLoadDecidesAnew) {
@@ -226,53 +229,53 @@ TEST(LoaderLimits, TwentyParentsAtMostAndNothingReadAfterTheTwentieth) {
     std::string file = "#top\r\n" + lines("p", 1, 19) + "p20\r\n/child\r\n$end\r\n!suffix\r\n" +
                        lines("p", 21, 25);
     EXPECT_EQ(load(file), 21);
-    EXPECT_EQ(menu.l_max[0], 20);
+    EXPECT_EQ(menu.entry_count[0], 20);
     EXPECT_STREQ(menu.item[0][20], "p20");
-    EXPECT_EQ(menu.l_max[20], 0);
-    EXPECT_EQ(menu.endtitles, 0);
-    EXPECT_STREQ(menu.add_com, " ");
-    EXPECT_EQ(menu.oya_f, 0);
+    EXPECT_EQ(menu.entry_count[20], 0);
+    EXPECT_EQ(menu.end_title_count, 0);
+    EXPECT_STREQ(menu.suffix_line, " ");
+    EXPECT_EQ(menu.no_parent_choice, 0);
 }
 
 TEST(LoaderLimits, ChildrenBeyondTheTwentiethAreSkippedAndReadingGoesOn) {
     EXPECT_EQ(load("a\r\n" + lines("/c", 1, 22) + "b\r\n/d\r\n"), 3);
-    EXPECT_EQ(menu.l_max[1], 20);
+    EXPECT_EQ(menu.entry_count[1], 20);
     EXPECT_STREQ(menu.item[1][20], "c20");
-    EXPECT_EQ(menu.l_max[2], 1);
+    EXPECT_EQ(menu.entry_count[2], 1);
     EXPECT_STREQ(menu.item[2][1], "d");
-    EXPECT_EQ(menu.max_i, 20);
+    EXPECT_EQ(menu.most_children, 20);
 }
 
 TEST(LoaderLimits, OptionLAllowsTwentyNineOfEach) {
     std::string file = "a\n" + lines("/c", 1, 30, "\n") + lines("p", 2, 28, "\n") + "p29\n/x\n";
     EXPECT_EQ(load(file, true), 30);
-    EXPECT_EQ(menu.l_max[0], 29);
-    EXPECT_EQ(menu.l_max[1], 29);
+    EXPECT_EQ(menu.entry_count[0], 29);
+    EXPECT_EQ(menu.entry_count[1], 29);
     EXPECT_STREQ(menu.item[1][29], "c29");
     EXPECT_STREQ(menu.item[0][29], "p29");
-    EXPECT_EQ(menu.l_max[29], 0);
+    EXPECT_EQ(menu.entry_count[29], 0);
 }
 
 TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
     EXPECT_EQ(load("#t\na\n" + lines("/c", 1, 12, "\n") + "b\n"), 3);
-    EXPECT_EQ(menu.max_i, 12);
+    EXPECT_EQ(menu.most_children, 12);
     ScratchDir dir;
     std::string smaller = dir.path("small.dat");
     write_file(smaller, "x\n/1\n/2\n/3\n");
     clear_for_reload();
     EXPECT_EQ(read_data(smaller.c_str()), DataFile::loaded);
-    EXPECT_EQ(menu.l_max[0], 1);
-    EXPECT_EQ(menu.l_max[2], 0);
-    EXPECT_EQ(menu.titles, 0);
-    EXPECT_EQ(menu.max_i, 12);
+    EXPECT_EQ(menu.entry_count[0], 1);
+    EXPECT_EQ(menu.entry_count[2], 0);
+    EXPECT_EQ(menu.title_count, 0);
+    EXPECT_EQ(menu.most_children, 12);
 }
 
-// The child column is cleared down to max_i: a copied list counts like stored children, or the
-// row of parent 1's copy of itself would stay on the screen under a childless parent.
+// The child column is cleared down to most_children: a copied list counts like stored children, or
+// the row of parent 1's copy of itself would stay on the screen under a childless parent.
 TEST(LoaderReload, CopiedChildrenCountForMaxI) {
     load("top x\n//\nnext\n");
-    EXPECT_EQ(menu.l_max[1], 1);
-    EXPECT_EQ(menu.max_i, 1);
+    EXPECT_EQ(menu.entry_count[1], 1);
+    EXPECT_EQ(menu.most_children, 1);
 }
 
 TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
@@ -289,12 +292,12 @@ TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "zel: " + std::string(path) + ": No such file or directory\n");
-        EXPECT_EQ(menu.exc_c, 0);
-        EXPECT_STREQ(menu.exc_i[0][0], "");
-        EXPECT_EQ(menu.exc_cc[0], 0);
-        EXPECT_STREQ(menu.add_com, " ");
-        EXPECT_EQ(menu.oya_f, 1);
-        EXPECT_EQ(menu.l_max[0], 0);
+        EXPECT_EQ(menu.set_count, 0);
+        EXPECT_STREQ(menu.set_words[0][0], "");
+        EXPECT_EQ(menu.set_choices[0], 0);
+        EXPECT_STREQ(menu.suffix_line, " ");
+        EXPECT_EQ(menu.no_parent_choice, 1);
+        EXPECT_EQ(menu.entry_count[0], 0);
     }
 }
 
@@ -313,7 +316,7 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
         SCOPED_TRACE(example);
         menu = Menu{};
         EXPECT_EQ(read_data(example), DataFile::loaded);
-        EXPECT_EQ(menu.l_max[0], 6);
+        EXPECT_EQ(menu.entry_count[0], 6);
         EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
                   "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
                   "$  Enter で決定、Ctrl-C でやめる\\n\n"_sj);
@@ -324,13 +327,13 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
         for (int p = 1; p <= 6; ++p)
             EXPECT_STREQ(menu.item[0][p], (starter ? starter_parents : dos_parents)[p - 1]);
         // The copy line gives the system menu the process views first.
-        ASSERT_EQ(menu.l_max[5], 6);
-        EXPECT_EQ(menu.i_fp[5][1], menu.i_fp[4][1]);
+        ASSERT_EQ(menu.entry_count[5], 6);
+        EXPECT_EQ(menu.line_pos[5][1], menu.line_pos[4][1]);
         EXPECT_STREQ(menu.item[5][4], "<メモリ>"_sj);
-        ASSERT_EQ(menu.exc_c, 1);
-        EXPECT_STREQ(menu.exc_i[0][0], "\\N");
-        EXPECT_EQ(menu.exc_cc[0], 4);
-        EXPECT_STREQ(menu.add_com, starter ? " " : "# zel\n");
+        ASSERT_EQ(menu.set_count, 1);
+        EXPECT_STREQ(menu.set_words[0][0], "\\N");
+        EXPECT_EQ(menu.set_choices[0], 4);
+        EXPECT_STREQ(menu.suffix_line, starter ? " " : "# zel\n");
     }
 }
 
@@ -349,19 +352,19 @@ std::string without_first_bracket(std::string line) {
 TEST(ExampleMenu, ItsOutputLinesCommentNothingOutAndRedirectNothingWithOptionW) {
     menu = Menu{};
     ASSERT_EQ(read_data(kStarterMenu), DataFile::loaded);
-    ASSERT_EQ(menu.l_max[0], 6);
+    ASSERT_EQ(menu.entry_count[0], 6);
     TextFile in;
     ASSERT_TRUE(in.open(kStarterMenu, "rt"));
     char line[kLineSize];
     auto read_at = [&](int lev, int i) {
-        EXPECT_TRUE(in.setpos(menu.i_fp[lev][i]) && in.gets(line, sizeof line));
+        EXPECT_TRUE(in.setpos(menu.line_pos[lev][i]) && in.gets(line, sizeof line));
         std::string text = in_form_of_loaded(line);
         return text.substr(0, text.find_last_not_of("\r\n") + 1);
     };
-    for (int p = 1; p <= menu.l_max[0]; ++p) {
+    for (int p = 1; p <= menu.entry_count[0]; ++p) {
         const std::string parent = read_at(0, p);
         EXPECT_EQ(without_first_bracket(parent).find('#'), std::string::npos) << parent;
-        for (int j = 1; j <= menu.l_max[p]; ++j) {
+        for (int j = 1; j <= menu.entry_count[p]; ++j) {
             const std::string child = read_at(p, j).substr(1);
             EXPECT_EQ(without_first_bracket(child).find('#'), std::string::npos) << child;
             const std::string with_w = without_first_bracket(parent + " " + child);
@@ -377,18 +380,18 @@ TEST(ExampleMenu, EveryPositionReadsBackTheEntrysLine) {
         SCOPED_TRACE(example);
         menu = Menu{};
         ASSERT_EQ(read_data(example), DataFile::loaded);
-        ASSERT_EQ(menu.l_max[0], 6);
+        ASSERT_EQ(menu.entry_count[0], 6);
         TextFile in;
         ASSERT_TRUE(in.open(example, "rt"));
         char line[kLineSize];
-        for (int p = 1; p <= menu.l_max[0]; ++p) {
-            ASSERT_TRUE(in.setpos(menu.i_fp[0][p]) && in.gets(line, sizeof line));
+        for (int p = 1; p <= menu.entry_count[0]; ++p) {
+            ASSERT_TRUE(in.setpos(menu.line_pos[0][p]) && in.gets(line, sizeof line));
             const std::string parent = in_form_of_loaded(line);
             const std::string label = menu.item[0][p];
             EXPECT_EQ(parent.rfind(label, 0), 0u) << line;
             EXPECT_TRUE(parent[label.size()] == ' ' || parent[label.size()] == '\n') << line;
-            for (int j = 1; j <= menu.l_max[p]; ++j) {
-                ASSERT_TRUE(in.setpos(menu.i_fp[p][j]) && in.gets(line, sizeof line));
+            for (int j = 1; j <= menu.entry_count[p]; ++j) {
+                ASSERT_TRUE(in.setpos(menu.line_pos[p][j]) && in.gets(line, sizeof line));
                 const std::string child = in_form_of_loaded(line);
                 std::string label = std::string("/") + menu.item[p][j];
                 EXPECT_EQ(child.substr(0, label.size()), label) << line;

@@ -23,7 +23,7 @@ class OutputTest : public testing::Test {
   protected:
     OutputTest() {
         menu = Menu{};
-        std::strcpy(menu.add_com, " ");
+        std::strcpy(menu.suffix_line, " ");
     }
 
     // The line main_loop hands to out_s, holding the prefix for entry b of list a.
@@ -56,8 +56,8 @@ TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
                          "/<c> x\n", "p3 sort <in.txt >out.txt\n", "p4 last"});
     load(file);
     struct Case {
-        int w_f, a, b;
-        const char* add_com;
+        int parent_line_first, a, b;
+        const char* suffix_line;
         const char* expected;
     };
     const Case cases[] = {
@@ -72,14 +72,15 @@ TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
         {0, 0, 1, "| more\n", "0/1 p1 echo one | more\n\n"},  // a suffix keeps its line end
     };
     for (const Case& c : cases) {
-        menu.w_f = c.w_f;
-        std::strcpy(menu.add_com, c.add_com);
-        EXPECT_EQ(output(file.path, c.a, c.b), c.expected) << c.w_f << " " << c.a << "/" << c.b;
+        menu.parent_line_first = c.parent_line_first;
+        std::strcpy(menu.suffix_line, c.suffix_line);
+        EXPECT_EQ(output(file.path, c.a, c.b), c.expected)
+            << c.parent_line_first << " " << c.a << "/" << c.b;
     }
     // A "//" under parent 1 gives it a copy of itself: a child whose line is a parent's.
     LinesFile copy(dir, {"p1 echo one\n", "//\n"}, "copy.dat");
     load(copy);
-    menu.w_f = 0;
+    menu.parent_line_first = 0;
     EXPECT_EQ(output(copy.path, 1, 1), "1/1 p1 echo one  \n");
     EXPECT_EQ(console.cursor_type(), 1);
     EXPECT_EQ(console.row_text(1), "");
@@ -94,16 +95,16 @@ TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
 
     EXPECT_EQ(console.row_text(1), "**\\文字の変換**"_sj);
     EXPECT_EQ(console.row_text(2), "  --0/1 p1 copy  ＊  x   --"_sj);
-    EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);
-    EXPECT_EQ(console.colour_at(2, 2), menu.c_low);
-    EXPECT_EQ(console.colour_at(18, 2), menu.c_hight);  // the "＊"
-    EXPECT_EQ(console.colour_at(21, 2), menu.c_low);
+    EXPECT_EQ(console.colour_at(1, 1), menu.normal_colour);
+    EXPECT_EQ(console.colour_at(2, 2), menu.low_colour);
+    EXPECT_EQ(console.colour_at(18, 2), menu.highlight_colour);  // the "＊"
+    EXPECT_EQ(console.colour_at(21, 2), menu.low_colour);
     EXPECT_EQ(console.row_text(5), "");
     EXPECT_EQ(console.row_text(6), " : A");
     EXPECT_EQ(console.row_text(7), " : BB");
     EXPECT_EQ(console.row_text(8), " : C");
-    EXPECT_EQ(console.colour_at(2, 6), menu.c_low);
-    EXPECT_EQ(console.colour_at(2, 7), menu.c_hight);
+    EXPECT_EQ(console.colour_at(2, 6), menu.low_colour);
+    EXPECT_EQ(console.colour_at(2, 7), menu.highlight_colour);
     EXPECT_EQ(console.cursor_type(), 0);
 }
 
@@ -164,7 +165,7 @@ TEST_F(OutputTest, AMarkerOfOneByteTakesWholeCharactersAndStopsAtTheEnd) {
     LinesFile file(dir, {"p1 \\表x\n"_sj});
     load(file);
     add_set("\\", {"R"});
-    std::strcpy(menu.add_com, "end\\");
+    std::strcpy(menu.suffix_line, "end\\");
     console.key(kKeyEnter).key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 Rx endR\n");
 }
@@ -177,13 +178,13 @@ TEST_F(OutputTest, TheLongestLineIsNeverCut) {
     for (int p = 1; p < 28; ++p) lines.push_back("p" + std::to_string(p) + "\n");
     lines.push_back(std::string(1023, 'P') + "/" + std::string(1022, 'C') + "\n");
     LinesFile file(dir, lines);
-    menu.max_item = menu.low_max = 30;
+    menu.entry_limit = menu.list_limit = 30;
     load(file);
-    ASSERT_EQ(menu.l_max[28], 1);
-    menu.w_f = 1;
+    ASSERT_EQ(menu.entry_count[28], 1);
+    menu.parent_line_first = 1;
     std::string suffix;
     for (int k = 0; k < 255; ++k) suffix += "\\a";
-    std::strcpy(menu.add_com, (suffix + "S").c_str());
+    std::strcpy(menu.suffix_line, (suffix + "S").c_str());
     add_set("\\a", {"0123456789"});
     for (int k = 0; k < 255; ++k) console.key(kKeyEnter);
 
@@ -201,7 +202,7 @@ TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
         std::string(1014, 'x') + "表表\n"_sj;
     struct Case {
         const char* name;
-        int w_f, a, b;
+        int parent_line_first, a, b;
         std::string keys;
         std::string expected;
     };
@@ -220,7 +221,7 @@ TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             menu = Menu{};
-            menu.w_f = c.w_f;
+            menu.parent_line_first = c.parent_line_first;
             std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
             read_data(menu.data_file);
             console.keys(c.keys);

@@ -44,7 +44,7 @@ class ConcurrentRewrites : public ScratchMenuTest {
             const bool at_top = random() % 2 == 0;
             for (;;) {
                 menu.lev = 0;
-                menu.i = at_top ? 1 : menu.l_max[0] + 1;
+                menu.i = at_top ? 1 : menu.entry_count[0] + 1;
                 if (rewrite_data(Rewrite::add, line.c_str(), kMessages) == RewriteResult::done)
                     break;
                 if (!menu.reloaded_note || ++refused > 1000) return 1;

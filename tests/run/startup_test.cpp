@@ -47,15 +47,16 @@ class StartUp : public testing::Test {
 
     // The settings start-up sets, as text; the scratch directory shows as "@".
     std::string settings() {
-        std::string d_dir = menu.d_dir;
-        if (d_dir.compare(0, dir.dir().size(), dir.dir()) == 0)
-            d_dir.replace(0, dir.dir().size(), "@");
+        std::string chain_dir = menu.chain_dir;
+        if (chain_dir.compare(0, dir.dir().size(), dir.dir()) == 0)
+            chain_dir.replace(0, dir.dir().size(), "@");
         char text[2048];
         std::snprintf(text, sizeof text,
-                      "h%d l%d n%d d[%s] e[%s] k%d max%d/%d p%d t[%s] w%d x%d y%d", menu.c_hight,
-                      menu.c_low, menu.c_normal, d_dir.c_str(), menu.editer, menu.oya_f,
-                      menu.max_item, menu.low_max, menu.c_pos, menu.r_title, menu.w_f, menu.m_c_x,
-                      menu.m_c_y);
+                      "h%d l%d n%d d[%s] e[%s] k%d max%d/%d p%d t[%s] w%d x%d y%d",
+                      menu.highlight_colour, menu.low_colour, menu.normal_colour, chain_dir.c_str(),
+                      menu.editor_command, menu.no_parent_choice, menu.entry_limit, menu.list_limit,
+                      menu.c_pos, menu.title_replacement, menu.parent_line_first, menu.mouse_step_x,
+                      menu.mouse_step_y);
         return text;
     }
 
@@ -97,13 +98,13 @@ TEST_F(StartUp, OptionsAreSelectedByTheirFirstByteAndLaterOnesOverride) {
 TEST_F(StartUp, RecordsThePathAndLoadsTheMenu) {
     start({file, "tX"});
     EXPECT_EQ(std::string(menu.data_file), file);
-    EXPECT_EQ(std::string(menu.old_file), file);
-    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_EQ(std::string(menu.command_line_file), file);
+    EXPECT_EQ(menu.entry_count[0], 1);
     EXPECT_STREQ(menu.item[1][1], "child");
-    EXPECT_STREQ(menu.add_com, " ");
+    EXPECT_STREQ(menu.suffix_line, " ");
     write_file(dir.path("plain.dat"), "#title\r\nparent\r\n");
     start({dir.path("plain.dat"), "k"});
-    EXPECT_EQ(menu.oya_f, 0);  // no child to choose instead
+    EXPECT_EQ(menu.no_parent_choice, 0);  // no child to choose instead
 }
 
 TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {
@@ -111,18 +112,18 @@ TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {
     std::string editor = std::string(254, 'e') + "表"_sj;
     std::string directory = std::string(510, 'd') + "表"_sj;
     start({file, "t" + title, "e" + editor, "d" + directory});
-    EXPECT_EQ(std::string(menu.r_title), std::string(48, 't'));
-    EXPECT_EQ(std::string(menu.editer), std::string(254, 'e'));
-    EXPECT_EQ(std::string(menu.d_dir), std::string(510, 'd'));
+    EXPECT_EQ(std::string(menu.title_replacement), std::string(48, 't'));
+    EXPECT_EQ(std::string(menu.editor_command), std::string(254, 'e'));
+    EXPECT_EQ(std::string(menu.chain_dir), std::string(510, 'd'));
     start({file, "t" + std::string(47, 't') + "表"_sj});
-    EXPECT_EQ(std::string(menu.r_title), std::string(47, 't') + "表"_sj);
+    EXPECT_EQ(std::string(menu.title_replacement), std::string(47, 't') + "表"_sj);
 }
 
 // Option t comes typed in the terminal's charset (UTF-8 here); titles are Shift-JIS.
 TEST_F(StartUp, TitleTextIsTakenFromTheTerminalsCharset) {
     struct Case {
         const char* option;
-        const char* r_title;
+        const char* title_replacement;
     };
     const Case cases[] = {
         {"t\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "日本語"_sj},
@@ -136,8 +137,9 @@ TEST_F(StartUp, TitleTextIsTakenFromTheTerminalsCharset) {
     write_file(file, "#[$]\r\nparent x\r\n");
     for (const Case& c : cases) {
         start({file, c.option});
-        EXPECT_STREQ(menu.r_title, c.r_title) << c.option;
-        EXPECT_EQ(std::string(menu.title[0]), "[" + std::string(c.r_title) + "]\n") << c.option;
+        EXPECT_STREQ(menu.title_replacement, c.title_replacement) << c.option;
+        EXPECT_EQ(std::string(menu.title[0]), "[" + std::string(c.title_replacement) + "]\n")
+            << c.option;
     }
 }
 

@@ -29,7 +29,7 @@ void run_loop() {
 
 struct LabelCase {
     int shown_rows;
-    int low_max;
+    int list_limit;
     int row;  // of the label
 };
 
@@ -41,7 +41,7 @@ TEST_P(GestureLabelRow, IsTheLowerOfTheMenusAndTheTerminalsLastRow) {
     reg = REGPACK{};
     reset_edit_commands();
     load_shape({{}, {{"A", {"a1"}}}, {}});
-    menu.low_max = menu.max_item = k.low_max;
+    menu.list_limit = menu.entry_limit = k.list_limit;
     console.with_mouse();
     console.move_to(40, 12).press(2).click(1);
     run_loop();
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GestureLabelRow,
                                          LabelCase{30, 30, 30}),
                          [](const testing::TestParamInfo<LabelCase>& info) {
                              return std::to_string(info.param.shown_rows) + "RowsLimit" +
-                                    std::to_string(info.param.low_max - 1);
+                                    std::to_string(info.param.list_limit - 1);
                          });
 
 // On 24 rows the child column of A reaches the last row: heading, 20 children (rows 2-21),
@@ -78,7 +78,7 @@ class ReloadNote : public testing::Test {
 TEST_F(ReloadNote, IsShownOnTheLastRowOverTheMenu) {
     run_loop();
     EXPECT_EQ(console.text(1, 24, static_cast<int>(kNote.size())), kNote);
-    EXPECT_EQ(console.colour_at(1, 24), menu.c_hight);
+    EXPECT_EQ(console.colour_at(1, 24), menu.highlight_colour);
 }
 
 TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
@@ -87,8 +87,8 @@ TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
     EXPECT_FALSE(menu.reloaded_note);
     EXPECT_EQ(console.row_text(24), std::string(20, ' ') + "E3");
     EXPECT_EQ(console.row_text(3), "E1" + std::string(18, ' ') + " 2:a2");
-    EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);  // the open parent's mark
-    EXPECT_EQ(console.colour_at(21, 2), menu.c_hight);  // the bar on child 1
+    EXPECT_EQ(console.colour_at(1, 1), menu.normal_colour);      // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 2), menu.highlight_colour);  // the bar on child 1
 }
 
 TEST(EmptyMenu, SaysSoBelowItsTitles) {

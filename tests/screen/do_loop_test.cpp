@@ -130,17 +130,18 @@ TEST_P(CommandKeys, StartTheirCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, CommandKeys,
-    testing::Values(
-        CommandKeyCase{"InsAdds", ibm(0x52), "add_item", 0, 1},
-        CommandKeyCase{"InsInsideAListGoesUpAsTheGesture", "\x0c\x0a" + ibm(0x52), "add_item", 0,
-                       1},
-        CommandKeyCase{"F2EditsAndTheBarStays", ibm('M') + ibm('P') + ibm(0x3C), "edit_line", 1, 2},
-        CommandKeyCase{"DelDeletes", "\x0a" + ibm(0x53), "del_item", 0, 2},
-        CommandKeyCase{"F8Deletes", ibm('P') + ibm(0x42), "del_item", 0, 2},
-        CommandKeyCase{"F5Copies", "\x0c\x0a" + ibm(0x3F), "copy_item", 1, 2},
-        CommandKeyCase{"F4OpensTheEditor", ibm(0x3E), "l_edit_by_key", 0, 1},
-        CommandKeyCase{"LettersOfTheirScanCodesDoNothing", "RS<B?>", nullptr, 0, 1},
-        CommandKeyCase{"OtherFunctionKeysDoNothing", ibm(0x3B) + ibm(0x44), nullptr, 0, 1}),
+    testing::Values(CommandKeyCase{"InsAdds", ibm(0x52), "add_item", 0, 1},
+                    CommandKeyCase{"InsInsideAListGoesUpAsTheGesture", "\x0c\x0a" + ibm(0x52),
+                                   "add_item", 0, 1},
+                    CommandKeyCase{"F2EditsAndTheBarStays", ibm('M') + ibm('P') + ibm(0x3C),
+                                   "item_editor", 1, 2},
+                    CommandKeyCase{"DelDeletes", "\x0a" + ibm(0x53), "del_item", 0, 2},
+                    CommandKeyCase{"F8Deletes", ibm('P') + ibm(0x42), "del_item", 0, 2},
+                    CommandKeyCase{"F5Copies", "\x0c\x0a" + ibm(0x3F), "copy_item", 1, 2},
+                    CommandKeyCase{"F4OpensTheEditor", ibm(0x3E), "external_editor_by_key", 0, 1},
+                    CommandKeyCase{"LettersOfTheirScanCodesDoNothing", "RS<B?>", nullptr, 0, 1},
+                    CommandKeyCase{"OtherFunctionKeysDoNothing", ibm(0x3B) + ibm(0x44), nullptr, 0,
+                                   1}),
     [](const testing::TestParamInfo<CommandKeyCase>& info) { return info.param.name; });
 
 // Esc leaves as Ctrl-C does, from either level.
@@ -401,8 +402,8 @@ TEST_P(RightGesture, StartsTheCommandItsLabelNames) {
 
 INSTANTIATE_TEST_SUITE_P(Gestures, RightGesture,
                          testing::Values(GestureCase{"Add", 0, "add_item", "      "},
-                                         GestureCase{"Editor", 1, "l_edit", "ｴﾃﾞｨﾀ "_sj},
-                                         GestureCase{"Edit", 2, "edit_line", "編集  "_sj},
+                                         GestureCase{"Editor", 1, "external_editor", "ｴﾃﾞｨﾀ "_sj},
+                                         GestureCase{"Edit", 2, "item_editor", "編集  "_sj},
                                          GestureCase{"Delete", 3, "del_item", "削除  "_sj},
                                          GestureCase{"Copy", 4, "copy_item", "ｺﾋﾟｰ  "_sj},
                                          GestureCase{"FiveCancel", 5, nullptr, "      "},
@@ -423,7 +424,7 @@ TEST(GestureLabel, WithTheLongerListsItIsWrittenLower) {
     reg = REGPACK{};
     reset_edit_commands();
     load_shape(ten_three_none());
-    menu.low_max = menu.max_item = 30;
+    menu.list_limit = menu.entry_limit = 30;
     tall.with_mouse();
     tall.move_to(40, 12).press(2).click(1);
     run_loop();
@@ -435,19 +436,19 @@ TEST(GestureLabel, WithTheLongerListsItIsWrittenLower) {
 TEST_F(MouseSelection, BothButtonsOrTheMiddleOneStartTheExternalEditor) {
     console.key(0x0c).press(1).press(2).release(1).release(2);
     run_loop();
-    EXPECT_EQ(edit_calls, std::vector<std::string>{"l_edit"});
+    EXPECT_EQ(edit_calls, std::vector<std::string>{"external_editor"});
     EXPECT_EQ(menu.lev, 0);
     EXPECT_EQ(console.beeps(), 2);
     edit_calls.clear();
     console.press(4).release(4);
     run_loop();
     ASSERT_FALSE(edit_calls.empty());  // again on every pass while it is held
-    for (const std::string& call : edit_calls) EXPECT_EQ(call, "l_edit");
+    for (const std::string& call : edit_calls) EXPECT_EQ(call, "external_editor");
 }
 
 TEST_F(MouseSelection, AnItemEditorThatEndsItsOwnLoopDoesNotEndTheMenu) {
     edit_action = [](const std::string&) {
-        menu.loop = 0;
+        menu.running = 0;
         redraw_as_a_command_does();
     };
     console.key(0x0c).key(0x0a).press(2).click(1).click(1).release(2);
@@ -484,18 +485,17 @@ TEST_P(AfterCommand, TheCursorIsPutBackOnItsList) {
     EXPECT_EQ(console.colour_at(k.lev == 0 ? 1 : 21, k.lev == 0 ? k.i : k.i + 1), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, AfterCommand,
-                         testing::Values(AfterCommandCase{"LastChildDeleted", "\x0a\x0c\x0b", 3,
-                                                          [] { --menu.l_max[2]; }, 2, 2},
-                                         AfterCommandCase{"OnlyChildDeleted", "\x0a\x0c\x0a\x0a", 3,
-                                                          [] { menu.l_max[2] = 0; }, 0, 2},
-                                         AfterCommandCase{"ChildAddedUnderTheLastParent", "\x0b", 0,
-                                                          [] { menu.i = menu.l_max[0] + 1; }, 0, 3},
-                                         AfterCommandCase{"LastParentsRemovedByTheEditor", "\x0b",
-                                                          2, [] { menu.l_max[0] = 1; }, 0, 1}),
-                         [](const testing::TestParamInfo<AfterCommandCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AfterCommand,
+    testing::Values(AfterCommandCase{"LastChildDeleted", "\x0a\x0c\x0b", 3,
+                                     [] { --menu.entry_count[2]; }, 2, 2},
+                    AfterCommandCase{"OnlyChildDeleted", "\x0a\x0c\x0a\x0a", 3,
+                                     [] { menu.entry_count[2] = 0; }, 0, 2},
+                    AfterCommandCase{"ChildAddedUnderTheLastParent", "\x0b", 0,
+                                     [] { menu.i = menu.entry_count[0] + 1; }, 0, 3},
+                    AfterCommandCase{"LastParentsRemovedByTheEditor", "\x0b", 2,
+                                     [] { menu.entry_count[0] = 1; }, 0, 1}),
+    [](const testing::TestParamInfo<AfterCommandCase>& info) { return info.param.name; });
 
 struct MotionCase {
     std::int16_t x, y;
@@ -511,7 +511,7 @@ class HomeBand : public testing::TestWithParam<MotionCase> {};
 // Step values of 20: home (40, 40), the band 20 to 60 on both axes; down, up, right, left.
 TEST_P(HomeBand, GivesTheStepOfAPointerPosition) {
     menu = Menu{};
-    menu.m_c_x = menu.m_c_y = 20;
+    menu.mouse_step_x = menu.mouse_step_y = 20;
     EXPECT_EQ(pointer_motion(GetParam().x, GetParam().y), GetParam().mf);
 }
 

@@ -27,9 +27,9 @@ void run(const std::string& command, bool redraws) {
 
 void reset_edit_commands() {
     edit_commands() = {
-        [] { run("add_item", true); }, [] { run("edit_line", true); },
-        [] { run("del_item", true); }, [] { run("copy_item", true); },
-        [] { run("l_edit", false); },  [] { run("l_edit_by_key", false); },
+        [] { run("add_item", true); },         [] { run("item_editor", true); },
+        [] { run("del_item", true); },         [] { run("copy_item", true); },
+        [] { run("external_editor", false); }, [] { run("external_editor_by_key", false); },
     };
     edit_calls.clear();
     edit_action = nullptr;

@@ -16,7 +16,7 @@
 namespace {
 
 // Title on row 1, parents on rows 2-4, end title on row 5; the child column's range reaches
-// row max_i + endtitles + 2 = 13.
+// row most_children + end_title_count + 2 = 13.
 MenuShape ten_three_none() {
     return {{"Title"}, {{"A", numbered("a", 10)}, {"B", numbered("b", 3)}, {"C", {}}}, {"End"}};
 }
@@ -134,9 +134,9 @@ class RePrint : public testing::Test {
   protected:
     void SetUp() override {
         load_shape(ten_three_none());
-        menu.c_normal = 5;
-        menu.c_low = 2;
-        menu.c_hight = 14;
+        menu.normal_colour = 5;
+        menu.low_colour = 2;
+        menu.highlight_colour = 14;
         type_oya();
     }
     HeadlessConsole console;
@@ -205,7 +205,7 @@ TEST(MenuScreen, TheSameInBothEncodings) {
         ScratchDir dir;
         write_file(dir.path("menu.dat"), in_form(file, form));
         menu = Menu{};
-        std::strcpy(menu.r_title, "R");
+        std::strcpy(menu.title_replacement, "R");
         std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
         read_data(menu.data_file);
         type_oya();

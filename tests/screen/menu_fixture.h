@@ -17,7 +17,7 @@ struct MenuShape {
 
 // Resets the model and fills it as a load of such a file would, steps of 20 for the mouse.
 void load_shape(const MenuShape& shape);
-// As a reload does: the counts are replaced, max_i never goes down.
+// As a reload does: the counts are replaced, most_children never goes down.
 void reload_shape(const MenuShape& shape);
 
 // Children labelled prefix1 .. prefixN.

@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pointing, TheClickedItemIsLitWhenChosen) {
     click_at(1, 22, 5);
     EXPECT_EQ(run_loop(), 4);
-    EXPECT_EQ(console.colour_at(21, 5), menu.c_hight);
-    EXPECT_EQ(console.colour_at(21, 2), menu.c_low);
-    EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);  // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 5), menu.highlight_colour);
+    EXPECT_EQ(console.colour_at(21, 2), menu.low_colour);
+    EXPECT_EQ(console.colour_at(1, 1), menu.normal_colour);  // the open parent's mark
 }
 
 struct RightCase {
@@ -128,7 +128,7 @@ TEST_P(RightPress, PutsTheBarOnTheItemFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Presses, RightPress,
     testing::Values(RightCase{"AddOnAParent", 3, 1, 0, 0, 0, "add_item", 0, 1},
-                    RightCase{"EditAChildOfTheBarsParent", 21, 3, 2, 1, 3, "edit_line", 2, 2},
+                    RightCase{"EditAChildOfTheBarsParent", 21, 3, 2, 1, 3, "item_editor", 2, 2},
                     RightCase{"DeleteWithClicksElsewhere", 1, 3, 3, 22, 2, "del_item", 0, 3},
                     RightCase{"CopyOffTheItems", 60, 20, 4, 1, 1, "copy_item", 0, 2}),
     [](const testing::TestParamInfo<RightCase>& info) { return info.param.name; });

@@ -46,7 +46,7 @@ class SearchTest : public testing::Test {
         write_file(path(), bytes);
         menu = Menu{};
         std::snprintf(menu.data_file, sizeof menu.data_file, "%s", path().c_str());
-        menu.m_c_x = menu.m_c_y = 20;
+        menu.mouse_step_x = menu.mouse_step_y = 20;
         ASSERT_EQ(read_data(menu.data_file), DataFile::loaded);
     }
 
@@ -348,7 +348,7 @@ TEST_F(SearchTest, AChangedFileEndsTheSearchWithTheNote) {
     write_file(path(), "new echo new\n");
     console.keys("/");
     EXPECT_EQ(run_loop(), std::nullopt);
-    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_EQ(menu.entry_count[0], 1);
     EXPECT_EQ(console.row_text(1).substr(0, 6), " 1:new");
     EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
 }

@@ -51,10 +51,10 @@ RunResult run_with_timing(const std::string& path, const std::string& bytes,
     }
     menu = Menu{};
     std::strcpy(menu.data_file, path.c_str());
-    std::strcpy(menu.old_file, path.c_str());
+    std::strcpy(menu.command_line_file, path.c_str());
     const std::string dir = path.substr(0, path.rfind('/') + 1);
-    std::strcpy(menu.d_dir, dir.c_str());
-    menu.m_c_x = menu.m_c_y = 20;
+    std::strcpy(menu.chain_dir, dir.c_str());
+    menu.mouse_step_x = menu.mouse_step_y = 20;
     RunResult result;
     HeadlessConsole console;
     console.gap = timing.gap;

@@ -8,4 +8,4 @@
 // holds: no change is taken that would make the joined line outgrow it. Returns nullptr, with
 // nothing drawn and `str` untouched, when the line has more than 20 words, a word longer than
 // 60 bytes, or does not fit `size` joined. Esc abandons the edit: `str` is left empty.
-char* l_e(char* str, std::size_t size);
+char* field_editor(char* str, std::size_t size);  // l_e

@@ -1,4 +1,4 @@
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 
 #include <cstdint>
 #include <cstring>
@@ -51,7 +51,7 @@ struct Editor {
 };
 
 char* field(const Editor& e) {
-    return menu.ff[e.l];
+    return menu.field_texts[e.l];
 }
 
 int field_length(const Editor& e) {
@@ -66,7 +66,7 @@ void refuse() {
 }
 
 void draw_name(const Editor& e, int row) {
-    textcolor(menu.c_low);
+    textcolor(menu.low_colour);
     gotoxy(1, e.y + row);
     cprintf("%*.*s:", 17, static_cast<int>(std::strlen(e.f_t[row])), e.f_t[row]);
 }
@@ -75,7 +75,7 @@ void draw_value(const Editor& e, int row, int colour) {
     textcolor(colour);
     gotoxy(e.x, e.y + row);
     clreol();
-    cprintf("%s", menu.ff[row]);
+    cprintf("%s", menu.field_texts[row]);
 }
 
 void toggle_fep(Editor& e) {
@@ -147,10 +147,10 @@ Gesture poll_mouse(Editor& e) {
     }
     auto X = static_cast<std::int16_t>(get_MouseX());
     auto Y = static_cast<std::int16_t>(get_MouseY());
-    if (moved_forward(X, menu.m_c_x)) return special_code(e, kScanRight);
-    if (moved_back(X, menu.m_c_x)) return special_code(e, kScanLeft);
-    if (moved_forward(Y, menu.m_c_y)) return special_code(e, kScanDown);
-    if (moved_back(Y, menu.m_c_y)) return special_code(e, kScanUp);
+    if (moved_forward(X, menu.mouse_step_x)) return special_code(e, kScanRight);
+    if (moved_back(X, menu.mouse_step_x)) return special_code(e, kScanLeft);
+    if (moved_forward(Y, menu.mouse_step_y)) return special_code(e, kScanDown);
+    if (moved_back(Y, menu.mouse_step_y)) return special_code(e, kScanUp);
     return Gesture::none;
 }
 
@@ -208,7 +208,7 @@ void change_field(Editor& e, Change change) {
     std::memcpy(saved, field(e), sizeof saved);
     int saved_pos = e.pos;
     change(e);
-    if (field_length(e) > e.maxlen || !joined_fits(menu.ff, e.m_l, e.size)) {
+    if (field_length(e) > e.maxlen || !joined_fits(menu.field_texts, e.m_l, e.size)) {
         std::memcpy(field(e), saved, sizeof saved);
         e.pos = saved_pos;
         refuse();
@@ -220,24 +220,24 @@ void add_field(Editor& e) {
     ++e.m_l;
     draw_name(e, e.m_l - 1);
     for (int k = e.m_l - 1; k > e.l + 1; --k) {
-        std::strcpy(menu.ff[k], menu.ff[k - 1]);
-        draw_value(e, k, menu.c_normal);
+        std::strcpy(menu.field_texts[k], menu.field_texts[k - 1]);
+        draw_value(e, k, menu.normal_colour);
     }
-    std::strcpy(menu.ff[e.l + 1], " ");
-    draw_value(e, e.l + 1, menu.c_normal);
+    std::strcpy(menu.field_texts[e.l + 1], " ");
+    draw_value(e, e.l + 1, menu.normal_colour);
 }
 
 void copy_field(Editor& e) {
     if (e.m_l == kFields) return refuse();
     FieldRows copied;
-    std::memcpy(copied, menu.ff, sizeof copied);
+    std::memcpy(copied, menu.field_texts, sizeof copied);
     for (int k = e.m_l; k > e.l; --k) std::strcpy(copied[k], copied[k - 1]);
     if (!joined_fits(copied, e.m_l + 1, e.size)) return refuse();
-    std::memcpy(menu.ff, copied, sizeof copied);
+    std::memcpy(menu.field_texts, copied, sizeof copied);
     ++e.m_l;
     for (int k = e.m_l - 1; k > e.l; --k) {
         draw_name(e, k);
-        draw_value(e, k, menu.c_normal);
+        draw_value(e, k, menu.normal_colour);
     }
     ++e.l;
     e.pos = 1;
@@ -330,23 +330,23 @@ bool handle_code(Editor& e) {
 
 void first_drawing(const Editor& e) {
     for (int k = 0; k < e.m_l; ++k) draw_name(e, k);
-    for (int j = 0; j < e.m_l; ++j) draw_value(e, j, menu.c_normal);
+    for (int j = 0; j < e.m_l; ++j) draw_value(e, j, menu.normal_colour);
 }
 
 void edit_fields(Editor& e) {
     for (;;) {
-        draw_value(e, e.old, menu.c_normal);
-        draw_value(e, e.l, menu.c_hight);
+        draw_value(e, e.old, menu.normal_colour);
+        draw_value(e, e.l, menu.highlight_colour);
         e.old = e.l;
         _setcursortype(e.ins_f ? 3 : 1);
         gotoxy(e.x - 1 + e.pos, e.y + e.l);
-        put_pointer_home(menu.m_c_x, menu.m_c_y);
+        put_pointer_home(menu.mouse_step_x, menu.mouse_step_y);
         e.mf = Gesture::none;
         while (!kbhit()) {
             e.mf = poll_mouse(e);
             if (e.mf != Gesture::none) break;
         }
-        put_pointer_home(menu.m_c_x, menu.m_c_y);
+        put_pointer_home(menu.mouse_step_x, menu.mouse_step_y);
         if (e.mf == Gesture::copy_field) {
             copy_field(e);
             continue;
@@ -366,10 +366,11 @@ void edit_fields(Editor& e) {
 
 }  // namespace
 
-char* l_e(char* str, std::size_t size) {
+char* field_editor(char* str, std::size_t size) {
     Editor e;
     e.size = size;
-    if (!split_fields(str, menu.ff, e.m_l) || !joined_fits(menu.ff, e.m_l, size)) return nullptr;
+    if (!split_fields(str, menu.field_texts, e.m_l) || !joined_fits(menu.field_texts, e.m_l, size))
+        return nullptr;
     read_field_names(menu.data_file, e.f_t);
     first_drawing(e);
     edit_fields(e);
@@ -378,7 +379,7 @@ char* l_e(char* str, std::size_t size) {
         return str;
     }
     char joined[kJoinedSize];
-    int length = join_fields(menu.ff, e.m_l, joined);
+    int length = join_fields(menu.field_texts, e.m_l, joined);
     std::memcpy(str, joined, static_cast<std::size_t>(length) + 1);
     return str;
 }

@@ -14,12 +14,12 @@
 
 namespace {
 
-TEST(EditLineInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
+TEST(ItemEditorInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
     HeadlessConsole console;
     ScratchDir dir;
     menu = Menu{};
     reg = REGPACK{};
-    menu.m_c_x = menu.m_c_y = 20;
+    menu.mouse_step_x = menu.mouse_step_y = 20;
     dos_machine_reset();
     fep_unload();
     SimulatedInputMethod& input_method = start_simulated_input_method();
@@ -31,7 +31,7 @@ TEST(EditLineInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
     menu.lev = 0;
     menu.i = 1;
     console.move_to(10, 10).pause(200).click(4).pause(200).keys("\r").keys("n");
-    edit_line();
+    item_editor();
     EXPECT_EQ(input_method.modes_set, (std::vector<int>{2, 0}));
     EXPECT_EQ(input_method.mode, 0);
     EXPECT_EQ(console.cursor_type(), 0);

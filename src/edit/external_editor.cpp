@@ -50,9 +50,9 @@ Editor users_editor() {
 // On the screen, not on standard output: that carries the chosen command to the caller.
 void say_not_started(const Editor& editor) {
     clrscr();
-    textcolor(menu.c_hight);
+    textcolor(menu.highlight_colour);
     cprintf("%s\r\n", "エディタを起動できませんでした。"_sj);
-    textcolor(menu.c_low);
+    textcolor(menu.low_colour);
     cprintf("%s\r\n", argument_to_cp932(editor.name).c_str());
     cprintf("   ****   Hit Any Key *****");
     wait_for_any_key();
@@ -79,16 +79,16 @@ void run_editor(const Editor& editor) {
 
 }  // namespace
 
-void l_edit() {
+void external_editor() {
     _setcursortype(1);
-    if (menu.editer[0] == '\0') return;
-    if (std::strlen(menu.editer) + std::strlen(menu.data_file) > kCommandRoom) return;
-    run_editor({menu.editer, menu.editer});
+    if (menu.editor_command[0] == '\0') return;
+    if (std::strlen(menu.editor_command) + std::strlen(menu.data_file) > kCommandRoom) return;
+    run_editor({menu.editor_command, menu.editor_command});
 }
 
-void l_edit_by_key() {
-    if (menu.editer[0] != '\0') {
-        l_edit();
+void external_editor_by_key() {
+    if (menu.editor_command[0] != '\0') {
+        external_editor();
         return;
     }
     _setcursortype(1);

@@ -11,7 +11,7 @@
 #include "edit/stored_line.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 #include "menu/file_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
@@ -26,7 +26,7 @@ enum class LineRead { ok, changed, too_long, holds_nul, outside_shift_jis };
 // a last line that could not be given back with its "\n"); one with a NUL byte in it, which
 // would end the edited line there; a line of a UTF-8 file with a character Shift-JIS cannot
 // hold, which would come back as its mark.
-LineRead read_item_line(char (&damy)[kLineSize]) {
+LineRead read_item_line(char (&field_line)[kLineSize]) {
     TextFile file;
     char line[kFileLoaderLineSize];
     if (!open_loaded_data(menu.data_file, file) || !read_loaded_line(file, menu.lev, menu.i, line))
@@ -34,12 +34,12 @@ LineRead read_item_line(char (&damy)[kLineSize]) {
     const std::string_view text(line, static_cast<std::size_t>(file.gets_length()));
     const std::string form = shift_jis_text(text, menu.encoding);
     const std::size_t length = form.size();
-    if (length > sizeof damy - 1 || (length == sizeof damy - 1 && form.back() != '\n'))
+    if (length > sizeof field_line - 1 || (length == sizeof field_line - 1 && form.back() != '\n'))
         return LineRead::too_long;
     if (std::strlen(line) != text.size()) return LineRead::holds_nul;
     if (menu.encoding == TextEncoding::utf8 && !holds_only_shift_jis(text))
         return LineRead::outside_shift_jis;
-    std::memcpy(damy, form.c_str(), length + 1);
+    std::memcpy(field_line, form.c_str(), length + 1);
     return LineRead::ok;
 }
 
@@ -47,17 +47,17 @@ LineRead read_item_line(char (&damy)[kLineSize]) {
 // button or Enter answers 1, the right button or any other key 0.
 int ask_store() {
     int y = -1;
-    menu.loop = 1;
-    while (!kbhit() && menu.loop != 0) {
+    menu.running = 1;
+    while (!kbhit() && menu.running != 0) {
         if (get_Button(kLeftButton) == button_Down) {
             wait_ButtonUp(kLeftButton);
             y = 1;
-            menu.loop = 0;
+            menu.running = 0;
         }
         if (get_Button(kRightButton) == button_Down) {
             wait_ButtonUp(kRightButton);
             y = 0;
-            menu.loop = 0;
+            menu.running = 0;
         }
     }
     if (y == -1) {
@@ -71,11 +71,11 @@ int ask_store() {
 // comes back with the file untouched.
 void refuse_edit(const char* reason) {
     _setcursortype(0);
-    textcolor(menu.c_hight);
+    textcolor(menu.highlight_colour);
     gotoxy(1, 6);
     cprintf("%s", reason);
     cprintf("%s", " EDIT コマンドを使ってください。_(._.)_\r\n"_sj);
-    textcolor(menu.c_low);
+    textcolor(menu.low_colour);
     cprintf("   ****   Hit Any Key *****");
     wait_for_any_key();
     redraw_menu();
@@ -91,10 +91,10 @@ struct Typed {
 // After the reload, the cursor goes to the entry whose line is the one edited, where the cursor
 // was or else the first anywhere; it stays when the file no longer holds that line.
 void find_entry_again(std::uint64_t sum) {
-    if (cursor_on_item() && menu.i_sum[menu.lev][menu.i] == sum) return;
-    for (int l = 0; l <= menu.l_max[0] && l < kLists; ++l) {
-        for (int k = 1; k <= menu.l_max[l]; ++k) {
-            if (menu.i_sum[l][k] != sum) continue;
+    if (cursor_on_item() && menu.line_hash[menu.lev][menu.i] == sum) return;
+    for (int l = 0; l <= menu.entry_count[0] && l < kLists; ++l) {
+        for (int k = 1; k <= menu.entry_count[l]; ++k) {
+            if (menu.line_hash[l][k] != sum) continue;
             menu.lev = l;
             menu.i = k;
             return;
@@ -106,14 +106,14 @@ enum class Round { done, file_changed };
 
 void draw_editor_heading() {
     gotoxy(1, 1);
-    textcolor(menu.c_normal);
+    textcolor(menu.normal_colour);
     cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
     cprintf("%s", " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L> \r\n"_sj);
     cprintf("%s", " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>\r\n"_sj);
     cprintf("%s", " ---- キー: 中止 Esc  編集 終了 RET -------------------------------\r\n"_sj);
-    textcolor(menu.c_hight);
+    textcolor(menu.highlight_colour);
     gotoxy(18, 1);
-    cprintf("%s", menu.r_title);
+    cprintf("%s", menu.title_replacement);
 }
 
 // A line the field editor cannot hold is refused, with the reason; true when it was.
@@ -132,14 +132,14 @@ bool refused_for(LineRead read) {
 void draw_store_question(const char* edited) {
     gotoxy(1, 10);
     clreol();
-    textcolor(menu.c_hight);
+    textcolor(menu.highlight_colour);
     cprintf("ﾃﾞｰﾀ：%s\n"_sj, edited);
     for (int row = 11; row <= 13; ++row) {
         gotoxy(1, row);
         clreol();
     }
     gotoxy(1, 11);
-    textcolor(menu.c_low);
+    textcolor(menu.low_colour);
     cprintf("%s", " 編集結果を登録します。\r\n"_sj);
     cprintf("%s", " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
 }
@@ -147,40 +147,40 @@ void draw_store_question(const char* edited) {
 // One round of the editor on the entry under the cursor, from `typed` (the text edited in a
 // round before, to go on with) or else from its line.
 Round edit_once(Typed& typed) {
-    char damy[kLineSize] = {};
+    char field_line[kLineSize] = {};
     clrscr();
     if (!typed.text.empty()) draw_reload_note();
     draw_editor_heading();
 
-    LineRead read = read_item_line(damy);
+    LineRead read = read_item_line(field_line);
     if (read == LineRead::changed) {
         reload_changed_data();
         if (!typed.text.empty()) find_entry_again(typed.sum);
         return Round::file_changed;
     }
     if (refused_for(read)) return Round::done;
-    const std::string original = damy;
-    const std::uint64_t sum = menu.i_sum[menu.lev][menu.i];
-    if (!typed.text.empty() && typed.text.size() < sizeof damy)
-        std::memcpy(damy, typed.text.c_str(), typed.text.size() + 1);
+    const std::string original = field_line;
+    const std::uint64_t sum = menu.line_hash[menu.lev][menu.i];
+    if (!typed.text.empty() && typed.text.size() < sizeof field_line)
+        std::memcpy(field_line, typed.text.c_str(), typed.text.size() + 1);
     _setcursortype(3);
-    if (read == LineRead::too_long || !l_e(damy, sizeof damy)) {
+    if (read == LineRead::too_long || !field_editor(field_line, sizeof field_line)) {
         refuse_edit(
             " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。\r\n"_sj);
         return Round::done;
     }
     fep_force_off();
     _setcursortype(0);
-    if (damy[0] == '\0') {  // Esc: nothing to store
+    if (field_line[0] == '\0') {  // Esc: nothing to store
         redraw_menu();
         return Round::done;
     }
 
-    draw_store_question(damy);
+    draw_store_question(field_line);
 
     // An edit that changed nothing writes nothing; the blanks it did not touch stay.
     std::string line;
-    if (ask_store() == 0 || !stored_line(original, damy, line)) {
+    if (ask_store() == 0 || !stored_line(original, field_line, line)) {
         redraw_menu();
         return Round::done;
     }
@@ -190,7 +190,7 @@ Round edit_once(Typed& typed) {
                       " EDIT コマンドを使ってください。_(._.)_\n"_sj}) == RewriteResult::done ||
         !menu.reloaded_note)
         return Round::done;
-    typed = {damy, sum};
+    typed = {field_line, sum};
     find_entry_again(sum);
     return Round::file_changed;
 }
@@ -200,7 +200,7 @@ Round edit_once(Typed& typed) {
 // A change of the file found when storing loses nothing typed: the editor comes back on the
 // menu as loaded again, on the entry whose line was edited (or the one under the cursor when
 // the line itself changed), with the text, to store or to drop.
-void edit_line() {
+void item_editor() {
     Typed typed;
     // With the cursor on no item there is no line of its own: a stale position would edit
     // another line of the file.

@@ -7,7 +7,7 @@
 
 #include "charset/sjis_literal.h"
 #include "input/mymouse.h"
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,7 +23,7 @@ const std::string kHome = special(0x47), kEnd = special(0x4F), kPgUp = special(0
 const std::string kBackspace = "\b";
 
 struct Edited {
-    std::string line;  // what l_e left in the buffer, or "<refused>"
+    std::string line;  // what field_editor left in the buffer, or "<refused>"
     int beeps;
 };
 
@@ -35,7 +35,7 @@ Edited edit(const std::string& line, const std::string& keys, std::size_t size =
     console.keys(keys + "\r");
     char buffer[kLoaderLineSize] = {};
     line.copy(buffer, sizeof buffer - 1);
-    if (!l_e(buffer, size)) return {"<refused>", console.beeps()};
+    if (!field_editor(buffer, size)) return {"<refused>", console.beeps()};
     return {buffer, console.beeps()};
 }
 
@@ -166,7 +166,7 @@ TEST(LineEditorKeys, ALineItCannotHoldWholeIsRefusedUntouched) {
         menu = Menu{};
         char buffer[kLoaderLineSize] = {};
         line.copy(buffer, sizeof buffer - 1);
-        EXPECT_EQ(l_e(buffer, kLineSize), nullptr);
+        EXPECT_EQ(field_editor(buffer, kLineSize), nullptr);
         EXPECT_EQ(std::string(buffer), line);
         EXPECT_EQ(console.row_text(5), "");
     }
