@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.size() >= buffer_size) return 0;
 
     menu = Menu{};
-    menu.mouse_step_x = menu.mouse_step_y = 20;
-    std::strcpy(menu.data_file, scratch_path("menu.dat").c_str());
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+    std::strcpy(menu.content.data_file, scratch_path("menu.dat").c_str());
     HeadlessConsole console;
     console.with_mouse();
     script_gestures(input, console);

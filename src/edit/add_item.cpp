@@ -16,7 +16,7 @@ constexpr int kTyped = 200;  // the size byte of the input buffer: 199 bytes of 
 // The text typed behind the prompt "入力:", shown with the underline cursor; the first `typed`
 // bytes of it are in `dd` already.
 const char* read_text(char* dd, int typed) {
-    textcolor(menu.highlight_colour);
+    textcolor(menu.options.highlight_colour);
     gotoxy(1, wherey());
     cprintf("%s", "入力:"_sj);
     _setcursortype(3);
@@ -30,12 +30,12 @@ bool add_once(char* dd, int typed) {
     clrscr();
     if (typed > 0) draw_reload_note();
     gotoxy(1, 1);
-    textcolor(menu.normal_colour);
+    textcolor(menu.options.normal_colour);
     cprintf("%s", " ---- 項目の追加 ----   ( 決定 RET   中止 Esc)\r\n"_sj);
     bool child = false;
-    if (menu.lev == 0) {
+    if (menu.cursor.lev == 0) {
         cprintf("%s", "親項目として追加\r\n"_sj);
-        textcolor(menu.low_colour);
+        textcolor(menu.options.low_colour);
         cprintf("%s", "( \"/\"で書き出せば子項目になります。)\r\n"_sj);
         const char* text = read_text(dd, typed);
         if (*text == '\0') {
@@ -46,25 +46,25 @@ bool add_once(char* dd, int typed) {
         _setcursortype(0);
         child = new_line[0] == '/';
     } else {
-        textcolor(menu.low_colour);
-        cprintf("- %10s - の子として追加\n"_sj, menu.item[0][menu.lev]);
+        textcolor(menu.options.low_colour);
+        cprintf("- %10s - の子として追加\n"_sj, menu.content.item[0][menu.cursor.lev]);
         const char* text = read_text(dd, typed);
         _setcursortype(0);
         if (*text == '\0') {
             type_oya();
-            ko_print(menu.lev);
+            ko_print(menu.cursor.lev);
             return true;
         }
         std::snprintf(new_line, sizeof new_line, "/%s\n", text);
     }
     // A child line goes behind the children of the parent under the cursor, and the cursor to
     // the next parent.
-    menu.reloaded_note = false;
+    menu.content.reloaded_note = false;
     const bool stored = rewrite_data(child ? Rewrite::add_child : Rewrite::add, new_line,
                                      {"TEMP FILE が開けません。追加に失敗しました。\n"_sj,
                                       kUseEditCommand}) == RewriteResult::done;
-    if (!stored && menu.reloaded_note) return false;
-    if (child) ++menu.i;
+    if (!stored && menu.content.reloaded_note) return false;
+    if (child) ++menu.cursor.i;
     return true;
 }
 

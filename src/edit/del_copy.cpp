@@ -86,10 +86,10 @@ bool ask_about_item(const char* heading) {
     }
     clrscr();
     gotoxy(1, 1);
-    textcolor(menu.normal_colour);
+    textcolor(menu.options.normal_colour);
     cprintf("%s", heading);
-    textcolor(menu.highlight_colour);
-    cprintf("  %s \r\n", menu.item[menu.lev][menu.i]);
+    textcolor(menu.options.highlight_colour);
+    cprintf("  %s \r\n", menu.content.item[menu.cursor.lev][menu.cursor.i]);
     return true;
 }
 
@@ -97,7 +97,7 @@ bool ask_about_item(const char* heading) {
 
 void del_item() {
     if (!ask_about_item(" ---- 項目の削除 ----\r\n"_sj)) return;
-    textcolor(menu.low_colour);
+    textcolor(menu.options.low_colour);
     cprintf(" --------------------\r\n");
     cprintf("%s", "   を削除します。\r\n"_sj);
     cprintf("%s", " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj);

@@ -50,9 +50,9 @@ Editor users_editor() {
 // On the screen, not on standard output: that carries the chosen command to the caller.
 void say_not_started(const Editor& editor) {
     clrscr();
-    textcolor(menu.highlight_colour);
+    textcolor(menu.options.highlight_colour);
     cprintf("%s\r\n", "エディタを起動できませんでした。"_sj);
-    textcolor(menu.low_colour);
+    textcolor(menu.options.low_colour);
     cprintf("%s\r\n", argument_to_cp932(editor.name).c_str());
     cprintf("   ****   Hit Any Key *****");
     wait_for_any_key();
@@ -64,14 +64,14 @@ void run_editor(const Editor& editor) {
     std::string command = "exec </dev/tty >/dev/tty 2>&1; ";
     command += editor.command;
     command += ' ';
-    command += shell_quoted(menu.data_file);
+    command += shell_quoted(menu.content.data_file);
     if (command_not_started(dos_system(command.c_str()))) say_not_started(editor);
     clrscr();
     clear_for_reload();
-    read_data(menu.data_file);
-    if (menu.lev != 0) {
-        menu.i = menu.lev;
-        menu.lev = 0;
+    read_data(menu.content.data_file);
+    if (menu.cursor.lev != 0) {
+        menu.cursor.i = menu.cursor.lev;
+        menu.cursor.lev = 0;
     }
     clrscr();
     type_oya();
@@ -81,13 +81,15 @@ void run_editor(const Editor& editor) {
 
 void external_editor() {
     _setcursortype(1);
-    if (menu.editor_command[0] == '\0') return;
-    if (std::strlen(menu.editor_command) + std::strlen(menu.data_file) > kCommandRoom) return;
-    run_editor({menu.editor_command, menu.editor_command});
+    if (menu.options.editor_command[0] == '\0') return;
+    if (std::strlen(menu.options.editor_command) + std::strlen(menu.content.data_file) >
+        kCommandRoom)
+        return;
+    run_editor({menu.options.editor_command, menu.options.editor_command});
 }
 
 void external_editor_by_key() {
-    if (menu.editor_command[0] != '\0') {
+    if (menu.options.editor_command[0] != '\0') {
         external_editor();
         return;
     }

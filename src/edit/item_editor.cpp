@@ -29,15 +29,16 @@ enum class LineRead { ok, changed, too_long, holds_nul, outside_shift_jis };
 LineRead read_item_line(char (&field_line)[kLineSize]) {
     TextFile file;
     char line[kFileLoaderLineSize];
-    if (!open_loaded_data(menu.data_file, file) || !read_loaded_line(file, menu.lev, menu.i, line))
+    if (!open_loaded_data(menu.content.data_file, file) ||
+        !read_loaded_line(file, menu.cursor.lev, menu.cursor.i, line))
         return LineRead::changed;
     const std::string_view text(line, static_cast<std::size_t>(file.gets_length()));
-    const std::string form = shift_jis_text(text, menu.encoding);
+    const std::string form = shift_jis_text(text, menu.content.encoding);
     const std::size_t length = form.size();
     if (length > sizeof field_line - 1 || (length == sizeof field_line - 1 && form.back() != '\n'))
         return LineRead::too_long;
     if (std::strlen(line) != text.size()) return LineRead::holds_nul;
-    if (menu.encoding == TextEncoding::utf8 && !holds_only_shift_jis(text))
+    if (menu.content.encoding == TextEncoding::utf8 && !holds_only_shift_jis(text))
         return LineRead::outside_shift_jis;
     std::memcpy(field_line, form.c_str(), length + 1);
     return LineRead::ok;
@@ -71,11 +72,11 @@ int ask_store() {
 // comes back with the file untouched.
 void refuse_edit(const char* reason) {
     _setcursortype(0);
-    textcolor(menu.highlight_colour);
+    textcolor(menu.options.highlight_colour);
     gotoxy(1, 6);
     cprintf("%s", reason);
     cprintf("%s", " EDIT コマンドを使ってください。_(._.)_\r\n"_sj);
-    textcolor(menu.low_colour);
+    textcolor(menu.options.low_colour);
     cprintf("   ****   Hit Any Key *****");
     wait_for_any_key();
     redraw_menu();
@@ -91,12 +92,12 @@ struct Typed {
 // After the reload, the cursor goes to the entry whose line is the one edited, where the cursor
 // was or else the first anywhere; it stays when the file no longer holds that line.
 void find_entry_again(std::uint64_t sum) {
-    if (cursor_on_item() && menu.line_hash[menu.lev][menu.i] == sum) return;
-    for (int l = 0; l <= menu.entry_count[0] && l < kLists; ++l) {
-        for (int k = 1; k <= menu.entry_count[l]; ++k) {
-            if (menu.line_hash[l][k] != sum) continue;
-            menu.lev = l;
-            menu.i = k;
+    if (cursor_on_item() && menu.content.line_hash[menu.cursor.lev][menu.cursor.i] == sum) return;
+    for (int l = 0; l <= menu.content.entry_count[0] && l < kLists; ++l) {
+        for (int k = 1; k <= menu.content.entry_count[l]; ++k) {
+            if (menu.content.line_hash[l][k] != sum) continue;
+            menu.cursor.lev = l;
+            menu.cursor.i = k;
             return;
         }
     }
@@ -106,14 +107,14 @@ enum class Round { done, file_changed };
 
 void draw_editor_heading() {
     gotoxy(1, 1);
-    textcolor(menu.normal_colour);
+    textcolor(menu.options.normal_colour);
     cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
     cprintf("%s", " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L> \r\n"_sj);
     cprintf("%s", " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>\r\n"_sj);
     cprintf("%s", " ---- キー: 中止 Esc  編集 終了 RET -------------------------------\r\n"_sj);
-    textcolor(menu.highlight_colour);
+    textcolor(menu.options.highlight_colour);
     gotoxy(18, 1);
-    cprintf("%s", menu.title_replacement);
+    cprintf("%s", menu.options.title_replacement);
 }
 
 // A line the field editor cannot hold is refused, with the reason; true when it was.
@@ -132,14 +133,14 @@ bool refused_for(LineRead read) {
 void draw_store_question(const char* edited) {
     gotoxy(1, 10);
     clreol();
-    textcolor(menu.highlight_colour);
+    textcolor(menu.options.highlight_colour);
     cprintf("ﾃﾞｰﾀ：%s\n"_sj, edited);
     for (int row = 11; row <= 13; ++row) {
         gotoxy(1, row);
         clreol();
     }
     gotoxy(1, 11);
-    textcolor(menu.low_colour);
+    textcolor(menu.options.low_colour);
     cprintf("%s", " 編集結果を登録します。\r\n"_sj);
     cprintf("%s", " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
 }
@@ -160,7 +161,7 @@ Round edit_once(Typed& typed) {
     }
     if (refused_for(read)) return Round::done;
     const std::string original = field_line;
-    const std::uint64_t sum = menu.line_hash[menu.lev][menu.i];
+    const std::uint64_t sum = menu.content.line_hash[menu.cursor.lev][menu.cursor.i];
     if (!typed.text.empty() && typed.text.size() < sizeof field_line)
         std::memcpy(field_line, typed.text.c_str(), typed.text.size() + 1);
     _setcursortype(3);
@@ -184,11 +185,11 @@ Round edit_once(Typed& typed) {
         redraw_menu();
         return Round::done;
     }
-    menu.reloaded_note = false;
+    menu.content.reloaded_note = false;
     if (rewrite_data(Rewrite::edit, line.c_str(),
                      {" TEMP FILE が開けません。編集に失敗しました。\n"_sj,
                       " EDIT コマンドを使ってください。_(._.)_\n"_sj}) == RewriteResult::done ||
-        !menu.reloaded_note)
+        !menu.content.reloaded_note)
         return Round::done;
     typed = {field_line, sum};
     find_entry_again(sum);

@@ -342,8 +342,8 @@ Outcome failed(int error) {
 bool same_as_loaded(const TextFile& in, const char* path) {
     FileIdentity named;
     FileIdentity now;
-    return identity_of(path, named) && in.identity_now(now) && named == menu.loaded.identity &&
-           now == menu.loaded.identity;
+    return identity_of(path, named) && in.identity_now(now) &&
+           named == menu.content.loaded.identity && now == menu.content.loaded.identity;
 }
 
 // Copies and replaces with the data file locked, so that two rewrites never interleave and the
@@ -351,9 +351,9 @@ bool same_as_loaded(const TextFile& in, const char* path) {
 // the lock, once before the copy (its identity) and once after it (every byte, hashed on the
 // way), then its identity again just before the replacement.
 Outcome rewrite_file(const Change& change) {
-    if (!menu.loaded.present) return changed();
+    if (!menu.content.loaded.present) return changed();
     RewriteTarget target;
-    if (!find_rewrite_target(menu.data_file, target)) return failed(errno);
+    if (!find_rewrite_target(menu.content.data_file, target)) return failed(errno);
     TextFile in;
     if (!in.open(target.path.c_str(), "rt")) return failed(errno);
     if (!in.lock_exclusive(kLockWaitMs)) return failed(in.error());
@@ -362,7 +362,7 @@ Outcome rewrite_file(const Change& change) {
     // From the temporary file's creation to the replacement, a signal waits for the end.
     EndingSignalsDeferred deferred;
     FileRewrite rewrite(target, in);
-    switch (rewrite.start(menu.loaded, kLockWaitMs, deferred)) {
+    switch (rewrite.start(menu.content.loaded, kLockWaitMs, deferred)) {
         case FileRewrite::Start::ready:
             break;
         case FileRewrite::Start::changed:
@@ -381,8 +381,8 @@ Outcome rewrite_file(const Change& change) {
     std::uint64_t hash = 0;
     std::int64_t length = 0;
     if (lines.error() != 0) return failed(lines.error());
-    if (!source.content_hash(hash, length) || hash != menu.loaded.hash ||
-        length != menu.loaded.length || !placed)
+    if (!source.content_hash(hash, length) || hash != menu.content.loaded.hash ||
+        length != menu.content.loaded.length || !placed)
         return changed();
     if (!rewrite.sync()) return failed(errno);
     // Written over, the data file is no longer the one loaded; it stayed locked meanwhile.
@@ -392,25 +392,25 @@ Outcome rewrite_file(const Change& change) {
 }
 
 bool plan_change(Rewrite kind, const char* line, Change& change) {
-    const int lev = menu.lev;
-    const int i = menu.i;
+    const int lev = menu.cursor.lev;
+    const int i = menu.cursor.i;
     const bool on_item = cursor_on_item();
     const bool parent_level = lev == 0;
     change.line = line;
     if (on_item) {
         change.has_item = true;
-        change.item = menu.line_pos[lev][i];
-        change.item_end = menu.piece_end[lev][i];
+        change.item = menu.content.line_pos[lev][i];
+        change.item_end = menu.content.piece_end[lev][i];
     }
     switch (kind) {
         case Rewrite::add:
             change.kind = Change::Kind::insert;
             if (!line) return false;
             // An empty child list: in front of the next parent, where its children would be.
-            if (!on_item && !parent_level && lev < menu.entry_count[0]) {
+            if (!on_item && !parent_level && lev < menu.content.entry_count[0]) {
                 change.has_item = true;
-                change.item = menu.line_pos[0][lev + 1];
-                change.item_end = menu.piece_end[0][lev + 1];
+                change.item = menu.content.line_pos[0][lev + 1];
+                change.item_end = menu.content.piece_end[0][lev + 1];
             }
             return true;
         case Rewrite::add_child:
@@ -418,9 +418,10 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             change.kind = Change::Kind::insert;
             if (!on_item || !parent_level) return true;
             change.kind = Change::Kind::insert_after;
-            if (i == std::min(menu.entry_limit, kLists) - 1) note_children_behind_the_limit(i);
-            change.item = menu.last_line_pos[i];
-            change.item_end = menu.last_line_end[i];
+            if (i == std::min(menu.options.entry_limit, kLists) - 1)
+                note_children_behind_the_limit(i);
+            change.item = menu.content.last_line_pos[i];
+            change.item_end = menu.content.last_line_end[i];
             return true;
         case Rewrite::edit:
             change.kind = Change::Kind::replace;
@@ -434,12 +435,12 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             if (!on_item) return false;
             if (!parent_level) {
                 change.place = Change::Place::after_anchor;
-                const int anchor = kind == Rewrite::copy_after ? i : menu.entry_count[lev];
-                change.anchor = menu.line_pos[lev][anchor];
-                change.anchor_end = menu.piece_end[lev][anchor];
-            } else if (kind == Rewrite::copy_after && i < menu.entry_count[0]) {
+                const int anchor = kind == Rewrite::copy_after ? i : menu.content.entry_count[lev];
+                change.anchor = menu.content.line_pos[lev][anchor];
+                change.anchor_end = menu.content.piece_end[lev][anchor];
+            } else if (kind == Rewrite::copy_after && i < menu.content.entry_count[0]) {
                 change.place = Change::Place::before_anchor;
-                change.anchor = change.anchor_end = menu.line_pos[0][i + 1];
+                change.anchor = change.anchor_end = menu.content.line_pos[0][i + 1];
             }
             return true;
     }
@@ -476,8 +477,8 @@ void show_failure(const RewriteMessages& messages, int error) {
 }  // namespace
 
 bool cursor_on_item() {
-    return menu.lev >= 0 && menu.lev < kLists && menu.i >= 1 && menu.i < kLists &&
-           menu.i <= menu.entry_count[menu.lev];
+    return menu.cursor.lev >= 0 && menu.cursor.lev < kLists && menu.cursor.i >= 1 &&
+           menu.cursor.i < kLists && menu.cursor.i <= menu.content.entry_count[menu.cursor.lev];
 }
 
 void wait_for_any_key() {
@@ -498,12 +499,12 @@ void wait_for_any_key() {
 void redraw_menu() {
     clrscr();
     type_oya();
-    if (menu.lev != 0) ko_print(menu.lev);
+    if (menu.cursor.lev != 0) ko_print(menu.cursor.lev);
 }
 
 RewriteResult rewrite_data(Rewrite kind, const char* line, const RewriteMessages& messages) {
     std::string utf8_line;
-    if (line && menu.encoding == TextEncoding::utf8) {
+    if (line && menu.content.encoding == TextEncoding::utf8) {
         shift_jis_to_utf8(line, utf8_line);
         line = utf8_line.c_str();
     }
@@ -516,7 +517,7 @@ RewriteResult rewrite_data(Rewrite kind, const char* line, const RewriteMessages
     switch (outcome.kind) {
         case RewriteResult::done:
             clear_for_reload();
-            read_data(menu.data_file);
+            read_data(menu.content.data_file);
             break;
         case RewriteResult::changed:
             reload_changed_data();

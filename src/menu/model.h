@@ -39,8 +39,14 @@ struct LoadedContent {
     std::int64_t length = 0;
 };
 
-struct Menu {
-    // Menu content, rebuilt by every load.
+// The loaded menu: what the data file held when it was loaded last, and which file that was.
+// Rebuilt by every load.
+struct MenuContent {
+    char data_file[kPathSize] = {};  // the file in use: every load, re-read and rewrite is of it
+    LoadedContent loaded;
+    TextEncoding encoding = TextEncoding::shift_jis;
+    bool reloaded_note = false;  // the file had changed and was loaded again: shown until a key
+
     char item[kLists][kLists][kLabelSize] = {};
     std::int32_t line_pos[kLists][kLists] = {};   // i_fp: byte offset of each entry's line
     std::int32_t piece_end[kLists][kLists] = {};  // and of the end of its piece of that line
@@ -49,9 +55,7 @@ struct Menu {
     std::int32_t last_line_pos[kLists] = {};
     std::int32_t last_line_end[kLists] = {};
     std::uint64_t line_hash[kLists][kLists] = {};  // of each entry's line as the loader read it
-    LoadedContent loaded;
-    bool reloaded_note = false;    // the file had changed and was loaded again: shown until a key
-    int entry_count[kLists] = {};  // l_max: of each list
+    int entry_count[kLists] = {};                  // l_max: of each list
     char title[kTitleLines][kTitleSize] = {};
     int title_count = 0;                           // titles
     char end_title[kTitleLines][kTitleSize] = {};  // e_title
@@ -64,11 +68,10 @@ struct Menu {
     // add_com: as the file holds it, at most 511 bytes of form.
     char suffix_line[kFileLineSize] = {};
     int most_children = 0;  // max_i: of any list any load stored; never lowered
+};
 
-    TextEncoding encoding = TextEncoding::shift_jis;  // of the file loaded last
-
-    // Settings.
-    char data_file[kPathSize] = {};
+// The settings: the command line's options, some changed by chaining.
+struct Options {
     char command_line_file[kPathSize] = {};  // old_file
     char chain_dir[kLineSize] = {};          // d_dir: put before a chained file's name
     char title_replacement[50] = {};         // r_title: put in place of a title's "$"
@@ -83,11 +86,20 @@ struct Menu {
     int c_pos = 1;
     int parent_line_first = 0;  // w_f: a child's output starts with its parent's line
     int no_parent_choice = 0;   // oya_f: choosing a parent does not end the run
+};
 
-    // Cursor state.
+// Where the selection stands: the list shown, the entry in it and the one before.
+struct Cursor {
     int lev = 0;
     int i = 0;
     int pi = 0;
+};
+
+struct Menu {
+    MenuContent content;
+    Options options;
+    Cursor cursor;
+
     int running = 1;  // loop
     int event = 0;    // mf
 

@@ -30,7 +30,7 @@ int text_length(const char* text) {
 class Form {
   public:
     Form(const char* text, int length) : text_(text), length_(length) {
-        if (menu.encoding != TextEncoding::utf8) return;
+        if (menu.content.encoding != TextEncoding::utf8) return;
         int used = 0;
         length_ = shift_jis_form(std::string_view(text, static_cast<std::size_t>(length)), buffer_,
                                  kLoaderLineSize - 1, used);
@@ -63,93 +63,94 @@ struct Piece {
 };
 
 void file_under(int p, Piece piece) {
-    menu.last_line_pos[p] = piece.start;
-    menu.last_line_end[p] = piece.end;
+    menu.content.last_line_pos[p] = piece.start;
+    menu.content.last_line_end[p] = piece.end;
 }
 
 void store_parent(int p, const char* line, Piece piece) {
     file_under(p, piece);
-    store_form(menu.item[0][p], kLabelSize, Form(line, label_length(line)));
-    menu.line_pos[0][p] = piece.start;
-    menu.piece_end[0][p] = piece.end;
-    menu.line_hash[0][p] = line_sum(line);
-    menu.entry_count[0] = p;
-    menu.entry_count[p] = 0;
+    store_form(menu.content.item[0][p], kLabelSize, Form(line, label_length(line)));
+    menu.content.line_pos[0][p] = piece.start;
+    menu.content.piece_end[0][p] = piece.end;
+    menu.content.line_hash[0][p] = line_sum(line);
+    menu.content.entry_count[0] = p;
+    menu.content.entry_count[p] = 0;
 }
 
 // A child beyond the numbering limit is skipped; reading goes on.
 void store_child(int p, const char* line, Piece piece, int limit) {
-    int j = menu.entry_count[p] + 1;
+    int j = menu.content.entry_count[p] + 1;
     file_under(p, piece);
     if (j >= limit) return;
     const char* label = line + 1;
-    store_form(menu.item[p][j], kLabelSize, Form(label, label_length(label)));
-    menu.line_pos[p][j] = piece.start;
-    menu.piece_end[p][j] = piece.end;
-    menu.line_hash[p][j] = line_sum(line);
-    menu.entry_count[p] = j;
-    menu.most_children = std::max(menu.most_children, j);
+    store_form(menu.content.item[p][j], kLabelSize, Form(label, label_length(label)));
+    menu.content.line_pos[p][j] = piece.start;
+    menu.content.piece_end[p][j] = piece.end;
+    menu.content.line_hash[p][j] = line_sum(line);
+    menu.content.entry_count[p] = j;
+    menu.content.most_children = std::max(menu.content.most_children, j);
 }
 
 // The copied children keep their positions: choosing one works on the original line. They count
 // for most_children like stored ones, so that the child column is cleared of them (under parent 1
 // the copy is of the parent list, which no stored child has measured).
 void copy_children(int p) {
-    menu.entry_count[p] = menu.entry_count[p - 1];
-    menu.most_children = std::max(menu.most_children, menu.entry_count[p]);
-    for (int j = 1; j <= menu.entry_count[p]; ++j) {
-        std::memcpy(menu.item[p][j], menu.item[p - 1][j], kLabelSize);
-        menu.line_pos[p][j] = menu.line_pos[p - 1][j];
-        menu.piece_end[p][j] = menu.piece_end[p - 1][j];
-        menu.line_hash[p][j] = menu.line_hash[p - 1][j];
+    menu.content.entry_count[p] = menu.content.entry_count[p - 1];
+    menu.content.most_children = std::max(menu.content.most_children, menu.content.entry_count[p]);
+    for (int j = 1; j <= menu.content.entry_count[p]; ++j) {
+        std::memcpy(menu.content.item[p][j], menu.content.item[p - 1][j], kLabelSize);
+        menu.content.line_pos[p][j] = menu.content.line_pos[p - 1][j];
+        menu.content.piece_end[p][j] = menu.content.piece_end[p - 1][j];
+        menu.content.line_hash[p][j] = menu.content.line_hash[p - 1][j];
     }
 }
 
 // The first "$" becomes title_replacement.
 void store_title(const char* line) {
-    if (menu.title_count >= kTitleLines) return;
+    if (menu.content.title_count >= kTitleLines) return;
     const Form form(line);
     const char* text = form.text();
-    char joined[kLoaderLineSize + sizeof menu.title_replacement];
+    char joined[kLoaderLineSize + sizeof menu.options.title_replacement];
     const char* dollar = std::strchr(text, '$');
     if (dollar) {
         int before = static_cast<int>(dollar - text);
         std::memcpy(joined, text, before);
-        std::strcpy(joined + before, menu.title_replacement);
+        std::strcpy(joined + before, menu.options.title_replacement);
         std::strcat(joined, dollar + 1);
         text = joined;
     }
-    fit_text(menu.title[menu.title_count++], text, text_length(text));
+    fit_text(menu.content.title[menu.content.title_count++], text, text_length(text));
 }
 
 void store_end_title(const char* text) {
-    if (menu.end_title_count >= kTitleLines) return;
-    store_form(menu.end_title[menu.end_title_count++], kTitleSize, Form(text));
+    if (menu.content.end_title_count >= kTitleLines) return;
+    store_form(menu.content.end_title[menu.content.end_title_count++], kTitleSize, Form(text));
 }
 
 // The suffix is written as the file holds it; its form measures it.
 void store_suffix(const char* text) {
-    fit_text(menu.suffix_line, kLineSize, text, text_length(text), menu.encoding);
+    fit_text(menu.content.suffix_line, kLineSize, text, text_length(text), menu.content.encoding);
 }
 
 // "\m a b c": the marker, then one choice after every blank. A line without a blank would give
 // an empty marker, found everywhere in a command, so it defines no set.
 void store_substitution_set(char* line) {
     line[std::strcspn(line, "\n")] = '\0';
-    if (menu.set_count >= kSets || !std::strchr(line, ' ')) return;
-    int s = menu.set_count++;
+    if (menu.content.set_count >= kSets || !std::strchr(line, ' ')) return;
+    int s = menu.content.set_count++;
     int words = 0;
     for (char* word = line;; ++words) {
         char* blank = std::strchr(word, ' ');
         int length = blank ? static_cast<int>(blank - word) : text_length(word);
         if (words < kSetWords) {
-            store_form(menu.set_words[s][words], kWordSize, Form(word, length));
-            fit_text(menu.set_file_words[s][words], kWordSize, word, length, menu.encoding);
+            store_form(menu.content.set_words[s][words], kWordSize, Form(word, length));
+            fit_text(menu.content.set_file_words[s][words], kWordSize, word, length,
+                     menu.content.encoding);
         }
         if (!blank) break;
         word = blank + 1;
     }
-    menu.set_choices[s] = std::min(words, kSetWords - 1);
+    menu.content.set_choices[s] = std::min(words, kSetWords - 1);
 }
 
 // The child lines behind parent p's line, up to the next parent line, read raw: only the first
@@ -209,25 +210,25 @@ namespace {
 
 // What a load adds to, as the caller left it: put back before the file is read again.
 struct LoadStart {
-    int title_count = menu.title_count;
-    int end_title_count = menu.end_title_count;
-    int most_children = menu.most_children;
-    std::array<int, kLists> entry_count = std::to_array(menu.entry_count);
+    int title_count = menu.content.title_count;
+    int end_title_count = menu.content.end_title_count;
+    int most_children = menu.content.most_children;
+    std::array<int, kLists> entry_count = std::to_array(menu.content.entry_count);
 
     void restore() const {
-        menu.title_count = title_count;
-        menu.end_title_count = end_title_count;
-        menu.most_children = most_children;
-        std::copy(entry_count.begin(), entry_count.end(), menu.entry_count);
+        menu.content.title_count = title_count;
+        menu.content.end_title_count = end_title_count;
+        menu.content.most_children = most_children;
+        std::copy(entry_count.begin(), entry_count.end(), menu.content.entry_count);
     }
 };
 
 void empty_sets_and_suffix() {
-    std::memset(menu.set_words, 0, sizeof menu.set_words);
-    std::memset(menu.set_file_words, 0, sizeof menu.set_file_words);
-    std::memset(menu.set_choices, 0, sizeof menu.set_choices);
-    menu.set_count = 0;
-    std::strcpy(menu.suffix_line, " ");
+    std::memset(menu.content.set_words, 0, sizeof menu.content.set_words);
+    std::memset(menu.content.set_file_words, 0, sizeof menu.content.set_file_words);
+    std::memset(menu.content.set_choices, 0, sizeof menu.content.set_choices);
+    menu.content.set_count = 0;
+    std::strcpy(menu.content.suffix_line, " ");
 }
 
 struct Loaded {
@@ -235,17 +236,17 @@ struct Loaded {
     bool c_oya = false;  // a line beginning with "/" was read
 };
 
-// Reads the lines from the file's position on, in menu.encoding; stops early, with the model
-// half built, once `detector` has seen more stray bytes than a UTF-8 file may hold.
+// Reads the lines from the file's position on, in menu.content.encoding; stops early, with the
+// model half built, once `detector` has seen more stray bytes than a UTF-8 file may hold.
 Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
     // The tables have 30 rows, whatever entry_limit says.
-    const int limit = std::min(menu.entry_limit, kLists);
+    const int limit = std::min(menu.options.entry_limit, kLists);
     Loaded loaded;
     int& oya = loaded.oya;
     std::int32_t p_fp = in.getpos();
     // The kind of a line is its first byte, ASCII in both encodings.
     char buf[kFileLoaderLineSize];
-    while (oya < limit && read_piece(in, menu.encoding, buf, kLoaderLineSize)) {
+    while (oya < limit && read_piece(in, menu.content.encoding, buf, kLoaderLineSize)) {
         if (detector && detector->failed()) break;
         const Piece piece{p_fp, in.getpos()};
         switch (buf[0]) {
@@ -269,7 +270,7 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
                 // Before the first parent there is no list to file a child in.
                 if (oya == 1) break;
                 loaded.c_oya = true;
-                if (buf[1] == '/' && menu.entry_count[oya - 1] == 0) {
+                if (buf[1] == '/' && menu.content.entry_count[oya - 1] == 0) {
                     copy_children(oya - 1);
                     file_under(oya - 1, piece);
                 } else {
@@ -292,19 +293,19 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
 // every character). The stray bytes of a UTF-8 file are shown as "?" and kept as they are.
 Loaded load_detecting(TextFile& in) {
     if (skip_bom(in)) {
-        menu.encoding = TextEncoding::utf8;
+        menu.content.encoding = TextEncoding::utf8;
         return load_lines(in, nullptr);
     }
     const LoadStart start;
     EncodingDetector detector;
     in.watch(&detector);
-    menu.encoding = TextEncoding::utf8;
+    menu.content.encoding = TextEncoding::utf8;
     Loaded loaded = load_lines(in, &detector);
     while (!detector.failed() && !in.next_block().empty()) {
     }
     in.watch(nullptr);
     if (detector.result() == TextEncoding::utf8) return loaded;
-    menu.encoding = TextEncoding::shift_jis;
+    menu.content.encoding = TextEncoding::shift_jis;
     if (detector.valid()) return loaded;
     start.restore();
     empty_sets_and_suffix();
@@ -316,7 +317,7 @@ Loaded load_detecting(TextFile& in) {
 
 DataFile read_data(const char* fn) {
     empty_sets_and_suffix();
-    menu.loaded = LoadedContent{};
+    menu.content.loaded = LoadedContent{};
     TextFile in;
     if (!in.open(fn, "rt")) {
         report_missing_data_file(fn);
@@ -324,17 +325,17 @@ DataFile read_data(const char* fn) {
     }
     const Loaded lines = load_detecting(in);
     // The rest of the file, behind the last entry or the 1Ah byte, counts for the check too.
-    LoadedContent& loaded = menu.loaded;
+    LoadedContent& loaded = menu.content.loaded;
     loaded.identity = in.opened_identity();
     loaded.present = in.read_to_end() && in.content_hash(loaded.hash, loaded.length);
     in.close();
-    if (!lines.c_oya) menu.no_parent_choice = 0;
+    if (!lines.c_oya) menu.options.no_parent_choice = 0;
     return DataFile::loaded;
 }
 
 bool open_loaded_data(const char* fn, TextFile& file) {
-    if (!menu.loaded.present || !file.open(fn, "rt")) return false;
-    if (file.opened_identity() == menu.loaded.identity) return true;
+    if (!menu.content.loaded.present || !file.open(fn, "rt")) return false;
+    if (file.opened_identity() == menu.content.loaded.identity) return true;
     file.close();
     return false;
 }
@@ -343,19 +344,21 @@ bool open_loaded_data(const char* fn, TextFile& file) {
 // changes the line read.
 bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kFileLoaderLineSize]) {
     buf[0] = '\0';
-    return file.setpos(menu.line_pos[lev][i]) &&
-           read_piece(file, menu.encoding, buf, kLoaderLineSize) &&
-           line_sum(buf) == menu.line_hash[lev][i];
+    return file.setpos(menu.content.line_pos[lev][i]) &&
+           read_piece(file, menu.content.encoding, buf, kLoaderLineSize) &&
+           line_sum(buf) == menu.content.line_hash[lev][i];
 }
 
 void note_children_behind_the_limit(int p) {
     TextFile file;
-    if (!open_loaded_data(menu.data_file, file) || !file.setpos(menu.last_line_end[p])) return;
+    if (!open_loaded_data(menu.content.data_file, file) ||
+        !file.setpos(menu.content.last_line_end[p]))
+        return;
     note_children_from(file, p);
 }
 
 void reload_changed_data() {
     clear_for_reload();
-    read_data(menu.data_file);
-    menu.reloaded_note = true;
+    read_data(menu.content.data_file);
+    menu.content.reloaded_note = true;
 }

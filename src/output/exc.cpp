@@ -21,17 +21,17 @@ namespace {
 void draw_choice(int no, int k, int colour) {
     textcolor(colour);
     gotoxy(1, k + 5);
-    cprintf(" : %s", menu.set_words[no][k]);
+    cprintf(" : %s", menu.content.set_words[no][k]);
 }
 
 // One step of the highlight, wrapping round at both ends.
 int step(int no, int k, int delta) {
-    draw_choice(no, k, menu.low_colour);
+    draw_choice(no, k, menu.options.low_colour);
     k += delta;
-    if (k > menu.set_choices[no]) k = 1;
-    if (k < 1) k = menu.set_choices[no];
-    draw_choice(no, k, menu.highlight_colour);
-    put_pointer_home(menu.mouse_step_x, menu.mouse_step_y);
+    if (k > menu.content.set_choices[no]) k = 1;
+    if (k < 1) k = menu.content.set_choices[no];
+    draw_choice(no, k, menu.options.highlight_colour);
+    put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
     return k;
 }
 
@@ -41,8 +41,8 @@ int pointed_choice(int no, int k) {
     const std::optional<TextCell> cell = last_press_cell(kLeftButton);
     if (!cell) return k;
     const int j = cell->row - 5;
-    if (j < 1 || j > menu.set_choices[no]) return k;
-    return cell->column <= 3 + static_cast<int>(std::strlen(menu.set_words[no][j])) ? j : k;
+    if (j < 1 || j > menu.content.set_choices[no]) return k;
+    return cell->column <= 3 + static_cast<int>(std::strlen(menu.content.set_words[no][j])) ? j : k;
 }
 
 enum class Key { other, up, down, enter, escape };
@@ -69,14 +69,16 @@ Key read_key() {
 }  // namespace
 
 int exc(int no) {
-    textcolor(menu.low_colour);
+    textcolor(menu.options.low_colour);
     gotoxy(1, 4);
     cprintf("%s", " ( 選ぶ <L> or RET   終了 Esc)"_sj);
-    for (int j = 1; j <= menu.set_choices[no]; ++j) draw_choice(no, j, menu.low_colour);
+    for (int j = 1; j <= menu.content.set_choices[no]; ++j)
+        draw_choice(no, j, menu.options.low_colour);
     _setcursortype(0);
     int k = 1;
-    draw_choice(no, k, menu.highlight_colour);  // what Enter or a click takes, from the start
-    put_pointer_home(menu.mouse_step_x, menu.mouse_step_y);
+    draw_choice(no, k,
+                menu.options.highlight_colour);  // what Enter or a click takes, from the start
+    put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
     while (get_Button(kLeftButton) == button_Up) {
         // Without a mouse the left button never goes down: the keys can end the dialog too.
         if (kbhit()) {
@@ -90,8 +92,8 @@ int exc(int no) {
         // The pointer as a motion sensor around home, with the DOS program's 16-bit signed
         // comparisons; both tests read the same position.
         auto dmy = static_cast<std::int16_t>(get_MouseY());
-        if (moved_forward(dmy, menu.mouse_step_y)) k = step(no, k, 1);
-        if (moved_back(dmy, menu.mouse_step_y)) k = step(no, k, -1);
+        if (moved_forward(dmy, menu.options.mouse_step_y)) k = step(no, k, 1);
+        if (moved_back(dmy, menu.options.mouse_step_y)) k = step(no, k, -1);
     }
     k = pointed_choice(no, k);
     // The press must not reach the next dialog.

@@ -32,9 +32,10 @@ int char_length(const char* text, TextEncoding encoding) {
 // A marker is a backslash and one single-byte character, and those two bytes give way to the
 // choice; never more than the line has, and never a part of a character.
 std::size_t replaced_length(const char* marker_place) {
-    int first = char_length(marker_place, menu.encoding);
+    int first = char_length(marker_place, menu.content.encoding);
     if (marker_place[first] == '\0') return static_cast<std::size_t>(first);
-    return static_cast<std::size_t>(first + char_length(marker_place + first, menu.encoding));
+    return static_cast<std::size_t>(first +
+                                    char_length(marker_place + first, menu.content.encoding));
 }
 
 // The first "<" through the first ">" after it goes, once.
@@ -54,15 +55,15 @@ void cut_at_line_end(std::string& line) {
 void draw_heading(std::string_view before, std::string_view after) {
     clrscr();
     gotoxy(1, 1);
-    textcolor(menu.normal_colour);
+    textcolor(menu.options.normal_colour);
     cprintf("%s", "**\\文字の変換**\n"_sj);
     gotoxy(2, 2);
-    textcolor(menu.low_colour);
-    cprintf(" --%s ", shift_jis_text(before, menu.encoding).c_str());
-    textcolor(menu.highlight_colour);
+    textcolor(menu.options.low_colour);
+    cprintf(" --%s ", shift_jis_text(before, menu.content.encoding).c_str());
+    textcolor(menu.options.highlight_colour);
     cprintf("%s", "＊ "_sj);
-    textcolor(menu.low_colour);
-    cprintf("%s --", shift_jis_text(after, menu.encoding).c_str());
+    textcolor(menu.options.low_colour);
+    cprintf("%s --", shift_jis_text(after, menu.content.encoding).c_str());
 }
 
 // Asks for every place of the set's marker, left to right. The search goes on behind each
@@ -70,15 +71,15 @@ void draw_heading(std::string_view before, std::string_view after) {
 // a marker or without choices would be found everywhere or offer nothing: it is left alone.
 // Marker and choice are the file's own bytes; the dialog shows their Shift-JIS form.
 void substitute(std::string& line, int set) {
-    const char* marker = menu.set_file_words[set][0];
-    if (marker[0] == '\0' || menu.set_choices[set] < 1) return;
+    const char* marker = menu.content.set_file_words[set][0];
+    if (marker[0] == '\0' || menu.content.set_choices[set] < 1) return;
     std::size_t from = 0;
-    while (const char* found = find_mark(line.c_str() + from, marker, menu.encoding)) {
+    while (const char* found = find_mark(line.c_str() + from, marker, menu.content.encoding)) {
         const std::size_t place = static_cast<std::size_t>(found - line.c_str());
         const std::size_t replaced = replaced_length(found);
         const std::string_view text(line);
         draw_heading(text.substr(0, place), text.substr(place + replaced));
-        const std::string choice = menu.set_file_words[set][exc(set)];
+        const std::string choice = menu.content.set_file_words[set][exc(set)];
         line.replace(place, replaced, choice);
         from = place + choice.size();
     }
@@ -97,7 +98,7 @@ Output out_s(const char* fn, int a, int b, std::string& ret_s) {
     TextFile file;
     char buf[kFileLoaderLineSize];
     if (!open_loaded_data(fn, file)) return Output::data_file_changed;
-    if (menu.parent_line_first == 1 && a != 0) {
+    if (menu.options.parent_line_first == 1 && a != 0) {
         if (!read_loaded_line(file, 0, a, buf)) return Output::data_file_changed;
         buf[std::strcspn(buf, "\n")] = '\0';
         ret_s += buf;
@@ -112,13 +113,13 @@ Output out_s(const char* fn, int a, int b, std::string& ret_s) {
     remove_first_bracket(ret_s);
     cut_at_line_end(ret_s);
     ret_s += ' ';
-    ret_s += menu.suffix_line;
-    for (int set = 0; set < menu.set_count && set < kSets; ++set) substitute(ret_s, set);
+    ret_s += menu.content.suffix_line;
+    for (int set = 0; set < menu.content.set_count && set < kSets; ++set) substitute(ret_s, set);
 
     _setcursortype(1);
     clrscr();
     // A line that did not reach its reader must not end the run as a choice.
-    if (dos_puts(ret_s.c_str(), menu.encoding) == EOF || std::fflush(stdout) != 0) {
+    if (dos_puts(ret_s.c_str(), menu.content.encoding) == EOF || std::fflush(stdout) != 0) {
         const int error = errno;
         write_message(
             locale_text({"選んだ行を書き出せません"_sj, "the output line could not be written"}),

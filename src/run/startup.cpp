@@ -72,37 +72,37 @@ void apply_option(const char* option) {
     const char* value = option + 1;
     switch (option[0]) {
         case 'c':
-            if (option[1] == 'h') menu.highlight_colour = dos_atoi(option + 2);
-            if (option[1] == 'l') menu.low_colour = dos_atoi(option + 2);
-            if (option[1] == 'n') menu.normal_colour = dos_atoi(option + 2);
+            if (option[1] == 'h') menu.options.highlight_colour = dos_atoi(option + 2);
+            if (option[1] == 'l') menu.options.low_colour = dos_atoi(option + 2);
+            if (option[1] == 'n') menu.options.normal_colour = dos_atoi(option + 2);
             break;
         case 'd':
-            set_text(menu.chain_dir, value);
+            set_text(menu.options.chain_dir, value);
             break;
         case 'e':
-            set_text(menu.editor_command, value);
+            set_text(menu.options.editor_command, value);
             break;
         case 'k':
-            menu.no_parent_choice = 1;
+            menu.options.no_parent_choice = 1;
             break;
         case 'l':
-            menu.entry_limit = menu.list_limit = 30;
+            menu.options.entry_limit = menu.options.list_limit = 30;
             break;
         case 'p':
-            menu.c_pos = dos_atoi(value);
+            menu.options.c_pos = dos_atoi(value);
             break;
         case 't':
             // Typed in the terminal's charset; titles are Shift-JIS.
-            set_text(menu.title_replacement, argument_to_cp932(value).c_str());
+            set_text(menu.options.title_replacement, argument_to_cp932(value).c_str());
             break;
         case 'w':
-            menu.parent_line_first = 1;
+            menu.options.parent_line_first = 1;
             break;
         case 'x':
-            menu.mouse_step_x = dos_atoi(value);
+            menu.options.mouse_step_x = dos_atoi(value);
             break;
         case 'y':
-            menu.mouse_step_y = dos_atoi(value);
+            menu.options.mouse_step_y = dos_atoi(value);
             break;
     }
 }
@@ -110,7 +110,7 @@ void apply_option(const char* option) {
 }  // namespace
 
 void start_up(int argc, char** argv) {
-    menu.mouse_step_x = menu.mouse_step_y = 20;
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     // A failure is never a success: a missing name ends as every other failure does.
     if (argc < 2) {
         report_no_menu_file();
@@ -135,22 +135,22 @@ void start_up(int argc, char** argv) {
         dos_exit(255);
     }
     // Cutting a path would name another file: one that does not fit is one that cannot be opened.
-    if (std::strlen(argv[1]) >= sizeof menu.data_file) {
+    if (std::strlen(argv[1]) >= sizeof menu.content.data_file) {
         errno = ENAMETOOLONG;
         report_missing_data_file(argv[1]);
         dos_exit(255);
     }
-    std::strcpy(menu.data_file, argv[1]);
-    std::strcpy(menu.command_line_file, argv[1]);
+    std::strcpy(menu.content.data_file, argv[1]);
+    std::strcpy(menu.options.command_line_file, argv[1]);
     char drive[kMaxDrive], dir[kMaxDir], name[kMaxFile], ext[kMaxExt];
-    fnsplit(menu.data_file, drive, dir, name, ext);
-    std::strcpy(menu.chain_dir, drive);
-    std::strcat(menu.chain_dir, dir);
-    menu.title_replacement[0] = '\0';
-    menu.suffix_line[0] = '\0';
+    fnsplit(menu.content.data_file, drive, dir, name, ext);
+    std::strcpy(menu.options.chain_dir, drive);
+    std::strcat(menu.options.chain_dir, dir);
+    menu.options.title_replacement[0] = '\0';
+    menu.content.suffix_line[0] = '\0';
     start_machine();
     fep_init();
     for (int k = 2; k < argc; ++k) apply_option(argv[k]);
-    set_bar_colour(menu.highlight_colour);
-    if (read_data(menu.data_file) == DataFile::missing) dos_exit(255);
+    set_bar_colour(menu.options.highlight_colour);
+    if (read_data(menu.content.data_file) == DataFile::missing) dos_exit(255);
 }

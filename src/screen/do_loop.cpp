@@ -40,7 +40,7 @@ bool is_digit(int c) {
 }
 
 bool active_list_empty() {
-    return menu.entry_count[menu.lev] < 1;
+    return menu.content.entry_count[menu.cursor.lev] < 1;
 }
 
 void beep(unsigned hertz) {
@@ -196,23 +196,25 @@ void act_on_key(int c) {
     switch (c) {
         case kPc98Left:
         case kScanLeft:
-            if (menu.lev != 0) uplevel();
+            if (menu.cursor.lev != 0) uplevel();
             break;
         case kPc98Right:
         case kScanRight:
-            if (menu.lev == 0) downlevel();
+            if (menu.cursor.lev == 0) downlevel();
             break;
         case kPc98Up:
         case kScanUp:
             if (active_list_empty()) break;
-            menu.pi = menu.i;
-            menu.i = menu.i <= 1 ? menu.entry_count[menu.lev] : menu.i - 1;
+            menu.cursor.pi = menu.cursor.i;
+            menu.cursor.i =
+                menu.cursor.i <= 1 ? menu.content.entry_count[menu.cursor.lev] : menu.cursor.i - 1;
             break;
         case kPc98Down:
         case kScanDown:
             if (active_list_empty()) break;
-            menu.pi = menu.i;
-            menu.i = menu.i >= menu.entry_count[menu.lev] ? 1 : menu.i + 1;
+            menu.cursor.pi = menu.cursor.i;
+            menu.cursor.i =
+                menu.cursor.i >= menu.content.entry_count[menu.cursor.lev] ? 1 : menu.cursor.i + 1;
             break;
         case kKeyEnter:
             if (!active_list_empty()) menu.running = 0;
@@ -227,22 +229,22 @@ void act_on_key(int c) {
 // The menu drawn again as the pass found it; the pass's re_print adds the bar.
 void redraw_screen() {
     type_oya();
-    if (menu.lev != 0) draw_open_parent(menu.lev);
+    if (menu.cursor.lev != 0) draw_open_parent(menu.cursor.lev);
 }
 
 // True when the typed number chooses an entry at once: a child, or a parent without children.
 // A parent with children only takes the cursor; any other number leaves it where it was.
 bool number_chooses(int c) {
-    menu.pi = menu.i;
-    menu.i = input_no(c);
-    if (menu.i < 0) {  // Esc: the prompt goes with the rest of the entry
-        menu.i = menu.pi;
+    menu.cursor.pi = menu.cursor.i;
+    menu.cursor.i = input_no(c);
+    if (menu.cursor.i < 0) {  // Esc: the prompt goes with the rest of the entry
+        menu.cursor.i = menu.cursor.pi;
         redraw_screen();
         return false;
     }
-    if (menu.i >= 1 && menu.i <= menu.entry_count[menu.lev])
-        return menu.lev != 0 || menu.entry_count[menu.i] == 0;
-    menu.i = menu.pi;
+    if (menu.cursor.i >= 1 && menu.cursor.i <= menu.content.entry_count[menu.cursor.lev])
+        return menu.cursor.lev != 0 || menu.content.entry_count[menu.cursor.i] == 0;
+    menu.cursor.i = menu.cursor.pi;
     re_print();
     return false;
 }
@@ -250,24 +252,25 @@ bool number_chooses(int c) {
 // The editing commands reload the menu and can leave the cursor past the end of its list, or in
 // a child list that has no entry left: the cursor goes back onto the list.
 void keep_cursor_on_list() {
-    if (menu.lev != 0 && active_list_empty()) uplevel();
-    const int last = menu.entry_count[menu.lev];
-    menu.i = std::clamp(menu.i, std::min(1, last), last);
-    if (menu.pi < 1 || menu.pi > last) menu.pi = menu.i;
+    if (menu.cursor.lev != 0 && active_list_empty()) uplevel();
+    const int last = menu.content.entry_count[menu.cursor.lev];
+    menu.cursor.i = std::clamp(menu.cursor.i, std::min(1, last), last);
+    if (menu.cursor.pi < 1 || menu.cursor.pi > last) menu.cursor.pi = menu.cursor.i;
 }
 
 // A start parent outside the list is taken as the nearest one.
 int start_parent() {
-    return std::clamp(menu.c_pos, std::min(1, menu.entry_count[0]), menu.entry_count[0]);
+    return std::clamp(menu.options.c_pos, std::min(1, menu.content.entry_count[0]),
+                      menu.content.entry_count[0]);
 }
 
 }  // namespace
 
 int pointer_motion(std::int16_t dmx, std::int16_t dmy) {
-    if (moved_forward(dmy, menu.mouse_step_y)) return kPointerDown;
-    if (moved_back(dmy, menu.mouse_step_y)) return kPointerUp;
-    if (moved_forward(dmx, menu.mouse_step_x)) return kPointerRight;
-    if (moved_back(dmx, menu.mouse_step_x)) return kPointerLeft;
+    if (moved_forward(dmy, menu.options.mouse_step_y)) return kPointerDown;
+    if (moved_back(dmy, menu.options.mouse_step_y)) return kPointerUp;
+    if (moved_forward(dmx, menu.options.mouse_step_x)) return kPointerRight;
+    if (moved_back(dmx, menu.options.mouse_step_x)) return kPointerLeft;
     return kKeyEvent;
 }
 
@@ -278,52 +281,53 @@ EditCommands& edit_commands() {
 
 int do_loop() {
     type_oya();
-    menu.i = menu.pi = start_parent();
-    if (menu.i >= 1) {
-        gotoxy(1, menu.title_count + menu.i);
-        textcolor(menu.highlight_colour);
-        write_item(0, menu.i);
+    menu.cursor.i = menu.cursor.pi = start_parent();
+    if (menu.cursor.i >= 1) {
+        gotoxy(1, menu.content.title_count + menu.cursor.i);
+        textcolor(menu.options.highlight_colour);
+        write_item(0, menu.cursor.i);
         clreol();
-        if (menu.entry_count[menu.i] >= 1) ko_print(menu.i);
+        if (menu.content.entry_count[menu.cursor.i] >= 1) ko_print(menu.cursor.i);
     }
     menu.running = 1;
-    put_pointer_home(menu.mouse_step_x, menu.mouse_step_y);
+    put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
     while (menu.running != 0) {
         menu.event = kKeyEvent;
         int c = kNoKey;
         poll_for_event(c);
         // A gesture's command has run already: a note it left stays.
         if (menu.event != kGestureDone) take_reload_note_away();
-        put_pointer_home(menu.mouse_step_x, menu.mouse_step_y);
+        put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
         c = key_for_event(c);
         if (c == kSearchKey) {
-            if (search_menu() == SearchEnd::chosen) return menu.i;
+            if (search_menu() == SearchEnd::chosen) return menu.cursor.i;
             redraw_screen();
         }
         act_on_key(c);
-        if (is_digit(c) && number_chooses(c)) return menu.i;
+        if (is_digit(c) && number_chooses(c)) return menu.cursor.i;
         keep_cursor_on_list();
         re_print();
     }
-    return menu.i;
+    return menu.cursor.i;
 }
 
 void uplevel() {
     beep(450);
     _setcursortype(0);
     draw_left_column();
-    menu.i = menu.pi = menu.lev;
-    menu.lev = 0;
+    menu.cursor.i = menu.cursor.pi = menu.cursor.lev;
+    menu.cursor.lev = 0;
     re_print();
 }
 
 void downlevel() {
     beep(400);
-    const int parent = menu.i;
-    if (parent < 1 || parent > menu.entry_count[0] || menu.entry_count[parent] < 1) return;
+    const int parent = menu.cursor.i;
+    if (parent < 1 || parent > menu.content.entry_count[0] || menu.content.entry_count[parent] < 1)
+        return;
     draw_open_parent(parent);
-    menu.lev = parent;
-    menu.i = menu.pi = 1;
+    menu.cursor.lev = parent;
+    menu.cursor.i = menu.cursor.pi = 1;
     re_print();
 }
 

@@ -17,8 +17,8 @@ struct EditCommands {
 };
 EditCommands& edit_commands();
 
-// Runs the menu until a choice; returns the chosen entry, its list left in menu.lev. Esc ends
-// the run without a choice.
+// Runs the menu until a choice; returns the chosen entry, its list left in menu.cursor.lev. Esc
+// ends the run without a choice.
 int do_loop();
 // Leaves the child list for the parent level, the cursor on the parent that was open.
 void uplevel();

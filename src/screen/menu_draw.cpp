@@ -25,18 +25,18 @@ void clear_child_rows(int from, int to) {
 }
 
 void clear_child_column() {
-    clear_child_rows(1, menu.most_children + menu.end_title_count + 1);
+    clear_child_rows(1, menu.content.most_children + menu.content.end_title_count + 1);
 }
 
 bool names_entry(int l, int k) {
-    return k >= 1 && k <= menu.entry_count[l];
+    return k >= 1 && k <= menu.content.entry_count[l];
 }
 
 // A menu without items says so, and how to go on, below its titles.
 void draw_empty_note() {
-    if (menu.entry_count[0] >= 1) return;
-    gotoxy(1, menu.title_count + menu.end_title_count + 1);
-    textcolor(menu.highlight_colour);
+    if (menu.content.entry_count[0] >= 1) return;
+    gotoxy(1, menu.content.title_count + menu.content.end_title_count + 1);
+    textcolor(menu.options.highlight_colour);
     cprintf("%s", "項目がありません。 Ins: 追加   Esc: 終了"_sj);
 }
 
@@ -44,34 +44,34 @@ void draw_empty_note() {
 
 // Row list_limit + 4 as on DOS, unless the terminal shows fewer rows: then its last one.
 int bottom_row() {
-    return std::min(menu.list_limit + 4, shown_rows());
+    return std::min(menu.options.list_limit + 4, shown_rows());
 }
 
 void draw_reload_note() {
     gotoxy(1, bottom_row());
-    textcolor(menu.highlight_colour);
+    textcolor(menu.options.highlight_colour);
     cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
 void write_item(int l, int k) {
-    cprintf("%2d:%s", k, menu.item[l][k]);
+    cprintf("%2d:%s", k, menu.content.item[l][k]);
 }
 
 void draw_left_column() {
-    textcolor(menu.normal_colour);
-    for (int k = 1; k <= menu.title_count; ++k) {
+    textcolor(menu.options.normal_colour);
+    for (int k = 1; k <= menu.content.title_count; ++k) {
         gotoxy(1, k);
-        write_title(menu.title[k - 1]);
+        write_title(menu.content.title[k - 1]);
     }
-    textcolor(menu.low_colour);
-    for (int k = 1; k <= menu.entry_count[0]; ++k) {
-        gotoxy(1, menu.title_count + k);
+    textcolor(menu.options.low_colour);
+    for (int k = 1; k <= menu.content.entry_count[0]; ++k) {
+        gotoxy(1, menu.content.title_count + k);
         write_item(0, k);
     }
-    textcolor(menu.normal_colour);
-    for (int k = 0; k < menu.end_title_count; ++k) {
-        gotoxy(1, menu.title_count + menu.entry_count[0] + 1 + k);
-        write_title(menu.end_title[k]);
+    textcolor(menu.options.normal_colour);
+    for (int k = 0; k < menu.content.end_title_count; ++k) {
+        gotoxy(1, menu.content.title_count + menu.content.entry_count[0] + 1 + k);
+        write_title(menu.content.end_title[k]);
     }
     draw_empty_note();
 }
@@ -80,74 +80,75 @@ void type_oya() {
     _setcursortype(0);
     clrscr();
     draw_left_column();
-    if (menu.reloaded_note) draw_reload_note();
+    if (menu.content.reloaded_note) draw_reload_note();
 }
 
 void show_reload_note() {
-    if (menu.reloaded_note) draw_reload_note();
+    if (menu.content.reloaded_note) draw_reload_note();
 }
 
 // The menu may reach down to the note's row in either column: all of it is drawn again.
 void take_reload_note_away() {
-    if (!menu.reloaded_note) return;
-    menu.reloaded_note = false;
+    if (!menu.content.reloaded_note) return;
+    menu.content.reloaded_note = false;
     type_oya();
-    if (menu.lev != 0) draw_open_parent(menu.lev);
+    if (menu.cursor.lev != 0) draw_open_parent(menu.cursor.lev);
     re_print();
 }
 
 void draw_open_parent(int parent) {
-    textcolor(menu.normal_colour);
-    gotoxy(1, menu.title_count + parent);
+    textcolor(menu.options.normal_colour);
+    gotoxy(1, menu.content.title_count + parent);
     write_item(0, parent);
     ko_print(parent);
 }
 
 void ko_print(int l) {
-    const int lm = menu.entry_count[l];
+    const int lm = menu.content.entry_count[l];
     if (lm < 1) {
         clear_child_column();
         return;
     }
     gotoxy(kChildColumn, 1);
-    textcolor(menu.normal_colour);
-    cprintf("★ %s ★"_sj, menu.item[0][l]);
+    textcolor(menu.options.normal_colour);
+    cprintf("★ %s ★"_sj, menu.content.item[0][l]);
     clreol();
-    textcolor(menu.low_colour);
+    textcolor(menu.options.low_colour);
     for (int j = 1; j <= lm; ++j) {
         gotoxy(kChildColumn, j + 1);
         write_item(l, j);
         clreol();
     }
-    textcolor(menu.normal_colour);
-    for (int k = 0; k < menu.end_title_count; ++k) {
+    textcolor(menu.options.normal_colour);
+    for (int k = 0; k < menu.content.end_title_count; ++k) {
         gotoxy(kChildColumn, lm + 2 + k);
         clreol();
-        write_title(menu.end_title[k]);
+        write_title(menu.content.end_title[k]);
     }
-    clear_child_rows(lm + menu.end_title_count + 2, menu.most_children + menu.end_title_count + 2);
+    clear_child_rows(lm + menu.content.end_title_count + 2,
+                     menu.content.most_children + menu.content.end_title_count + 2);
 }
 
 // Only rows that name an entry are drawn: an emptied list has no row to light.
 void re_print() {
-    const int column = menu.lev == 0 ? 1 : kChildColumn;
-    const int base = menu.lev == 0 ? menu.title_count : 1;
-    if (names_entry(menu.lev, menu.pi)) {
-        gotoxy(column, base + menu.pi);
-        textcolor(menu.low_colour);
+    const int column = menu.cursor.lev == 0 ? 1 : kChildColumn;
+    const int base = menu.cursor.lev == 0 ? menu.content.title_count : 1;
+    if (names_entry(menu.cursor.lev, menu.cursor.pi)) {
+        gotoxy(column, base + menu.cursor.pi);
+        textcolor(menu.options.low_colour);
         clreol();
-        write_item(menu.lev, menu.pi);
-        clreol();
-    }
-    if (names_entry(menu.lev, menu.i)) {
-        gotoxy(column, base + menu.i);
-        textcolor(menu.highlight_colour);
-        write_item(menu.lev, menu.i);
+        write_item(menu.cursor.lev, menu.cursor.pi);
         clreol();
     }
-    if (menu.lev != 0) return;
-    if (names_entry(0, menu.i)) {
-        ko_print(menu.i);
+    if (names_entry(menu.cursor.lev, menu.cursor.i)) {
+        gotoxy(column, base + menu.cursor.i);
+        textcolor(menu.options.highlight_colour);
+        write_item(menu.cursor.lev, menu.cursor.i);
+        clreol();
+    }
+    if (menu.cursor.lev != 0) return;
+    if (names_entry(0, menu.cursor.i)) {
+        ko_print(menu.cursor.i);
     } else {
         clear_child_column();
         draw_empty_note();

@@ -29,8 +29,8 @@ void draw_open_parent(int parent);
 int bottom_row();
 
 // The note that the data file had changed behind the menu's back and was loaded again: drawn
-// on the bottom row with the left column while menu.reloaded_note is set, and again over what
-// a pass drew there; taken away (and the flag cleared) at the next input, the whole menu drawn
+// on the bottom row with the left column while menu.content.reloaded_note is set, and again over
+// what a pass drew there; taken away (and the flag cleared) at the next input, the whole menu drawn
 // again, its bar included, so that nothing under it stays lost.
 void show_reload_note();
 void take_reload_note_away();

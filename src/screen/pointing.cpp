@@ -16,19 +16,20 @@ bool on_item_text(int column, int from, const char* label) {
 
 // The parent whose child list the child column shows: the open one, or the one under the bar.
 int shown_parent() {
-    const int p = menu.lev != 0 ? menu.lev : menu.i;
-    return p >= 1 && p <= menu.entry_count[0] ? p : 0;
+    const int p = menu.cursor.lev != 0 ? menu.cursor.lev : menu.cursor.i;
+    return p >= 1 && p <= menu.content.entry_count[0] ? p : 0;
 }
 
 // Rows where the child column is drawn or cleared cut the left column at its edge.
 int left_column_end(int row) {
-    return row <= menu.most_children + menu.end_title_count + 2 ? kChildColumn - 1 : kScreenColumns;
+    return row <= menu.content.most_children + menu.content.end_title_count + 2 ? kChildColumn - 1
+                                                                                : kScreenColumns;
 }
 
 // The entry of list `l` drawn on the `rank`-th row of its column; 0 for none.
 int shown_entry(int l, int rank, const ShownItem& shown) {
     if (rank < 1) return 0;
-    for (int k = 1; k <= menu.entry_count[l]; ++k) {
+    for (int k = 1; k <= menu.content.entry_count[l]; ++k) {
         if (shown(l, k) && --rank == 0) return k;
     }
     return 0;
@@ -44,12 +45,12 @@ std::optional<MenuEntry> item_at(TextCell cell, const ShownItem& shown) {
     const int p = shown_parent();
     if (p != 0 && shown(0, p)) {
         const int j = shown_entry(p, cell.row - 1, shown);
-        if (j != 0 && on_item_text(cell.column, kChildColumn, menu.item[p][j]))
+        if (j != 0 && on_item_text(cell.column, kChildColumn, menu.content.item[p][j]))
             return MenuEntry{p, j};
     }
-    const int k = shown_entry(0, cell.row - menu.title_count, shown);
+    const int k = shown_entry(0, cell.row - menu.content.title_count, shown);
     if (k != 0 && cell.column <= left_column_end(cell.row) &&
-        on_item_text(cell.column, 1, menu.item[0][k]))
+        on_item_text(cell.column, 1, menu.content.item[0][k]))
         return MenuEntry{0, k};
     return std::nullopt;
 }
@@ -58,9 +59,9 @@ void point_bar_at(std::optional<TextCell> cell) {
     if (!cell) return;
     const std::optional<MenuEntry> entry = item_at(*cell);
     if (!entry) return;
-    if (entry->lev == 0 && menu.lev != 0) uplevel();
-    if (entry->lev != 0 && menu.lev == 0) downlevel();
-    menu.pi = menu.i;
-    menu.i = entry->i;
+    if (entry->lev == 0 && menu.cursor.lev != 0) uplevel();
+    if (entry->lev != 0 && menu.cursor.lev == 0) downlevel();
+    menu.cursor.pi = menu.cursor.i;
+    menu.cursor.i = entry->i;
     re_print();
 }

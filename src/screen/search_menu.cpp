@@ -40,22 +40,22 @@ struct Search {
 };
 
 bool bar_on_item(const Search& search) {
-    return menu.i >= 1 && menu.i <= menu.entry_count[menu.lev] &&
-           search.view.shown[menu.lev][menu.i];
+    return menu.cursor.i >= 1 && menu.cursor.i <= menu.content.entry_count[menu.cursor.lev] &&
+           search.view.shown[menu.cursor.lev][menu.cursor.i];
 }
 
 // The bar goes to the first match at or after the item it was on; an open list whose parent
 // is gone is left for the parents.
 void place_bar(const SearchView& view) {
-    if (menu.lev != 0) {
-        if (view.shown[0][menu.lev] && any_shown(view, menu.lev)) {
-            menu.i = first_shown(view, menu.lev, menu.i);
+    if (menu.cursor.lev != 0) {
+        if (view.shown[0][menu.cursor.lev] && any_shown(view, menu.cursor.lev)) {
+            menu.cursor.i = first_shown(view, menu.cursor.lev, menu.cursor.i);
             return;
         }
-        menu.i = menu.lev;
-        menu.lev = 0;
+        menu.cursor.i = menu.cursor.lev;
+        menu.cursor.lev = 0;
     }
-    if (const int k = first_shown(view, 0, menu.i); k != 0) menu.i = k;
+    if (const int k = first_shown(view, 0, menu.cursor.i); k != 0) menu.cursor.i = k;
 }
 
 void match_again(Search& search) {
@@ -65,56 +65,57 @@ void match_again(Search& search) {
 }
 
 int item_colour(int l, int k) {
-    return menu.lev == l && menu.i == k ? menu.highlight_colour : menu.low_colour;
+    return menu.cursor.lev == l && menu.cursor.i == k ? menu.options.highlight_colour
+                                                      : menu.options.low_colour;
 }
 
 // Titles, the shown parents one under the other with their own numbers, the end titles.
 void draw_parents(const SearchView& view) {
-    textcolor(menu.normal_colour);
-    for (int k = 1; k <= menu.title_count; ++k) {
+    textcolor(menu.options.normal_colour);
+    for (int k = 1; k <= menu.content.title_count; ++k) {
         gotoxy(1, k);
-        write_title(menu.title[k - 1]);
+        write_title(menu.content.title[k - 1]);
     }
-    int row = menu.title_count;
-    for (int p = 1; p <= menu.entry_count[0]; ++p) {
+    int row = menu.content.title_count;
+    for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
         if (!view.shown[0][p]) continue;
         gotoxy(1, ++row);
         textcolor(item_colour(0, p));
         write_item(0, p);
         clreol();
     }
-    textcolor(menu.normal_colour);
-    for (int k = 0; k < menu.end_title_count; ++k) {
+    textcolor(menu.options.normal_colour);
+    for (int k = 0; k < menu.content.end_title_count; ++k) {
         gotoxy(1, ++row);
-        write_title(menu.end_title[k]);
+        write_title(menu.content.end_title[k]);
     }
 }
 
 // The child column of the parent under the bar, or of the open one, as the full menu has it.
 void draw_children(const SearchView& view) {
-    const int parent = menu.lev == 0 ? menu.i : menu.lev;
-    if (parent < 1 || parent > menu.entry_count[0] || !view.shown[0][parent] ||
+    const int parent = menu.cursor.lev == 0 ? menu.cursor.i : menu.cursor.lev;
+    if (parent < 1 || parent > menu.content.entry_count[0] || !view.shown[0][parent] ||
         !any_shown(view, parent))
         return;
     gotoxy(kChildColumn, 1);
-    textcolor(menu.normal_colour);
-    cprintf("★ %s ★"_sj, menu.item[0][parent]);
+    textcolor(menu.options.normal_colour);
+    cprintf("★ %s ★"_sj, menu.content.item[0][parent]);
     clreol();
     int row = 1;
-    for (int c = 1; c <= menu.entry_count[parent]; ++c) {
+    for (int c = 1; c <= menu.content.entry_count[parent]; ++c) {
         if (!view.shown[parent][c]) continue;
         gotoxy(kChildColumn, ++row);
         textcolor(item_colour(parent, c));
         write_item(parent, c);
         clreol();
     }
-    textcolor(menu.normal_colour);
-    for (int k = 0; k < menu.end_title_count; ++k) {
+    textcolor(menu.options.normal_colour);
+    for (int k = 0; k < menu.content.end_title_count; ++k) {
         gotoxy(kChildColumn, ++row);
         clreol();
-        write_title(menu.end_title[k]);
+        write_title(menu.content.end_title[k]);
     }
-    for (++row; row <= menu.most_children + menu.end_title_count + 2; ++row) {
+    for (++row; row <= menu.content.most_children + menu.content.end_title_count + 2; ++row) {
         gotoxy(kChildColumn, row);
         clreol();
     }
@@ -124,7 +125,7 @@ void draw_children(const SearchView& view) {
 void draw_search_line(const Search& search) {
     const int row = bottom_row();
     gotoxy(1, row);
-    textcolor(menu.normal_colour);
+    textcolor(menu.options.normal_colour);
     clreol();
     cprintf("/%s", search.text.c_str());
     gotoxy(kCountColumn, row);
@@ -138,7 +139,7 @@ void draw_search_line(const Search& search) {
 }
 
 void draw(const Search& search) {
-    textcolor(menu.low_colour);
+    textcolor(menu.options.low_colour);
     clrscr();
     draw_parents(search.view);
     draw_children(search.view);
@@ -149,7 +150,7 @@ int pointer_move() {
     const int motion = pointer_motion(static_cast<std::int16_t>(get_MouseX()),
                                       static_cast<std::int16_t>(get_MouseY()));
     if (motion == 0) return kNothing;
-    put_pointer_home(menu.mouse_step_x, menu.mouse_step_y);
+    put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
     static constexpr int kMoves[] = {kMoveUp, kMoveDown, kMoveLeft, kMoveRight};
     return kMoves[motion - 2];
 }
@@ -160,8 +161,8 @@ void point_bar_at_shown(const SearchView& view, std::optional<TextCell> cell) {
     const std::optional<MenuEntry> entry =
         item_at(*cell, [&view](int l, int k) { return view.shown[l][k]; });
     if (!entry) return;
-    menu.lev = entry->lev;
-    menu.i = entry->i;
+    menu.cursor.lev = entry->lev;
+    menu.cursor.i = entry->i;
 }
 
 // The next key, a left click (Enter, on the item clicked) or a step of the pointer; kNothing
@@ -227,9 +228,9 @@ SearchEnd search_menu() {
         reload_changed_data();
         return SearchEnd::closed;
     }
-    const int lev = menu.lev;
-    const int i = menu.i;
-    const int pi = menu.pi;
+    const int lev = menu.cursor.lev;
+    const int i = menu.cursor.i;
+    const int pi = menu.cursor.pi;
     romaji_start_loading(wake);
     match_again(*search);
     SearchView& view = search->view;
@@ -241,14 +242,14 @@ SearchEnd search_menu() {
                 if (romaji_ready() != search->romaji) match_again(*search);
                 break;
             case kKeyEsc:
-                menu.lev = lev;
-                menu.i = i;
-                menu.pi = pi;
+                menu.cursor.lev = lev;
+                menu.cursor.i = i;
+                menu.cursor.pi = pi;
                 _setcursortype(0);
                 return SearchEnd::closed;
             case kKeyEnter:
                 if (!bar_on_item(*search)) break;
-                menu.pi = menu.i;
+                menu.cursor.pi = menu.cursor.i;
                 _setcursortype(0);
                 return SearchEnd::chosen;
             case kPc98Left:  // Backspace
@@ -263,20 +264,22 @@ SearchEnd search_menu() {
             case kPc98Down:
             case kMoveDown: {
                 const int step = key == kPc98Up || key == kMoveUp ? -1 : 1;
-                if (const int k = next_shown(view, menu.lev, menu.i, step); k != 0) menu.i = k;
+                if (const int k = next_shown(view, menu.cursor.lev, menu.cursor.i, step); k != 0)
+                    menu.cursor.i = k;
                 break;
             }
             case kPc98Right:
             case kMoveRight:
-                if (menu.lev == 0 && bar_on_item(*search) && any_shown(view, menu.i)) {
-                    menu.lev = menu.i;
-                    menu.i = first_shown(view, menu.lev, 1);
+                if (menu.cursor.lev == 0 && bar_on_item(*search) &&
+                    any_shown(view, menu.cursor.i)) {
+                    menu.cursor.lev = menu.cursor.i;
+                    menu.cursor.i = first_shown(view, menu.cursor.lev, 1);
                 }
                 break;
             case kMoveLeft:
-                if (menu.lev != 0) {
-                    menu.i = menu.lev;
-                    menu.lev = 0;
+                if (menu.cursor.lev != 0) {
+                    menu.cursor.i = menu.cursor.lev;
+                    menu.cursor.lev = 0;
                 }
                 break;
             default:

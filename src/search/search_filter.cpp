@@ -32,7 +32,7 @@ SearchLine search_line(std::string_view line, bool child) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (child && !line.empty() && line.front() == '/') line.remove_prefix(1);
     SearchLine out;
-    if (menu.encoding == TextEncoding::utf8) {
+    if (menu.content.encoding == TextEncoding::utf8) {
         out.text = valid_utf8(line);
     } else {
         shift_jis_to_utf8(line, out.text);
@@ -83,12 +83,12 @@ bool line_matches(const SearchLine& line, const std::vector<SearchWord>& words) 
 
 bool read_search_lines(SearchView& view) {
     TextFile file;
-    if (!open_loaded_data(menu.data_file, file)) return false;
+    if (!open_loaded_data(menu.content.data_file, file)) return false;
     char buf[kFileLoaderLineSize];
-    for (int p = 1; p <= menu.entry_count[0]; ++p) {
+    for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
         if (!read_loaded_line(file, 0, p, buf)) return false;
         view.line[0][p] = search_line(buf, false);
-        for (int c = 1; c <= menu.entry_count[p]; ++c) {
+        for (int c = 1; c <= menu.content.entry_count[p]; ++c) {
             if (!read_loaded_line(file, p, c, buf)) return false;
             view.line[p][c] = search_line(buf, true);
         }
@@ -99,9 +99,9 @@ bool read_search_lines(SearchView& view) {
 void filter_menu(SearchView& view, std::string_view text) {
     const std::vector<SearchWord> words = search_words(text);
     view.matches = 0;
-    for (int p = 1; p <= menu.entry_count[0]; ++p) {
+    for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
         bool child_matched = false;
-        for (int c = 1; c <= menu.entry_count[p]; ++c) {
+        for (int c = 1; c <= menu.content.entry_count[p]; ++c) {
             view.matched[p][c] = line_matches(view.line[p][c], words);
             child_matched = child_matched || view.matched[p][c];
             view.matches += view.matched[p][c] ? 1 : 0;
@@ -109,13 +109,13 @@ void filter_menu(SearchView& view, std::string_view text) {
         view.matched[0][p] = line_matches(view.line[0][p], words);
         view.matches += view.matched[0][p] ? 1 : 0;
         view.shown[0][p] = view.matched[0][p] || child_matched;
-        for (int c = 1; c <= menu.entry_count[p]; ++c)
+        for (int c = 1; c <= menu.content.entry_count[p]; ++c)
             view.shown[p][c] = child_matched ? view.matched[p][c] : view.matched[0][p];
     }
 }
 
 int next_shown(const SearchView& view, int l, int from, int step) {
-    const int count = menu.entry_count[l];
+    const int count = menu.content.entry_count[l];
     if (count < 1) return 0;
     for (int n = 1; n <= count; ++n) {
         const int k = ((from - 1 + step * n) % count + count) % count + 1;
@@ -125,7 +125,7 @@ int next_shown(const SearchView& view, int l, int from, int step) {
 }
 
 int first_shown(const SearchView& view, int l, int from) {
-    if (from >= 1 && from <= menu.entry_count[l] && view.shown[l][from]) return from;
+    if (from >= 1 && from <= menu.content.entry_count[l] && view.shown[l][from]) return from;
     return next_shown(view, l, from, 1);
 }
 

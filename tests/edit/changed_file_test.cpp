@@ -73,7 +73,7 @@ const Command kCommands[] = {
     {"output_line", [](HeadlessConsole& c) { choose(c, "02"); }},
     {"output_line_with_the_parent_line_of_w",
      [](HeadlessConsole& c) {
-         menu.parent_line_first = 1;
+         menu.options.parent_line_first = 1;
          c.keys("01").scan(kScanRight);
          choose(c, "01");
      }},
@@ -83,8 +83,8 @@ const Command kCommands[] = {
     {"copy_after", [](HeadlessConsole&) { rewrite_data(Rewrite::copy_after, nullptr, kMessages); }},
     {"copy_to_end",
      [](HeadlessConsole&) {
-         menu.lev = 1;
-         menu.i = 1;
+         menu.cursor.lev = 1;
+         menu.cursor.i = 1;
          rewrite_data(Rewrite::copy_to_end, nullptr, kMessages);
      }},
     {"field_editor_reading_the_line", [](HeadlessConsole&) { item_editor(); }},
@@ -96,8 +96,8 @@ class ChangedFile : public EditTest,
 TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
     const auto& [change, command] = GetParam();
     load(kMenu);
-    std::strcpy(menu.chain_dir, (dir.dir() + "/").c_str());
-    menu.mouse_step_x = menu.mouse_step_y = 20;
+    std::strcpy(menu.options.chain_dir, (dir.dir() + "/").c_str());
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     at(0, 2);
     change.make(data);
     const bool removed = !std::filesystem::exists(data);
@@ -122,8 +122,10 @@ TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
     // The model is the file's as it is now.
     Menu reloaded = menu;
     use(data);
-    EXPECT_EQ(reloaded.entry_count[0], menu.entry_count[0]);
-    EXPECT_EQ(std::memcmp(reloaded.line_pos, menu.line_pos, sizeof menu.line_pos), 0);
+    EXPECT_EQ(reloaded.content.entry_count[0], menu.content.entry_count[0]);
+    EXPECT_EQ(
+        std::memcmp(reloaded.content.line_pos, menu.content.line_pos, sizeof menu.content.line_pos),
+        0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChangedFile,
@@ -142,8 +144,8 @@ TEST_F(EditTest, AfterTheReloadTheCommandActsOnTheLineShown) {
     write_file(data + ".new", "N new top\r\n" + kMenu);
     std::rename((data + ".new").c_str(), data.c_str());
     EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kMessages), RewriteResult::changed);
-    EXPECT_TRUE(menu.reloaded_note);
-    EXPECT_STREQ(menu.item[0][2], "A");  // what the cursor's row shows now
+    EXPECT_TRUE(menu.content.reloaded_note);
+    EXPECT_STREQ(menu.content.item[0][2], "A");  // what the cursor's row shows now
     EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kMessages), RewriteResult::done);
     EXPECT_EQ(file(), "N new top\r\n#title\r\n/a1 run a1\r\nB cmd b\r\nC cmd c\r\n");
 }
@@ -229,7 +231,7 @@ TEST_F(EditTest, TheFieldEditorComesBackWithTheTextTyped) {
         EXPECT_EQ(field, "         ﾌｨｰﾙﾄﾞ 2:cmdX"_sj);
         EXPECT_EQ(note, "ファイルが変わっていたので読み直しました。"_sj);
         EXPECT_EQ(file(), c.after);
-        EXPECT_EQ(menu.i, c.i_after);
+        EXPECT_EQ(menu.cursor.i, c.i_after);
         EXPECT_TRUE(console.script_done());
     }
 }

@@ -36,10 +36,10 @@ TEST_F(Dialog, AddOnTheParentLevelShowsItsPromptAndEchoes) {
     EXPECT_THROW(add_item(), ScriptRanDry);
     expect_rows({" ---- 項目の追加 ----   ( 決定 RET   中止 Esc)"_sj, "親項目として追加"_sj,
                  "( \"/\"で書き出せば子項目になります。)"_sj, "入力:ab"_sj});
-    EXPECT_EQ(console.colour_at(2, 1), menu.normal_colour);
-    EXPECT_EQ(console.colour_at(1, 2), menu.normal_colour);
-    EXPECT_EQ(console.colour_at(1, 3), menu.low_colour);
-    EXPECT_EQ(console.colour_at(1, 4), menu.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 1), menu.options.normal_colour);
+    EXPECT_EQ(console.colour_at(1, 2), menu.options.normal_colour);
+    EXPECT_EQ(console.colour_at(1, 3), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(1, 4), menu.options.highlight_colour);
     EXPECT_EQ(console.cursor_type(), 3);
 }
 
@@ -49,7 +49,7 @@ TEST_F(Dialog, AddInsideAChildListNamesTheParent) {
     console.keys("ab");
     EXPECT_THROW(add_item(), ScriptRanDry);
     EXPECT_EQ(console.row_text(2), "-          A - の子として追加"_sj);
-    EXPECT_EQ(console.colour_at(1, 2), menu.low_colour);
+    EXPECT_EQ(console.colour_at(1, 2), menu.options.low_colour);
     EXPECT_EQ(console.row_text(3), "入力:ab"_sj);
 }
 
@@ -99,8 +99,8 @@ TEST_P(AddFlow, StoresTheLineWhereTheCursorSays) {
     console.keys(c.typed);
     add_item();
     EXPECT_EQ(file(), c.after);
-    EXPECT_EQ(menu.lev, c.lev);
-    EXPECT_EQ(menu.i, c.i_after);
+    EXPECT_EQ(menu.cursor.lev, c.lev);
+    EXPECT_EQ(menu.cursor.i, c.i_after);
     EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
     EXPECT_EQ(console.cursor_type(), 0);
     EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);  // the menu drawn again
@@ -148,11 +148,11 @@ TEST_F(Dialog, ChildTypedOnAParentGoesBehindItsChildren) {
         console.keys("/n\r");
         add_item();
         EXPECT_EQ(file(), c.after);
-        EXPECT_EQ(menu.entry_count[c.parent], c.children_after);
+        EXPECT_EQ(menu.content.entry_count[c.parent], c.children_after);
         if (c.children_after > 0) {
-            EXPECT_STREQ(menu.item[c.parent][c.children_after], "n");
+            EXPECT_STREQ(menu.content.item[c.parent][c.children_after], "n");
         }
-        EXPECT_EQ(menu.i, c.parent + 1);
+        EXPECT_EQ(menu.cursor.i, c.parent + 1);
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(Dialog, AddPromptEchoesOnlyWhatItTakes) {
                  kUp);
     EXPECT_THROW(add_item(), ScriptRanDry);
     EXPECT_EQ(console.row_text(4), "入力:abcd"_sj);
-    EXPECT_EQ(console.colour_at(7, 4), menu.highlight_colour);
+    EXPECT_EQ(console.colour_at(7, 4), menu.options.highlight_colour);
 }
 
 TEST_F(Dialog, AddToAMenuWithoutParentsAppends) {
@@ -174,7 +174,7 @@ TEST_F(Dialog, AddToAMenuWithoutParentsAppends) {
     console.keys("N\r");
     add_item();
     EXPECT_EQ(file(), "#title\r\n$end\r\nN\r\n");
-    EXPECT_EQ(menu.entry_count[0], 1);
+    EXPECT_EQ(menu.content.entry_count[0], 1);
 }
 
 TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
@@ -184,15 +184,15 @@ TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
     EXPECT_THROW(del_item(), ScriptRanDry);
     expect_rows({" ---- 項目の削除 ----"_sj, "  a2", " --------------------",
                  "   を削除します。"_sj, " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj});
-    EXPECT_EQ(console.colour_at(2, 1), menu.normal_colour);
-    EXPECT_EQ(console.colour_at(3, 2), menu.highlight_colour);
-    EXPECT_EQ(console.colour_at(2, 3), menu.low_colour);
-    EXPECT_EQ(console.colour_at(2, 5), menu.low_colour);
+    EXPECT_EQ(console.colour_at(2, 1), menu.options.normal_colour);
+    EXPECT_EQ(console.colour_at(3, 2), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 3), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(2, 5), menu.options.low_colour);
 
     EXPECT_THROW(copy_item(), ScriptRanDry);
     expect_rows({" ---- 項目のコピー ----"_sj, "  a2", "   をコピーします。"_sj,
                  " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"_sj});
-    EXPECT_EQ(console.colour_at(2, 4), menu.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 4), menu.options.highlight_colour);
     EXPECT_EQ(file(), kMenu);
 }
 
@@ -247,8 +247,8 @@ TEST_P(ButtonFlow, ChangesTheFileAsTheButtonSays) {
     c.buttons(console);
     c.command();
     EXPECT_EQ(file(), c.after);
-    EXPECT_EQ(menu.lev, c.lev);
-    EXPECT_EQ(menu.i, c.i);
+    EXPECT_EQ(menu.cursor.lev, c.lev);
+    EXPECT_EQ(menu.cursor.i, c.i);
     EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
     EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);
 }
@@ -278,8 +278,8 @@ TEST_F(Dialog, DeleteTheLastChildLeavesTheCursorPastTheEnd) {
     at(1, 2);
     console.click(1);
     del_item();
-    EXPECT_EQ(menu.entry_count[1], 1);
-    EXPECT_EQ(menu.i, 2);
+    EXPECT_EQ(menu.content.entry_count[1], 1);
+    EXPECT_EQ(menu.cursor.i, 2);
 }
 
 TEST_F(Dialog, DeleteAndCopyOnAnEmptyListDoNothing) {

@@ -30,13 +30,13 @@ class EditTest : public ::testing::Test {
         use(data);
     }
     void use(const std::string& path) {
-        std::strcpy(menu.data_file, path.c_str());
+        std::strcpy(menu.content.data_file, path.c_str());
         clear_for_reload();
-        read_data(menu.data_file);
+        read_data(menu.content.data_file);
     }
     void at(int lev, int i) {
-        menu.lev = lev;
-        menu.i = i;
+        menu.cursor.lev = lev;
+        menu.cursor.i = i;
     }
     std::string file() const { return read_file(data); }
 

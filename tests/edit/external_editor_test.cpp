@@ -18,8 +18,8 @@ TEST_F(EditTest, WithoutAnEditorOnlyTheCursorShapeChanges) {
     external_editor();
     EXPECT_TRUE(console.commands.empty());
     EXPECT_EQ(console.cursor_type(), 1);
-    EXPECT_EQ(menu.lev, 3);
-    EXPECT_EQ(menu.i, 1);
+    EXPECT_EQ(menu.cursor.lev, 3);
+    EXPECT_EQ(menu.cursor.i, 1);
 }
 
 TEST_F(EditTest, EditorGetsThePathAsOneArgument) {
@@ -30,7 +30,7 @@ TEST_F(EditTest, EditorGetsThePathAsOneArgument) {
     };
     for (const auto& [name, quoted_tail] : paths) {
         load(kMenu, name);
-        std::strcpy(menu.editor_command, "vi -c 'set nu'");
+        std::strcpy(menu.options.editor_command, "vi -c 'set nu'");
         console.commands.clear();
         external_editor();
         ASSERT_EQ(console.commands.size(), 1u);
@@ -45,29 +45,29 @@ TEST_F(EditTest, EditorReloadsAndReturnsToTheParentThatWasOpen) {
     };
     for (Case c : {Case{3, 1, 3}, Case{0, 2, 2}}) {
         load(kMenu);
-        std::strcpy(menu.editor_command, "ed");
+        std::strcpy(menu.options.editor_command, "ed");
         at(c.lev, c.i);
         write_file(data, "#new title\r\n" + kMenu + "D d\r\n");  // what the editor left
         external_editor();
-        EXPECT_EQ(menu.lev, 0);
-        EXPECT_EQ(menu.i, c.i_after);
-        EXPECT_EQ(menu.entry_count[0], 4);
-        EXPECT_EQ(menu.title_count, 1);
+        EXPECT_EQ(menu.cursor.lev, 0);
+        EXPECT_EQ(menu.cursor.i, c.i_after);
+        EXPECT_EQ(menu.content.entry_count[0], 4);
+        EXPECT_EQ(menu.content.title_count, 1);
         EXPECT_EQ(console.row_text(1), "new title");
     }
 }
 
 TEST_F(EditTest, NothingRunsWhenEditorAndPathPassTheCommandBuffer) {
     load(kMenu);
-    std::string editor(244 - std::strlen(menu.data_file), 'e');
-    std::strcpy(menu.editor_command, editor.c_str());
+    std::string editor(244 - std::strlen(menu.content.data_file), 'e');
+    std::strcpy(menu.options.editor_command, editor.c_str());
     external_editor();
     EXPECT_EQ(console.commands.size(), 1u);  // 244 bytes together still fit
-    std::strcat(menu.editor_command, "e");
+    std::strcat(menu.options.editor_command, "e");
     at(2, 1);
     external_editor();
     EXPECT_EQ(console.commands.size(), 1u);
-    EXPECT_EQ(menu.lev, 2);
+    EXPECT_EQ(menu.cursor.lev, 2);
 }
 
 // The environment's editor variables for one test, put back as they were afterwards.
@@ -118,19 +118,19 @@ TEST_F(EditTest, F4WithoutAnEditorOpensTheUsersOwn) {
         SCOPED_TRACE(c.runs);
         EditorEnvironment environment(c.visual, c.editor);
         load(kMenu);
-        std::strcpy(menu.editor_command, c.option_e);
+        std::strcpy(menu.options.editor_command, c.option_e);
         at(3, 1);
         write_file(data, kMenu + "D d\r\n");  // what the editor left
         console.commands.clear();
         external_editor_by_key();
         ASSERT_EQ(console.commands.size(), 1u);
         EXPECT_EQ(console.commands[0], kPrefix + c.runs + " '" + data + "'");
-        EXPECT_EQ(menu.entry_count[0], 4);
-        EXPECT_EQ(menu.lev, 0);
-        EXPECT_EQ(menu.i, 3);
+        EXPECT_EQ(menu.content.entry_count[0], 4);
+        EXPECT_EQ(menu.cursor.lev, 0);
+        EXPECT_EQ(menu.cursor.i, 3);
     }
     EditorEnvironment environment("code -w", "nano");
-    menu.editor_command[0] = '\0';
+    menu.options.editor_command[0] = '\0';
     console.commands.clear();
     external_editor();
     EXPECT_TRUE(console.commands.empty());

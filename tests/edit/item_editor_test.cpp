@@ -26,7 +26,7 @@ class ItemEditor : public EditTest {
     void SetUp() override {
         EditTest::SetUp();
         reg = REGPACK{};
-        menu.mouse_step_x = menu.mouse_step_y = 20;
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     }
     void mouse() {
         console.with_mouse();
@@ -38,13 +38,13 @@ class ItemEditor : public EditTest {
 TEST_F(ItemEditor, ShowsTheBannerTheLineAndTheResultRows) {
     load(kMenu);
     at(0, 1);
-    std::strcpy(menu.title_replacement, "MENU");
+    std::strcpy(menu.options.title_replacement, "MENU");
     console.keys("X\r");
     EXPECT_THROW(item_editor(), ScriptRanDry);  // waiting for the answer
     EXPECT_EQ(console.row_text(1),
               " ---- 項目の編集:MENU---------------------------------------------"_sj);
-    EXPECT_EQ(console.colour_at(18, 1), menu.highlight_colour);
-    EXPECT_EQ(console.colour_at(22, 1), menu.normal_colour);
+    EXPECT_EQ(console.colour_at(18, 1), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(22, 1), menu.options.normal_colour);
     EXPECT_EQ(console.row_text(2),
               " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L>"_sj);
     EXPECT_EQ(console.row_text(3),
@@ -54,10 +54,10 @@ TEST_F(ItemEditor, ShowsTheBannerTheLineAndTheResultRows) {
     EXPECT_EQ(console.row_text(5), "         ﾌｨｰﾙﾄﾞ 1:XA"_sj);
     EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:cmd"_sj);
     EXPECT_EQ(console.row_text(10), "ﾃﾞｰﾀ：XA cmd a"_sj);
-    EXPECT_EQ(console.colour_at(1, 10), menu.highlight_colour);
+    EXPECT_EQ(console.colour_at(1, 10), menu.options.highlight_colour);
     EXPECT_EQ(console.row_text(11), " 編集結果を登録します。"_sj);
     EXPECT_EQ(console.row_text(12), " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
-    EXPECT_EQ(console.colour_at(2, 12), menu.low_colour);
+    EXPECT_EQ(console.colour_at(2, 12), menu.options.low_colour);
     EXPECT_EQ(console.cursor_type(), 0);
     EXPECT_EQ(file(), kMenu);
 }
@@ -89,7 +89,7 @@ TEST_F(ItemEditor, EnterOrTheLeftButtonStoresAnyOtherKeyOrTheRightButtonDeclines
         if (a.button) console.click(a.button);
         item_editor();
         EXPECT_EQ(file(), a.stored ? "#title\r\nXA cmd a\r\n/a1 x\r\nB  b\r\n" : kMenu);
-        EXPECT_STREQ(menu.item[0][1], a.stored ? "XA" : "A");
+        EXPECT_STREQ(menu.content.item[0][1], a.stored ? "XA" : "A");
         EXPECT_EQ(menu.running, a.loop);
         EXPECT_EQ(console.row_text(5).find("ﾌｨｰﾙﾄﾞ"_sj), std::string::npos);  // the menu again
     }
@@ -128,7 +128,7 @@ TEST_F(ItemEditor, AChildsLineIsEditedAndItsParentKeepsIt) {
         "2\r\r"s);  // Down, End, "2"
     item_editor();
     EXPECT_EQ(file(), "#title\r\nA cmd a\r\n/a1 x2\r\nB  b\r\n");
-    EXPECT_EQ(menu.entry_count[1], 1);
+    EXPECT_EQ(menu.content.entry_count[1], 1);
 }
 
 TEST_F(ItemEditor, AParentWithChildrenKeepsThemAndTheStoredLineKeepsItsBlanks) {
@@ -141,7 +141,7 @@ TEST_F(ItemEditor, AParentWithChildrenKeepsThemAndTheStoredLineKeepsItsBlanks) {
     console.keys("\0\x53Z\r\r"s);  // Del, "Z"
     item_editor();
     EXPECT_EQ(file(), "#title\r\nZ cmd a\r\n/a1 x\r\nB  b\r\n");
-    EXPECT_STREQ(menu.item[1][1], "a1");
+    EXPECT_STREQ(menu.content.item[1][1], "a1");
 }
 
 // Storing writes the edited fields and nothing else: the blank runs, tabs and trailing blanks

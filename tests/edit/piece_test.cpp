@@ -106,14 +106,15 @@ TEST_P(Pieces, ACommandActsOnItsPieceAlone) {
         SCOPED_TRACE(form_name(form));
         SetUp();
         load(in_form(with_long_line(kA + kB + kC + "\r\n"), form));
-        ASSERT_EQ(menu.entry_count[0], 5);
+        ASSERT_EQ(menu.content.entry_count[0], 5);
         at(0, c.entry);
         console.keys(c.keys);
         c.command();
         EXPECT_TRUE(console.script_done());
         EXPECT_TRUE(file() == in_form(c.after, form)) << file().size();
         std::vector<std::string> labels;
-        for (int k = 1; k <= menu.entry_count[0]; ++k) labels.emplace_back(menu.item[0][k]);
+        for (int k = 1; k <= menu.content.entry_count[0]; ++k)
+            labels.emplace_back(menu.content.item[0][k]);
         EXPECT_EQ(labels, c.labels);
     }
 }

@@ -146,11 +146,11 @@ class RandomEdits : public EditTest {
             << "change " << static_cast<int>(change) << " at " << lev << "," << i;
         m.written();
         m.index();
-        ASSERT_EQ(menu.entry_count[0], static_cast<int>(m.parents.size()));
-        for (int p = 1; p <= menu.entry_count[0]; ++p) {
-            ASSERT_EQ(menu.entry_count[p], static_cast<int>(m.children[p - 1].size())) << p;
+        ASSERT_EQ(menu.content.entry_count[0], static_cast<int>(m.parents.size()));
+        for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
+            ASSERT_EQ(menu.content.entry_count[p], static_cast<int>(m.children[p - 1].size())) << p;
             const std::string& parent = lines[m.parents[p - 1]].text;
-            ASSERT_EQ(menu.item[0][p], parent.substr(0, parent.find(' ')));
+            ASSERT_EQ(menu.content.item[0][p], parent.substr(0, parent.find(' ')));
         }
     }
 };

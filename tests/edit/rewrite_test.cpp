@@ -147,10 +147,14 @@ TEST_P(RewriteRules, WritesTheChangeAndReloads) {
         // The model describes the new file: a fresh load gives the same tables.
         Menu reloaded = menu;
         use(data);
-        EXPECT_EQ(std::memcmp(reloaded.line_pos, menu.line_pos, sizeof menu.line_pos), 0);
-        EXPECT_EQ(std::memcmp(reloaded.entry_count, menu.entry_count, sizeof menu.entry_count), 0);
-        EXPECT_EQ(menu.lev, c.lev);
-        EXPECT_EQ(menu.i, c.i);
+        EXPECT_EQ(std::memcmp(reloaded.content.line_pos, menu.content.line_pos,
+                              sizeof menu.content.line_pos),
+                  0);
+        EXPECT_EQ(std::memcmp(reloaded.content.entry_count, menu.content.entry_count,
+                              sizeof menu.content.entry_count),
+                  0);
+        EXPECT_EQ(menu.cursor.lev, c.lev);
+        EXPECT_EQ(menu.cursor.i, c.i);
     }
 }
 
@@ -163,20 +167,20 @@ TEST_F(EditTest, AMostlyUtf8FileStaysUtf8WithItsStrayBytes) {
     const std::string head = to_utf8("#メニュー\n<ファイル> ls\n"_sj);
     const std::string stray = "caf\xE9 echo caf\xE9\n";
     load(head + stray + to_utf8("/子 x\n"_sj));
-    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
-    EXPECT_STREQ(menu.item[0][1], "<ファイル>"_sj);
-    EXPECT_STREQ(menu.item[0][2], "caf?");
-    EXPECT_STREQ(menu.item[2][1], "子"_sj);
+    EXPECT_EQ(menu.content.encoding, TextEncoding::utf8);
+    EXPECT_STREQ(menu.content.item[0][1], "<ファイル>"_sj);
+    EXPECT_STREQ(menu.content.item[0][2], "caf?");
+    EXPECT_STREQ(menu.content.item[2][1], "子"_sj);
     TextFile in;
     char line[kFileLoaderLineSize];
-    ASSERT_TRUE(open_loaded_data(menu.data_file, in));
+    ASSERT_TRUE(open_loaded_data(menu.content.data_file, in));
     ASSERT_TRUE(read_loaded_line(in, 0, 2, line));
     EXPECT_EQ(std::string(line), stray);
     in.close();
     at(0, 2);
     EXPECT_EQ(rewrite_data(Rewrite::add, "新 y\n"_sj, kDelete), RewriteResult::done);
     EXPECT_EQ(file(), head + to_utf8("新 y\n"_sj) + stray + to_utf8("/子 x\n"_sj));
-    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+    EXPECT_EQ(menu.content.encoding, TextEncoding::utf8);
 }
 
 TEST_F(EditTest, ChangesNeedingAnEntryDoNothingWithoutOne) {
@@ -229,7 +233,7 @@ TEST_F(EditTest, SymlinkedDataFileIsRewrittenAtItsTarget) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.dat")));
     EXPECT_EQ(read_file(dir.path("real/main.dat")), "B\r\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"link.dat", "real"}));
-    EXPECT_EQ(menu.entry_count[0], 1);
+    EXPECT_EQ(menu.content.entry_count[0], 1);
 }
 
 TEST_F(EditTest, PermissionBitsAreKept) {
@@ -319,9 +323,9 @@ TEST_F(RewriteFailure, AnyKeyEndsTheWaitWithoutReload) {
     EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kDelete), RewriteResult::failed);
     EXPECT_TRUE(console.script_done());
     EXPECT_EQ(file(), before);
-    EXPECT_EQ(menu.entry_count[1], 1);                    // the model as it was
+    EXPECT_EQ(menu.content.entry_count[1], 1);            // the model as it was
     EXPECT_EQ(console.row_text(1).rfind(" 1:A", 0), 0u);  // the menu drawn again
-    EXPECT_FALSE(menu.reloaded_note);
+    EXPECT_FALSE(menu.content.reloaded_note);
 }
 
 TEST_F(RewriteFailure, WriteErrorOnAFullFileSystem) {

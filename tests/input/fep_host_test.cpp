@@ -170,14 +170,14 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
 
     HeadlessConsole console;
     menu = Menu{};
-    menu.mouse_step_x = menu.mouse_step_y = 20;
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     std::string data = dir_.path("main.dat");
     write_file(data, "#title\r\nA cmd a\r\n");
-    std::strcpy(menu.data_file, data.c_str());
+    std::strcpy(menu.content.data_file, data.c_str());
     clear_for_reload();
-    read_data(menu.data_file);
-    menu.lev = 0;
-    menu.i = 1;
+    read_data(menu.content.data_file);
+    menu.cursor.lev = 0;
+    menu.cursor.i = 1;
     console.with_mouse();
     init_Mouse();
     console.move_to(10, 10).pause(200);

@@ -31,7 +31,7 @@ Edited edit(const std::string& line, const std::string& keys, std::size_t size =
     HeadlessConsole console;
     menu = Menu{};
     reg = REGPACK{};  // no mouse: no button down
-    std::strcpy(menu.data_file, "/nonexistent/menu.dat");
+    std::strcpy(menu.content.data_file, "/nonexistent/menu.dat");
     console.keys(keys + "\r");
     char buffer[kLoaderLineSize] = {};
     line.copy(buffer, sizeof buffer - 1);

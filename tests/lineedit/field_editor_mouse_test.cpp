@@ -30,8 +30,8 @@ struct MouseEdit : ::testing::Test {
         fep_unload();
         menu = Menu{};
         reg = REGPACK{};
-        menu.mouse_step_x = menu.mouse_step_y = 20;
-        std::strcpy(menu.data_file, "/nonexistent/menu.dat");
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+        std::strcpy(menu.content.data_file, "/nonexistent/menu.dat");
         console.with_mouse();
         init_Mouse();
         // The first report only tells the driver where the physical pointer is.
@@ -148,7 +148,7 @@ TEST(LineEditorWithoutMouse, TheKeyboardAloneWorks) {
     HeadlessConsole console;
     menu = Menu{};
     reg = REGPACK{};
-    menu.mouse_step_x = menu.mouse_step_y = 20;
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     init_Mouse();  // no driver answers: no button is ever down, the pointer stays home
     console.keys("X\r");
     char buffer[kLineSize] = "ab\n";

@@ -34,37 +34,41 @@ std::string position(std::int32_t at) {
 
 // A text of the file loaded, in its Shift-JIS form.
 std::string in_form_of_loaded(const std::string& text) {
-    return shift_jis_text(text, menu.encoding);
+    return shift_jis_text(text, menu.content.encoding);
 }
 
 // The suffix, kept as the file holds it.
 std::string suffix_form() {
-    return in_form_of_loaded(menu.suffix_line);
+    return in_form_of_loaded(menu.content.suffix_line);
 }
 
 std::string dump(int result) {
-    std::string out =
-        "r=" + std::to_string(result) + " k=" + std::to_string(menu.no_parent_choice) + "\n";
-    for (int t = 0; t < menu.title_count; ++t) out += "#" + shown(menu.title[t]) + "\n";
-    for (int t = 0; t < menu.end_title_count; ++t) out += "$" + shown(menu.end_title[t]) + "\n";
-    for (int p = 1; p <= menu.entry_count[0]; ++p) {
-        out +=
-            std::to_string(p) + " " + menu.item[0][p] + "@" + position(menu.line_pos[0][p]) + ":";
-        for (int j = 1; j <= menu.entry_count[p]; ++j)
-            out += " " + std::string(menu.item[p][j]) + "@" + position(menu.line_pos[p][j]);
+    std::string out = "r=" + std::to_string(result) +
+                      " k=" + std::to_string(menu.options.no_parent_choice) + "\n";
+    for (int t = 0; t < menu.content.title_count; ++t)
+        out += "#" + shown(menu.content.title[t]) + "\n";
+    for (int t = 0; t < menu.content.end_title_count; ++t)
+        out += "$" + shown(menu.content.end_title[t]) + "\n";
+    for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
+        out += std::to_string(p) + " " + menu.content.item[0][p] + "@" +
+               position(menu.content.line_pos[0][p]) + ":";
+        for (int j = 1; j <= menu.content.entry_count[p]; ++j)
+            out += " " + std::string(menu.content.item[p][j]) + "@" +
+                   position(menu.content.line_pos[p][j]);
         out += "\n";
     }
-    for (int s = 0; s < menu.set_count; ++s) {
-        out += "set " + std::string(menu.set_words[s][0]);
-        for (int k = 1; k <= menu.set_choices[s]; ++k)
-            out += "|" + std::string(menu.set_words[s][k]);
+    for (int s = 0; s < menu.content.set_count; ++s) {
+        out += "set " + std::string(menu.content.set_words[s][0]);
+        for (int k = 1; k <= menu.content.set_choices[s]; ++k)
+            out += "|" + std::string(menu.content.set_words[s][k]);
         out += "\n";
     }
-    for (int s = 0; s < menu.set_count; ++s)
-        for (int k = 0; k <= menu.set_choices[s]; ++k)
-            EXPECT_EQ(to_utf8(menu.set_words[s][k]), menu.encoding == TextEncoding::utf8
-                                                         ? menu.set_file_words[s][k]
-                                                         : to_utf8(menu.set_file_words[s][k]));
+    for (int s = 0; s < menu.content.set_count; ++s)
+        for (int k = 0; k <= menu.content.set_choices[s]; ++k)
+            EXPECT_EQ(to_utf8(menu.content.set_words[s][k]),
+                      menu.content.encoding == TextEncoding::utf8
+                          ? menu.content.set_file_words[s][k]
+                          : to_utf8(menu.content.set_file_words[s][k]));
     if (suffix_form() != " ") out += "!" + shown(suffix_form().c_str()) + "\n";
     return out;
 }
@@ -74,14 +78,15 @@ std::string dump(int result) {
 // could not be loaded.
 int load(const std::string& bytes, bool option_l = false, const char* title_replacement = "") {
     menu = Menu{};
-    menu.no_parent_choice = 1;
-    if (option_l) menu.entry_limit = menu.list_limit = 30;
-    std::strcpy(menu.title_replacement, title_replacement);
+    menu.options.no_parent_choice = 1;
+    if (option_l) menu.options.entry_limit = menu.options.list_limit = 30;
+    std::strcpy(menu.options.title_replacement, title_replacement);
     static ScratchDir dir;
     std::string path = dir.path("menu.dat");
     write_file(path, bytes);
-    std::strcpy(menu.data_file, path.c_str());
-    return read_data(menu.data_file) == DataFile::loaded ? menu.entry_count[0] + 1 : -1;
+    std::strcpy(menu.content.data_file, path.c_str());
+    return read_data(menu.content.data_file) == DataFile::loaded ? menu.content.entry_count[0] + 1
+                                                                 : -1;
 }
 
 std::string lines(const std::string& prefix, int from, int to, const std::string& end = "\r\n") {
@@ -191,7 +196,7 @@ TEST(LoaderUtf8, TheBomBelongsToNoLineAndPiecesKeepCharactersWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int result = load(c.file);
-        EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+        EXPECT_EQ(menu.content.encoding, TextEncoding::utf8);
         EXPECT_EQ(dump(result), c.expected);
     }
 }
@@ -202,80 +207,80 @@ TEST(LoaderUtf8, CharactersShiftJisLacksAreMarksThatCountTheirWidth) {
     std::string emoji;
     for (int k = 0; k < 18; ++k) emoji += "😀";
     load("#é\u202Eabc😀\n" + emoji + "表é表é表 x\n\\x 😀 é\n");
-    EXPECT_STREQ(menu.title[0], "??abc〓\n"_sj);
+    EXPECT_STREQ(menu.content.title[0], "??abc〓\n"_sj);
     std::string marks;
     for (int k = 0; k < 18; ++k) marks += "〓"_sj;
-    EXPECT_EQ(std::string(menu.item[0][1]), marks + "表?表"_sj);
-    EXPECT_STREQ(menu.set_words[0][1], "〓"_sj);
-    EXPECT_STREQ(menu.set_words[0][2], "?");
+    EXPECT_EQ(std::string(menu.content.item[0][1]), marks + "表?表"_sj);
+    EXPECT_STREQ(menu.content.set_words[0][1], "〓"_sj);
+    EXPECT_STREQ(menu.content.set_words[0][2], "?");
     // The output inserts what the file holds.
-    EXPECT_STREQ(menu.set_file_words[0][1], "😀");
-    EXPECT_STREQ(menu.set_file_words[0][2], "é");
+    EXPECT_STREQ(menu.content.set_file_words[0][1], "😀");
+    EXPECT_STREQ(menu.content.set_file_words[0][2], "é");
 }
 
 TEST(LoaderUtf8, EachLoadDecidesAnew) {
     load("表 x\n");
-    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+    EXPECT_EQ(menu.content.encoding, TextEncoding::utf8);
     ScratchDir dir;
     std::string other = dir.path("sjis.dat");
     write_file(other, "表 x\n"_sj);
     clear_for_reload();
     read_data(other.c_str());
-    EXPECT_EQ(menu.encoding, TextEncoding::shift_jis);
-    EXPECT_STREQ(menu.item[0][1], "表"_sj);
+    EXPECT_EQ(menu.content.encoding, TextEncoding::shift_jis);
+    EXPECT_STREQ(menu.content.item[0][1], "表"_sj);
 }
 
 TEST(LoaderLimits, TwentyParentsAtMostAndNothingReadAfterTheTwentieth) {
     std::string file = "#top\r\n" + lines("p", 1, 19) + "p20\r\n/child\r\n$end\r\n!suffix\r\n" +
                        lines("p", 21, 25);
     EXPECT_EQ(load(file), 21);
-    EXPECT_EQ(menu.entry_count[0], 20);
-    EXPECT_STREQ(menu.item[0][20], "p20");
-    EXPECT_EQ(menu.entry_count[20], 0);
-    EXPECT_EQ(menu.end_title_count, 0);
-    EXPECT_STREQ(menu.suffix_line, " ");
-    EXPECT_EQ(menu.no_parent_choice, 0);
+    EXPECT_EQ(menu.content.entry_count[0], 20);
+    EXPECT_STREQ(menu.content.item[0][20], "p20");
+    EXPECT_EQ(menu.content.entry_count[20], 0);
+    EXPECT_EQ(menu.content.end_title_count, 0);
+    EXPECT_STREQ(menu.content.suffix_line, " ");
+    EXPECT_EQ(menu.options.no_parent_choice, 0);
 }
 
 TEST(LoaderLimits, ChildrenBeyondTheTwentiethAreSkippedAndReadingGoesOn) {
     EXPECT_EQ(load("a\r\n" + lines("/c", 1, 22) + "b\r\n/d\r\n"), 3);
-    EXPECT_EQ(menu.entry_count[1], 20);
-    EXPECT_STREQ(menu.item[1][20], "c20");
-    EXPECT_EQ(menu.entry_count[2], 1);
-    EXPECT_STREQ(menu.item[2][1], "d");
-    EXPECT_EQ(menu.most_children, 20);
+    EXPECT_EQ(menu.content.entry_count[1], 20);
+    EXPECT_STREQ(menu.content.item[1][20], "c20");
+    EXPECT_EQ(menu.content.entry_count[2], 1);
+    EXPECT_STREQ(menu.content.item[2][1], "d");
+    EXPECT_EQ(menu.content.most_children, 20);
 }
 
 TEST(LoaderLimits, OptionLAllowsTwentyNineOfEach) {
     std::string file = "a\n" + lines("/c", 1, 30, "\n") + lines("p", 2, 28, "\n") + "p29\n/x\n";
     EXPECT_EQ(load(file, true), 30);
-    EXPECT_EQ(menu.entry_count[0], 29);
-    EXPECT_EQ(menu.entry_count[1], 29);
-    EXPECT_STREQ(menu.item[1][29], "c29");
-    EXPECT_STREQ(menu.item[0][29], "p29");
-    EXPECT_EQ(menu.entry_count[29], 0);
+    EXPECT_EQ(menu.content.entry_count[0], 29);
+    EXPECT_EQ(menu.content.entry_count[1], 29);
+    EXPECT_STREQ(menu.content.item[1][29], "c29");
+    EXPECT_STREQ(menu.content.item[0][29], "p29");
+    EXPECT_EQ(menu.content.entry_count[29], 0);
 }
 
 TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
     EXPECT_EQ(load("#t\na\n" + lines("/c", 1, 12, "\n") + "b\n"), 3);
-    EXPECT_EQ(menu.most_children, 12);
+    EXPECT_EQ(menu.content.most_children, 12);
     ScratchDir dir;
     std::string smaller = dir.path("small.dat");
     write_file(smaller, "x\n/1\n/2\n/3\n");
     clear_for_reload();
     EXPECT_EQ(read_data(smaller.c_str()), DataFile::loaded);
-    EXPECT_EQ(menu.entry_count[0], 1);
-    EXPECT_EQ(menu.entry_count[2], 0);
-    EXPECT_EQ(menu.title_count, 0);
-    EXPECT_EQ(menu.most_children, 12);
+    EXPECT_EQ(menu.content.entry_count[0], 1);
+    EXPECT_EQ(menu.content.entry_count[2], 0);
+    EXPECT_EQ(menu.content.title_count, 0);
+    EXPECT_EQ(menu.content.most_children, 12);
 }
 
 // The child column is cleared down to most_children: a copied list counts like stored children, or
 // the row of parent 1's copy of itself would stay on the screen under a childless parent.
 TEST(LoaderReload, CopiedChildrenCountForMaxI) {
     load("top x\n//\nnext\n");
-    EXPECT_EQ(menu.entry_count[1], 1);
-    EXPECT_EQ(menu.most_children, 1);
+    EXPECT_EQ(menu.content.entry_count[1], 1);
+    EXPECT_EQ(menu.content.most_children, 1);
 }
 
 TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
@@ -292,12 +297,12 @@ TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "zel: " + std::string(path) + ": No such file or directory\n");
-        EXPECT_EQ(menu.set_count, 0);
-        EXPECT_STREQ(menu.set_words[0][0], "");
-        EXPECT_EQ(menu.set_choices[0], 0);
-        EXPECT_STREQ(menu.suffix_line, " ");
-        EXPECT_EQ(menu.no_parent_choice, 1);
-        EXPECT_EQ(menu.entry_count[0], 0);
+        EXPECT_EQ(menu.content.set_count, 0);
+        EXPECT_STREQ(menu.content.set_words[0][0], "");
+        EXPECT_EQ(menu.content.set_choices[0], 0);
+        EXPECT_STREQ(menu.content.suffix_line, " ");
+        EXPECT_EQ(menu.options.no_parent_choice, 1);
+        EXPECT_EQ(menu.content.entry_count[0], 0);
     }
 }
 
@@ -316,7 +321,7 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
         SCOPED_TRACE(example);
         menu = Menu{};
         EXPECT_EQ(read_data(example), DataFile::loaded);
-        EXPECT_EQ(menu.entry_count[0], 6);
+        EXPECT_EQ(menu.content.entry_count[0], 6);
         EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
                   "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
                   "$  Enter で決定、Ctrl-C でやめる\\n\n"_sj);
@@ -325,15 +330,15 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
                                      "<プロセス>"_sj, "<システム>"_sj, "<ネットワーク>"_sj};
         const char* starter_parents[] = {"ls", "cd", "git", "ps", "uptime", "ip"};
         for (int p = 1; p <= 6; ++p)
-            EXPECT_STREQ(menu.item[0][p], (starter ? starter_parents : dos_parents)[p - 1]);
+            EXPECT_STREQ(menu.content.item[0][p], (starter ? starter_parents : dos_parents)[p - 1]);
         // The copy line gives the system menu the process views first.
-        ASSERT_EQ(menu.entry_count[5], 6);
-        EXPECT_EQ(menu.line_pos[5][1], menu.line_pos[4][1]);
-        EXPECT_STREQ(menu.item[5][4], "<メモリ>"_sj);
-        ASSERT_EQ(menu.set_count, 1);
-        EXPECT_STREQ(menu.set_words[0][0], "\\N");
-        EXPECT_EQ(menu.set_choices[0], 4);
-        EXPECT_STREQ(menu.suffix_line, starter ? " " : "# zel\n");
+        ASSERT_EQ(menu.content.entry_count[5], 6);
+        EXPECT_EQ(menu.content.line_pos[5][1], menu.content.line_pos[4][1]);
+        EXPECT_STREQ(menu.content.item[5][4], "<メモリ>"_sj);
+        ASSERT_EQ(menu.content.set_count, 1);
+        EXPECT_STREQ(menu.content.set_words[0][0], "\\N");
+        EXPECT_EQ(menu.content.set_choices[0], 4);
+        EXPECT_STREQ(menu.content.suffix_line, starter ? " " : "# zel\n");
     }
 }
 
@@ -352,19 +357,19 @@ std::string without_first_bracket(std::string line) {
 TEST(ExampleMenu, ItsOutputLinesCommentNothingOutAndRedirectNothingWithOptionW) {
     menu = Menu{};
     ASSERT_EQ(read_data(kStarterMenu), DataFile::loaded);
-    ASSERT_EQ(menu.entry_count[0], 6);
+    ASSERT_EQ(menu.content.entry_count[0], 6);
     TextFile in;
     ASSERT_TRUE(in.open(kStarterMenu, "rt"));
     char line[kLineSize];
     auto read_at = [&](int lev, int i) {
-        EXPECT_TRUE(in.setpos(menu.line_pos[lev][i]) && in.gets(line, sizeof line));
+        EXPECT_TRUE(in.setpos(menu.content.line_pos[lev][i]) && in.gets(line, sizeof line));
         std::string text = in_form_of_loaded(line);
         return text.substr(0, text.find_last_not_of("\r\n") + 1);
     };
-    for (int p = 1; p <= menu.entry_count[0]; ++p) {
+    for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
         const std::string parent = read_at(0, p);
         EXPECT_EQ(without_first_bracket(parent).find('#'), std::string::npos) << parent;
-        for (int j = 1; j <= menu.entry_count[p]; ++j) {
+        for (int j = 1; j <= menu.content.entry_count[p]; ++j) {
             const std::string child = read_at(p, j).substr(1);
             EXPECT_EQ(without_first_bracket(child).find('#'), std::string::npos) << child;
             const std::string with_w = without_first_bracket(parent + " " + child);
@@ -380,20 +385,20 @@ TEST(ExampleMenu, EveryPositionReadsBackTheEntrysLine) {
         SCOPED_TRACE(example);
         menu = Menu{};
         ASSERT_EQ(read_data(example), DataFile::loaded);
-        ASSERT_EQ(menu.entry_count[0], 6);
+        ASSERT_EQ(menu.content.entry_count[0], 6);
         TextFile in;
         ASSERT_TRUE(in.open(example, "rt"));
         char line[kLineSize];
-        for (int p = 1; p <= menu.entry_count[0]; ++p) {
-            ASSERT_TRUE(in.setpos(menu.line_pos[0][p]) && in.gets(line, sizeof line));
+        for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
+            ASSERT_TRUE(in.setpos(menu.content.line_pos[0][p]) && in.gets(line, sizeof line));
             const std::string parent = in_form_of_loaded(line);
-            const std::string label = menu.item[0][p];
+            const std::string label = menu.content.item[0][p];
             EXPECT_EQ(parent.rfind(label, 0), 0u) << line;
             EXPECT_TRUE(parent[label.size()] == ' ' || parent[label.size()] == '\n') << line;
-            for (int j = 1; j <= menu.entry_count[p]; ++j) {
-                ASSERT_TRUE(in.setpos(menu.line_pos[p][j]) && in.gets(line, sizeof line));
+            for (int j = 1; j <= menu.content.entry_count[p]; ++j) {
+                ASSERT_TRUE(in.setpos(menu.content.line_pos[p][j]) && in.gets(line, sizeof line));
                 const std::string child = in_form_of_loaded(line);
-                std::string label = std::string("/") + menu.item[p][j];
+                std::string label = std::string("/") + menu.content.item[p][j];
                 EXPECT_EQ(child.substr(0, label.size()), label) << line;
                 EXPECT_TRUE(child[label.size()] == ' ' || child[label.size()] == '\n') << line;
             }

@@ -18,7 +18,7 @@ class DialogTest : public testing::Test {
   protected:
     DialogTest() {
         menu = Menu{};
-        menu.mouse_step_x = menu.mouse_step_y = 20;
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
         add_set("\\a", {"one", "two", "three"});
     }
     HeadlessConsole console;
@@ -62,7 +62,7 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
         HeadlessConsole keys;
         c.script(keys);
         EXPECT_EQ(exc(0), c.chosen) << c.name;
-        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), menu.highlight_colour) << c.name;
+        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), menu.options.highlight_colour) << c.name;
         EXPECT_EQ(keys.cursor_type(), 0) << c.name;
     }
 }
@@ -104,9 +104,9 @@ TEST_F(DialogTest, TheMouseStepsWithVerticalMotionAndTheLeftButtonChooses) {
 TEST_F(DialogTest, TheFirstChoiceIsLitAsTheDialogOpens) {
     EXPECT_THROW(exc(0), ScriptRanDry);
     EXPECT_EQ(console.row_text(6), " : one");
-    EXPECT_EQ(console.colour_at(2, 6), menu.highlight_colour);
-    EXPECT_EQ(console.colour_at(2, 7), menu.low_colour);
-    EXPECT_EQ(console.colour_at(2, 8), menu.low_colour);
+    EXPECT_EQ(console.colour_at(2, 6), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 7), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(2, 8), menu.options.low_colour);
 }
 
 // Choices on rows 6 to 8, " : one" ... " : three": a click on one takes it; a click anywhere
@@ -128,12 +128,12 @@ TEST_F(DialogTest, AClickOnAChoiceTakesIt) {
 
 TEST_F(DialogTest, ASetOfOneChoiceStaysOnIt) {
     menu = Menu{};
-    menu.mouse_step_x = menu.mouse_step_y = 20;
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     add_set("\\a", {"only"});
     console.scan(kScanDown).key(kPc98Up).key(kKeyEnter);
     EXPECT_EQ(exc(0), 1);
     EXPECT_EQ(console.row_text(6), " : only");
-    EXPECT_EQ(console.colour_at(2, 6), menu.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 6), menu.options.highlight_colour);
     EXPECT_EQ(console.row_text(7), "");
 }
 

@@ -23,7 +23,7 @@ class OutputTest : public testing::Test {
   protected:
     OutputTest() {
         menu = Menu{};
-        std::strcpy(menu.suffix_line, " ");
+        std::strcpy(menu.content.suffix_line, " ");
     }
 
     // The line main_loop hands to out_s, holding the prefix for entry b of list a.
@@ -34,9 +34,9 @@ class OutputTest : public testing::Test {
 
     // The file loaded as start-up loads it: out_s reads only what the loader saw.
     void load(const LinesFile& file) {
-        std::strcpy(menu.data_file, file.path.c_str());
+        std::strcpy(menu.content.data_file, file.path.c_str());
         clear_for_reload();
-        ASSERT_EQ(read_data(menu.data_file), DataFile::loaded);
+        ASSERT_EQ(read_data(menu.content.data_file), DataFile::loaded);
     }
 
     // The line out_s writes for entry b of list a.
@@ -72,15 +72,15 @@ TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
         {0, 0, 1, "| more\n", "0/1 p1 echo one | more\n\n"},  // a suffix keeps its line end
     };
     for (const Case& c : cases) {
-        menu.parent_line_first = c.parent_line_first;
-        std::strcpy(menu.suffix_line, c.suffix_line);
+        menu.options.parent_line_first = c.parent_line_first;
+        std::strcpy(menu.content.suffix_line, c.suffix_line);
         EXPECT_EQ(output(file.path, c.a, c.b), c.expected)
             << c.parent_line_first << " " << c.a << "/" << c.b;
     }
     // A "//" under parent 1 gives it a copy of itself: a child whose line is a parent's.
     LinesFile copy(dir, {"p1 echo one\n", "//\n"}, "copy.dat");
     load(copy);
-    menu.parent_line_first = 0;
+    menu.options.parent_line_first = 0;
     EXPECT_EQ(output(copy.path, 1, 1), "1/1 p1 echo one  \n");
     EXPECT_EQ(console.cursor_type(), 1);
     EXPECT_EQ(console.row_text(1), "");
@@ -95,16 +95,16 @@ TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
 
     EXPECT_EQ(console.row_text(1), "**\\文字の変換**"_sj);
     EXPECT_EQ(console.row_text(2), "  --0/1 p1 copy  ＊  x   --"_sj);
-    EXPECT_EQ(console.colour_at(1, 1), menu.normal_colour);
-    EXPECT_EQ(console.colour_at(2, 2), menu.low_colour);
-    EXPECT_EQ(console.colour_at(18, 2), menu.highlight_colour);  // the "＊"
-    EXPECT_EQ(console.colour_at(21, 2), menu.low_colour);
+    EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);
+    EXPECT_EQ(console.colour_at(2, 2), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(18, 2), menu.options.highlight_colour);  // the "＊"
+    EXPECT_EQ(console.colour_at(21, 2), menu.options.low_colour);
     EXPECT_EQ(console.row_text(5), "");
     EXPECT_EQ(console.row_text(6), " : A");
     EXPECT_EQ(console.row_text(7), " : BB");
     EXPECT_EQ(console.row_text(8), " : C");
-    EXPECT_EQ(console.colour_at(2, 6), menu.low_colour);
-    EXPECT_EQ(console.colour_at(2, 7), menu.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 6), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(2, 7), menu.options.highlight_colour);
     EXPECT_EQ(console.cursor_type(), 0);
 }
 
@@ -165,7 +165,7 @@ TEST_F(OutputTest, AMarkerOfOneByteTakesWholeCharactersAndStopsAtTheEnd) {
     LinesFile file(dir, {"p1 \\表x\n"_sj});
     load(file);
     add_set("\\", {"R"});
-    std::strcpy(menu.suffix_line, "end\\");
+    std::strcpy(menu.content.suffix_line, "end\\");
     console.key(kKeyEnter).key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 Rx endR\n");
 }
@@ -178,13 +178,13 @@ TEST_F(OutputTest, TheLongestLineIsNeverCut) {
     for (int p = 1; p < 28; ++p) lines.push_back("p" + std::to_string(p) + "\n");
     lines.push_back(std::string(1023, 'P') + "/" + std::string(1022, 'C') + "\n");
     LinesFile file(dir, lines);
-    menu.entry_limit = menu.list_limit = 30;
+    menu.options.entry_limit = menu.options.list_limit = 30;
     load(file);
-    ASSERT_EQ(menu.entry_count[28], 1);
-    menu.parent_line_first = 1;
+    ASSERT_EQ(menu.content.entry_count[28], 1);
+    menu.options.parent_line_first = 1;
     std::string suffix;
     for (int k = 0; k < 255; ++k) suffix += "\\a";
-    std::strcpy(menu.suffix_line, (suffix + "S").c_str());
+    std::strcpy(menu.content.suffix_line, (suffix + "S").c_str());
     add_set("\\a", {"0123456789"});
     for (int k = 0; k < 255; ++k) console.key(kKeyEnter);
 
@@ -221,11 +221,11 @@ TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             menu = Menu{};
-            menu.parent_line_first = c.parent_line_first;
-            std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
-            read_data(menu.data_file);
+            menu.options.parent_line_first = c.parent_line_first;
+            std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
+            read_data(menu.content.data_file);
             console.keys(c.keys);
-            const std::string line = output(menu.data_file, c.a, c.b);
+            const std::string line = output(menu.content.data_file, c.a, c.b);
             EXPECT_EQ(line, form == FileForm::shift_jis ? c.expected : to_utf8(c.expected));
             EXPECT_TRUE(console.script_done());
         }
@@ -237,15 +237,15 @@ TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
 TEST_F(OutputTest, AUtf8LineKeepsWhatShiftJisLacks) {
     const std::string file = "\\e 😀 é\ncafé \\e\u202E x\n";
     write_file(dir.path("menu.dat"), file);
-    std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
-    read_data(menu.data_file);
-    EXPECT_THROW(output(menu.data_file, 0, 1), ScriptRanDry);
+    std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
+    read_data(menu.content.data_file);
+    EXPECT_THROW(output(menu.content.data_file, 0, 1), ScriptRanDry);
     EXPECT_EQ(console.row_text(2), "  --0/1 caf?  ＊ ? x   --"_sj);
     EXPECT_EQ(console.row_text(6), " : 〓"_sj);
     EXPECT_EQ(console.row_text(7), " : ?");
     console.scan(kScanDown).key(kKeyEnter);
     const std::string expected = "0/1 café é\u202E x  \n";
-    EXPECT_EQ(output(menu.data_file, 0, 1), expected);
+    EXPECT_EQ(output(menu.content.data_file, 0, 1), expected);
 }
 
 // Nothing is shown or written for a file that no longer holds the lines the menu shows.

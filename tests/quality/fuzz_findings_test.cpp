@@ -64,10 +64,10 @@ TEST_F(HeldButton, AKeyTypedMeanwhileDoesNotHideTheRelease) {
         {"selection loop", [] { do_loop(); }},
         {"substitution dialog",
          [] {
-             std::strcpy(menu.set_words[0][0], "\\x");
-             std::strcpy(menu.set_words[0][1], "one");
-             menu.set_choices[0] = 1;
-             menu.set_count = 1;
+             std::strcpy(menu.content.set_words[0][0], "\\x");
+             std::strcpy(menu.content.set_words[0][1], "one");
+             menu.content.set_choices[0] = 1;
+             menu.content.set_count = 1;
              exc(0);
          }},
         {"field editor",
@@ -78,7 +78,7 @@ TEST_F(HeldButton, AKeyTypedMeanwhileDoesNotHideTheRelease) {
     };
     for (const HeldButtonCase& c : cases) {
         load("#title\r\nA echo a\r\nB echo b\r\n");
-        menu.mouse_step_x = menu.mouse_step_y = 20;
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
         const int status = run_in_child(
             [&] {
                 console.with_mouse();

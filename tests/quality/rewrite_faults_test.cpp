@@ -44,8 +44,8 @@ class RewriteFault : public ScratchMenuTest {
         const std::function<void()>& limit = [] {}) {
         const std::string before = big_menu();
         load(before, directory);
-        menu.lev = 3;
-        menu.i = 5;
+        menu.cursor.lev = 3;
+        menu.cursor.i = 5;
         const std::string output = dir.path("stdout");
         int status = run_in_child([&] {
             int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -53,8 +53,8 @@ std::string old_content() {
 class RewriteUnderKill : public ScratchMenuTest {
   protected:
     bool rewrite(const Change& change) {
-        menu.lev = change.lev;
-        menu.i = change.i;
+        menu.cursor.lev = change.lev;
+        menu.cursor.i = change.i;
         return rewrite_data(change.kind, change.line, kMessages) == RewriteResult::done;
     }
 

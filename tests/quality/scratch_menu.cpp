@@ -19,9 +19,9 @@ void ScratchMenuTest::load(const std::string& bytes, const std::string& director
 }
 
 void ScratchMenuTest::use(const std::string& path) {
-    std::strcpy(menu.data_file, path.c_str());
+    std::strcpy(menu.content.data_file, path.c_str());
     clear_for_reload();
-    read_data(menu.data_file);
+    read_data(menu.content.data_file);
 }
 
 std::vector<std::string> ScratchMenuTest::names() const {

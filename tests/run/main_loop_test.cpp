@@ -19,8 +19,8 @@ namespace {
 
 TEST(ChainedFile, NamesTheFileAfterTheFirstQuestionMark) {
     menu = Menu{};
-    std::strcpy(menu.chain_dir, "/data/");
-    std::strcpy(menu.command_line_file, "/home/u/menu.dat");
+    std::strcpy(menu.options.chain_dir, "/data/");
+    std::strcpy(menu.options.command_line_file, "/home/u/menu.dat");
     struct Case {
         const char* line;
         const char* file;
@@ -54,8 +54,8 @@ TEST(ChainedFile, NamesTheFileAfterTheFirstQuestionMark) {
               Chain::none);
 
     // Only the name from the line is cut at a blank: directories are taken whole.
-    std::strcpy(menu.chain_dir, "/my data/");
-    std::strcpy(menu.command_line_file, "/my data/menu.dat");
+    std::strcpy(menu.options.chain_dir, "/my data/");
+    std::strcpy(menu.options.command_line_file, "/my data/menu.dat");
     EXPECT_EQ(chained_file("sub ?sub.dat k\n", file), Chain::file_with_option_k);
     EXPECT_STREQ(file, "/my data/sub.dat");
     EXPECT_EQ(chained_file("back ??\n", file), Chain::file);
@@ -98,11 +98,11 @@ class MainLoopTest : public testing::Test {
 
     // What start-up leaves: the paths, the step values and the first load.
     void start(const std::string& path) {
-        std::strcpy(menu.data_file, path.c_str());
-        std::strcpy(menu.command_line_file, path.c_str());
-        std::strcpy(menu.chain_dir, (dir.dir() + "/").c_str());
-        menu.mouse_step_x = menu.mouse_step_y = 20;
-        ASSERT_EQ(read_data(menu.data_file), DataFile::loaded);
+        std::strcpy(menu.content.data_file, path.c_str());
+        std::strcpy(menu.options.command_line_file, path.c_str());
+        std::strcpy(menu.options.chain_dir, (dir.dir() + "/").c_str());
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+        ASSERT_EQ(read_data(menu.content.data_file), DataFile::loaded);
     }
 
     ScratchDir dir;
@@ -159,7 +159,7 @@ TEST_F(MainLoopTest, TheStatusIsListTimesThirtyPlusEntryInEightBits) {
 }
 
 TEST_F(MainLoopTest, OptionKRefusesParentsUnlessTheFileHasNoChildren) {
-    menu.no_parent_choice = 1;
+    menu.options.no_parent_choice = 1;
     // Enter on parent 1 and the number of a childless parent are both refused.
     console.key(kKeyEnter).keys("05").keys("01").scan(kScanRight).key(kKeyEnter);
     Ending run = run_main_loop();
@@ -168,7 +168,7 @@ TEST_F(MainLoopTest, OptionKRefusesParentsUnlessTheFileHasNoChildren) {
 
     LinesFile flat(dir, {"f1 echo f1\n", "f2 echo f2\n"}, "flat.dat");
     menu = Menu{};
-    menu.no_parent_choice = 1;
+    menu.options.no_parent_choice = 1;
     start(flat.path);
     console.keys("02");
     run = run_main_loop();
@@ -215,21 +215,21 @@ TEST_F(MainLoopTest, ChainedLinesLoadTheirFileOrAreTheCommand) {
         HeadlessConsole keys;
         menu = Menu{};
         start(main_path);
-        menu.no_parent_choice = c.k_at_start ? 1 : 0;
+        menu.options.no_parent_choice = c.k_at_start ? 1 : 0;
         c.keys(keys);
         Ending run = run_main_loop();
         EXPECT_EQ(run.status, c.status) << c.name;
         EXPECT_EQ(run.out, c.out) << c.name;
-        EXPECT_EQ(menu.data_file, c.data_file) << c.name;
-        EXPECT_EQ(menu.no_parent_choice, c.oya_f) << c.name;
-        EXPECT_EQ(std::string(menu.command_line_file), main_path) << c.name;
+        EXPECT_EQ(menu.content.data_file, c.data_file) << c.name;
+        EXPECT_EQ(menu.options.no_parent_choice, c.oya_f) << c.name;
+        EXPECT_EQ(std::string(menu.options.command_line_file), main_path) << c.name;
     }
 }
 
 TEST_F(MainLoopTest, OptionDPutsChainedNamesInItsDirectory) {
     std::filesystem::create_directory(dir.path("d"));
     write_file(dir.path("d/sub.dat"), "d1 echo from d\n");
-    std::strcpy(menu.chain_dir, dir.path("d/").c_str());
+    std::strcpy(menu.options.chain_dir, dir.path("d/").c_str());
     console.keys("02").keys("01");
     Ending run = run_main_loop();
     EXPECT_EQ(run.status, 1);
@@ -268,7 +268,7 @@ TEST_F(MainLoopTest, AFileChangedBeforeTheChoiceIsLoadedAgainAndTheUserChoosesAg
     EXPECT_EQ(capture.take(), "");
     EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
     EXPECT_EQ(console.row_text(5).rfind(" 5:p4", 0), 0u);  // the cursor's row, now p4
-    EXPECT_EQ(console.colour_at(2, 5), menu.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 5), menu.options.highlight_colour);
 
     console.keys("06");
     Ending run = run_main_loop();
@@ -286,7 +286,7 @@ TEST_F(MainLoopTest, ADataFileGoneBeforeTheChoiceGivesTheLoadersMessageAndNoLine
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(capture.take(), "");  // no line, and no message where a line is expected
     EXPECT_EQ(errors, "zel: " + main_file.path + ": No such file or directory\n");
-    EXPECT_EQ(menu.entry_count[0], 0);
+    EXPECT_EQ(menu.content.entry_count[0], 0);
 }
 
 }  // namespace

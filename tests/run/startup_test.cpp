@@ -47,16 +47,17 @@ class StartUp : public testing::Test {
 
     // The settings start-up sets, as text; the scratch directory shows as "@".
     std::string settings() {
-        std::string chain_dir = menu.chain_dir;
+        std::string chain_dir = menu.options.chain_dir;
         if (chain_dir.compare(0, dir.dir().size(), dir.dir()) == 0)
             chain_dir.replace(0, dir.dir().size(), "@");
         char text[2048];
-        std::snprintf(text, sizeof text,
-                      "h%d l%d n%d d[%s] e[%s] k%d max%d/%d p%d t[%s] w%d x%d y%d",
-                      menu.highlight_colour, menu.low_colour, menu.normal_colour, chain_dir.c_str(),
-                      menu.editor_command, menu.no_parent_choice, menu.entry_limit, menu.list_limit,
-                      menu.c_pos, menu.title_replacement, menu.parent_line_first, menu.mouse_step_x,
-                      menu.mouse_step_y);
+        std::snprintf(
+            text, sizeof text, "h%d l%d n%d d[%s] e[%s] k%d max%d/%d p%d t[%s] w%d x%d y%d",
+            menu.options.highlight_colour, menu.options.low_colour, menu.options.normal_colour,
+            chain_dir.c_str(), menu.options.editor_command, menu.options.no_parent_choice,
+            menu.options.entry_limit, menu.options.list_limit, menu.options.c_pos,
+            menu.options.title_replacement, menu.options.parent_line_first,
+            menu.options.mouse_step_x, menu.options.mouse_step_y);
         return text;
     }
 
@@ -97,14 +98,14 @@ TEST_F(StartUp, OptionsAreSelectedByTheirFirstByteAndLaterOnesOverride) {
 
 TEST_F(StartUp, RecordsThePathAndLoadsTheMenu) {
     start({file, "tX"});
-    EXPECT_EQ(std::string(menu.data_file), file);
-    EXPECT_EQ(std::string(menu.command_line_file), file);
-    EXPECT_EQ(menu.entry_count[0], 1);
-    EXPECT_STREQ(menu.item[1][1], "child");
-    EXPECT_STREQ(menu.suffix_line, " ");
+    EXPECT_EQ(std::string(menu.content.data_file), file);
+    EXPECT_EQ(std::string(menu.options.command_line_file), file);
+    EXPECT_EQ(menu.content.entry_count[0], 1);
+    EXPECT_STREQ(menu.content.item[1][1], "child");
+    EXPECT_STREQ(menu.content.suffix_line, " ");
     write_file(dir.path("plain.dat"), "#title\r\nparent\r\n");
     start({dir.path("plain.dat"), "k"});
-    EXPECT_EQ(menu.no_parent_choice, 0);  // no child to choose instead
+    EXPECT_EQ(menu.options.no_parent_choice, 0);  // no child to choose instead
 }
 
 TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {
@@ -112,11 +113,11 @@ TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {
     std::string editor = std::string(254, 'e') + "表"_sj;
     std::string directory = std::string(510, 'd') + "表"_sj;
     start({file, "t" + title, "e" + editor, "d" + directory});
-    EXPECT_EQ(std::string(menu.title_replacement), std::string(48, 't'));
-    EXPECT_EQ(std::string(menu.editor_command), std::string(254, 'e'));
-    EXPECT_EQ(std::string(menu.chain_dir), std::string(510, 'd'));
+    EXPECT_EQ(std::string(menu.options.title_replacement), std::string(48, 't'));
+    EXPECT_EQ(std::string(menu.options.editor_command), std::string(254, 'e'));
+    EXPECT_EQ(std::string(menu.options.chain_dir), std::string(510, 'd'));
     start({file, "t" + std::string(47, 't') + "表"_sj});
-    EXPECT_EQ(std::string(menu.title_replacement), std::string(47, 't') + "表"_sj);
+    EXPECT_EQ(std::string(menu.options.title_replacement), std::string(47, 't') + "表"_sj);
 }
 
 // Option t comes typed in the terminal's charset (UTF-8 here); titles are Shift-JIS.
@@ -137,8 +138,9 @@ TEST_F(StartUp, TitleTextIsTakenFromTheTerminalsCharset) {
     write_file(file, "#[$]\r\nparent x\r\n");
     for (const Case& c : cases) {
         start({file, c.option});
-        EXPECT_STREQ(menu.title_replacement, c.title_replacement) << c.option;
-        EXPECT_EQ(std::string(menu.title[0]), "[" + std::string(c.title_replacement) + "]\n")
+        EXPECT_STREQ(menu.options.title_replacement, c.title_replacement) << c.option;
+        EXPECT_EQ(std::string(menu.content.title[0]),
+                  "[" + std::string(c.title_replacement) + "]\n")
             << c.option;
     }
 }

@@ -41,7 +41,7 @@ TEST_P(GestureLabelRow, IsTheLowerOfTheMenusAndTheTerminalsLastRow) {
     reg = REGPACK{};
     reset_edit_commands();
     load_shape({{}, {{"A", {"a1"}}}, {}});
-    menu.list_limit = menu.entry_limit = k.list_limit;
+    menu.options.list_limit = menu.options.entry_limit = k.list_limit;
     console.with_mouse();
     console.move_to(40, 12).press(2).click(1);
     run_loop();
@@ -67,7 +67,7 @@ class ReloadNote : public testing::Test {
         reset_edit_commands();
         load_shape({{}, {{"A", numbered("a", 20)}, {"B", {}}}, {"E1", "E2", "E3"}});
         edit_action = [](const std::string&) {
-            menu.reloaded_note = true;
+            menu.content.reloaded_note = true;
             redraw_as_a_command_does();
         };
         console.scan(kScanRight).scan(kScanF1 + 4);  // into A's list, then F5
@@ -78,17 +78,17 @@ class ReloadNote : public testing::Test {
 TEST_F(ReloadNote, IsShownOnTheLastRowOverTheMenu) {
     run_loop();
     EXPECT_EQ(console.text(1, 24, static_cast<int>(kNote.size())), kNote);
-    EXPECT_EQ(console.colour_at(1, 24), menu.highlight_colour);
+    EXPECT_EQ(console.colour_at(1, 24), menu.options.highlight_colour);
 }
 
 TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
     console.key('x');
     run_loop();
-    EXPECT_FALSE(menu.reloaded_note);
+    EXPECT_FALSE(menu.content.reloaded_note);
     EXPECT_EQ(console.row_text(24), std::string(20, ' ') + "E3");
     EXPECT_EQ(console.row_text(3), "E1" + std::string(18, ' ') + " 2:a2");
-    EXPECT_EQ(console.colour_at(1, 1), menu.normal_colour);      // the open parent's mark
-    EXPECT_EQ(console.colour_at(21, 2), menu.highlight_colour);  // the bar on child 1
+    EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);      // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 2), menu.options.highlight_colour);  // the bar on child 1
 }
 
 TEST(EmptyMenu, SaysSoBelowItsTitles) {

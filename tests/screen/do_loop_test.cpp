@@ -76,8 +76,8 @@ TEST_P(SelectionKeys, MoveTheCursor) {
     const KeyCase& k = GetParam();
     console.keys(k.keys);
     EXPECT_EQ(run_loop(), std::nullopt);
-    EXPECT_EQ(menu.lev, k.lev);
-    EXPECT_EQ(menu.i, k.i);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(menu.cursor.i, k.i);
     EXPECT_EQ(console.beeps(), k.beeps);
 }
 
@@ -124,8 +124,8 @@ TEST_P(CommandKeys, StartTheirCommand) {
     } else {
         EXPECT_TRUE(edit_calls.empty());
     }
-    EXPECT_EQ(menu.lev, k.lev);
-    EXPECT_EQ(menu.i, k.i);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(menu.cursor.i, k.i);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,11 +162,11 @@ TEST_F(SelectionLoop, EscEndsTheRunWithoutAChoice) {
 TEST_F(SelectionLoop, EnterChoosesTheHighlightedItemOnEitherLevel) {
     console.keys("\r");
     EXPECT_EQ(run_loop(), 1);
-    EXPECT_EQ(menu.lev, 0);  // a parent with children is chosen, not opened
+    EXPECT_EQ(menu.cursor.lev, 0);  // a parent with children is chosen, not opened
     load_shape(ten_three_none());
     console.keys("\x0a\x0c\x0b\r");
     EXPECT_EQ(run_loop(), 3);
-    EXPECT_EQ(menu.lev, 2);
+    EXPECT_EQ(menu.cursor.lev, 2);
 }
 
 TEST_F(SelectionLoop, DownMovesTheBarAndTheChildColumnFollows) {
@@ -216,8 +216,8 @@ TEST_P(NumberEntry, ChoosesMovesOrKeepsTheCursor) {
     const NumberCase& k = GetParam();
     console.keys(k.keys);
     EXPECT_EQ(run_loop(), k.chosen);
-    EXPECT_EQ(menu.lev, k.lev);
-    EXPECT_EQ(menu.i, k.i);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(menu.cursor.i, k.i);
     EXPECT_EQ(console.row_text(20), k.prompt);
 }
 
@@ -282,10 +282,10 @@ class StartParent : public SelectionLoop, public testing::WithParamInterface<Sta
 
 // A start parent outside the list is taken as the nearest one.
 TEST_P(StartParent, LightsTheStartParentAndShowsItsChildren) {
-    menu.c_pos = GetParam().c_pos;
+    menu.options.c_pos = GetParam().c_pos;
     run_loop();
     const int i = GetParam().i;
-    EXPECT_EQ(menu.i, i);
+    EXPECT_EQ(menu.cursor.i, i);
     EXPECT_EQ(console.colour_at(1, i), 7);
     EXPECT_EQ(child_text(console, 1), i == 3 ? "" : i == 1 ? "★ A ★"_sj : "★ B ★"_sj);
 }
@@ -306,7 +306,7 @@ TEST_F(SelectionLoop, AnEmptyMenuChoosesNothing) {
     console.with_mouse();
     console.keys("\r").scan('P').key(0x0b).keys("1\r").move_to(5, 5).click(1);
     EXPECT_EQ(run_loop(), std::nullopt);
-    EXPECT_EQ(menu.i, 0);
+    EXPECT_EQ(menu.cursor.i, 0);
     EXPECT_EQ(console.row_text(1), "Title");
     EXPECT_EQ(console.row_text(2), "End");
 }
@@ -334,8 +334,8 @@ TEST_P(MouseMotion, StepsOneItemPerEvent) {
     int column = 40, row = 12;
     for (auto [dx, dy] : GetParam().moves) console.move_to(column += dx, row += dy);
     run_loop();
-    EXPECT_EQ(menu.lev, GetParam().lev);
-    EXPECT_EQ(menu.i, GetParam().i);
+    EXPECT_EQ(menu.cursor.lev, GetParam().lev);
+    EXPECT_EQ(menu.cursor.i, GetParam().i);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MouseSelection, ThePointerGoesHomeAfterEveryEventKeysIncluded) {
     console.move_to(40, 14).key('x').move_to(40, 15);
     run_loop();
-    EXPECT_EQ(menu.i, 1);
+    EXPECT_EQ(menu.cursor.i, 1);
 }
 
 TEST_F(MouseSelection, AWheelNotchIsOneStep) {
@@ -363,13 +363,13 @@ TEST_F(MouseSelection, AWheelNotchIsOneStep) {
     console.mouse({MouseReport::Kind::wheel_down, 40, 12, 0});
     console.mouse({MouseReport::Kind::wheel_up, 40, 12, 0});
     run_loop();
-    EXPECT_EQ(menu.i, 2);
+    EXPECT_EQ(menu.cursor.i, 2);
 }
 
 TEST_F(MouseSelection, ALeftClickChoosesTheHighlightedItem) {
     console.key(0x0a).move_to(42, 14).click(1);
     EXPECT_EQ(run_loop(), 2);
-    EXPECT_EQ(menu.lev, 0);
+    EXPECT_EQ(menu.cursor.lev, 0);
 }
 
 struct GestureCase {
@@ -396,8 +396,8 @@ TEST_P(RightGesture, StartsTheCommandItsLabelNames) {
         EXPECT_EQ(edit_calls, std::vector<std::string>{k.command});
         EXPECT_EQ(label_at_call, k.label);
     }
-    EXPECT_EQ(menu.lev, 0);
-    EXPECT_EQ(menu.i, k.clicks == 2 ? 1 : 2);  // the item editor is followed by Up
+    EXPECT_EQ(menu.cursor.lev, 0);
+    EXPECT_EQ(menu.cursor.i, k.clicks == 2 ? 1 : 2);  // the item editor is followed by Up
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, RightGesture,
@@ -424,7 +424,7 @@ TEST(GestureLabel, WithTheLongerListsItIsWrittenLower) {
     reg = REGPACK{};
     reset_edit_commands();
     load_shape(ten_three_none());
-    menu.list_limit = menu.entry_limit = 30;
+    menu.options.list_limit = menu.options.entry_limit = 30;
     tall.with_mouse();
     tall.move_to(40, 12).press(2).click(1);
     run_loop();
@@ -437,7 +437,7 @@ TEST_F(MouseSelection, BothButtonsOrTheMiddleOneStartTheExternalEditor) {
     console.key(0x0c).press(1).press(2).release(1).release(2);
     run_loop();
     EXPECT_EQ(edit_calls, std::vector<std::string>{"external_editor"});
-    EXPECT_EQ(menu.lev, 0);
+    EXPECT_EQ(menu.cursor.lev, 0);
     EXPECT_EQ(console.beeps(), 2);
     edit_calls.clear();
     console.press(4).release(4);
@@ -453,8 +453,8 @@ TEST_F(MouseSelection, AnItemEditorThatEndsItsOwnLoopDoesNotEndTheMenu) {
     };
     console.key(0x0c).key(0x0a).press(2).click(1).click(1).release(2);
     EXPECT_EQ(run_loop(), std::nullopt);
-    EXPECT_EQ(menu.lev, 1);
-    EXPECT_EQ(menu.i, 1);
+    EXPECT_EQ(menu.cursor.lev, 1);
+    EXPECT_EQ(menu.cursor.i, 1);
     EXPECT_EQ(console.colour_at(21, 2), 7);
 }
 
@@ -480,21 +480,21 @@ TEST_P(AfterCommand, TheCursorIsPutBackOnItsList) {
     for (int n = 0; n < k.clicks; ++n) console.click(1);
     console.release(2);
     EXPECT_EQ(run_loop(), std::nullopt);
-    EXPECT_EQ(menu.lev, k.lev);
-    EXPECT_EQ(menu.i, k.i);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(menu.cursor.i, k.i);
     EXPECT_EQ(console.colour_at(k.lev == 0 ? 1 : 21, k.lev == 0 ? k.i : k.i + 1), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, AfterCommand,
     testing::Values(AfterCommandCase{"LastChildDeleted", "\x0a\x0c\x0b", 3,
-                                     [] { --menu.entry_count[2]; }, 2, 2},
+                                     [] { --menu.content.entry_count[2]; }, 2, 2},
                     AfterCommandCase{"OnlyChildDeleted", "\x0a\x0c\x0a\x0a", 3,
-                                     [] { menu.entry_count[2] = 0; }, 0, 2},
+                                     [] { menu.content.entry_count[2] = 0; }, 0, 2},
                     AfterCommandCase{"ChildAddedUnderTheLastParent", "\x0b", 0,
-                                     [] { menu.i = menu.entry_count[0] + 1; }, 0, 3},
+                                     [] { menu.cursor.i = menu.content.entry_count[0] + 1; }, 0, 3},
                     AfterCommandCase{"LastParentsRemovedByTheEditor", "\x0b", 2,
-                                     [] { menu.entry_count[0] = 1; }, 0, 1}),
+                                     [] { menu.content.entry_count[0] = 1; }, 0, 1}),
     [](const testing::TestParamInfo<AfterCommandCase>& info) { return info.param.name; });
 
 struct MotionCase {
@@ -511,7 +511,7 @@ class HomeBand : public testing::TestWithParam<MotionCase> {};
 // Step values of 20: home (40, 40), the band 20 to 60 on both axes; down, up, right, left.
 TEST_P(HomeBand, GivesTheStepOfAPointerPosition) {
     menu = Menu{};
-    menu.mouse_step_x = menu.mouse_step_y = 20;
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     EXPECT_EQ(pointer_motion(GetParam().x, GetParam().y), GetParam().mf);
 }
 

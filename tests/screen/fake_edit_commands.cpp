@@ -9,7 +9,7 @@ std::function<void(const std::string&)> edit_action;
 
 void redraw_as_a_command_does() {
     type_oya();
-    if (menu.lev != 0) ko_print(menu.lev);
+    if (menu.cursor.lev != 0) ko_print(menu.cursor.lev);
 }
 
 namespace {

@@ -134,9 +134,9 @@ class RePrint : public testing::Test {
   protected:
     void SetUp() override {
         load_shape(ten_three_none());
-        menu.normal_colour = 5;
-        menu.low_colour = 2;
-        menu.highlight_colour = 14;
+        menu.options.normal_colour = 5;
+        menu.options.low_colour = 2;
+        menu.options.highlight_colour = 14;
         type_oya();
     }
     HeadlessConsole console;
@@ -144,9 +144,9 @@ class RePrint : public testing::Test {
 
 TEST_F(RePrint, InAChildListRedrawsTheTwoRowsAtColumnTwentyOne) {
     ko_print(1);
-    menu.lev = 1;
-    menu.pi = 1;
-    menu.i = 10;
+    menu.cursor.lev = 1;
+    menu.cursor.pi = 1;
+    menu.cursor.i = 10;
     re_print();
     EXPECT_EQ(child_text(console, 2), " 1:a1");
     EXPECT_EQ(console.colour_at(21, 2), 2);
@@ -157,17 +157,17 @@ TEST_F(RePrint, InAChildListRedrawsTheTwoRowsAtColumnTwentyOne) {
 
 TEST_F(RePrint, WhenThePreviousRowIsTheCursorRowItEndsLit) {
     ko_print(1);
-    menu.lev = 1;
-    menu.pi = menu.i = 3;
+    menu.cursor.lev = 1;
+    menu.cursor.pi = menu.cursor.i = 3;
     re_print();
     EXPECT_EQ(child_text(console, 4), " 3:a3");
     EXPECT_EQ(console.colour_at(21, 4), 14);
 }
 
 TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
-    menu.lev = 0;
-    menu.pi = 1;
-    menu.i = 2;
+    menu.cursor.lev = 0;
+    menu.cursor.pi = 1;
+    menu.cursor.i = 2;
     re_print();
     EXPECT_EQ(console.row_text(2), " 1:A                 1:b1");
     EXPECT_EQ(console.colour_at(1, 2), 2);
@@ -175,8 +175,8 @@ TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
     EXPECT_EQ(console.colour_at(1, 3), 14);
     EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(console.colour_at(21, 1), 5);
-    menu.pi = 2;
-    menu.i = 3;
+    menu.cursor.pi = 2;
+    menu.cursor.i = 3;
     re_print();
     EXPECT_EQ(console.row_text(2), " 1:A");
     EXPECT_EQ(console.row_text(3), " 2:B");
@@ -205,9 +205,9 @@ TEST(MenuScreen, TheSameInBothEncodings) {
         ScratchDir dir;
         write_file(dir.path("menu.dat"), in_form(file, form));
         menu = Menu{};
-        std::strcpy(menu.title_replacement, "R");
-        std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
-        read_data(menu.data_file);
+        std::strcpy(menu.options.title_replacement, "R");
+        std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
+        read_data(menu.content.data_file);
         type_oya();
         ko_print(2);
         if (form == FileForm::shift_jis) {
@@ -225,8 +225,8 @@ TEST(MenuScreen, MarksOfAUtf8MenuKeepTheGrid) {
     ScratchDir dir;
     write_file(dir.path("menu.dat"), "#😀é\u202Eab\n<表😀é> x\n/c\u200Bd x\n$\u0085end\n");
     menu = Menu{};
-    std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
-    read_data(menu.data_file);
+    std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
+    read_data(menu.content.data_file);
     type_oya();
     ko_print(1);
     EXPECT_EQ(console.row_text(1), "〓??ab              ★ <表〓?> ★"_sj);

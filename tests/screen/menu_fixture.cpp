@@ -15,26 +15,28 @@ void copy_text(char* to, std::size_t size, const std::string& text) {
 
 void reload_shape(const MenuShape& shape) {
     clear_for_reload();
-    menu.title_count = static_cast<int>(shape.titles.size());
-    for (int k = 0; k < menu.title_count; ++k)
-        copy_text(menu.title[k], sizeof menu.title[k], shape.titles[k] + "\n");
-    menu.end_title_count = static_cast<int>(shape.end_titles.size());
-    for (int k = 0; k < menu.end_title_count; ++k)
-        copy_text(menu.end_title[k], sizeof menu.end_title[k], shape.end_titles[k] + "\n");
-    menu.entry_count[0] = static_cast<int>(shape.parents.size());
-    for (int p = 1; p <= menu.entry_count[0]; ++p) {
+    menu.content.title_count = static_cast<int>(shape.titles.size());
+    for (int k = 0; k < menu.content.title_count; ++k)
+        copy_text(menu.content.title[k], sizeof menu.content.title[k], shape.titles[k] + "\n");
+    menu.content.end_title_count = static_cast<int>(shape.end_titles.size());
+    for (int k = 0; k < menu.content.end_title_count; ++k)
+        copy_text(menu.content.end_title[k], sizeof menu.content.end_title[k],
+                  shape.end_titles[k] + "\n");
+    menu.content.entry_count[0] = static_cast<int>(shape.parents.size());
+    for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
         const Parent& parent = shape.parents[p - 1];
-        copy_text(menu.item[0][p], kLabelSize, parent.label);
-        menu.entry_count[p] = static_cast<int>(parent.children.size());
-        for (int j = 1; j <= menu.entry_count[p]; ++j)
-            copy_text(menu.item[p][j], kLabelSize, parent.children[j - 1]);
-        menu.most_children = std::max(menu.most_children, menu.entry_count[p]);
+        copy_text(menu.content.item[0][p], kLabelSize, parent.label);
+        menu.content.entry_count[p] = static_cast<int>(parent.children.size());
+        for (int j = 1; j <= menu.content.entry_count[p]; ++j)
+            copy_text(menu.content.item[p][j], kLabelSize, parent.children[j - 1]);
+        menu.content.most_children =
+            std::max(menu.content.most_children, menu.content.entry_count[p]);
     }
 }
 
 void load_shape(const MenuShape& shape) {
     menu = Menu{};
-    menu.mouse_step_x = menu.mouse_step_y = 20;
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     reload_shape(shape);
 }
 

@@ -64,7 +64,7 @@ TEST_P(LeftClick, ChoosesTheItemUnderItOrElseTheBarsItem) {
     console.keys(k.keys);
     click_at(1, k.column, k.row);
     EXPECT_EQ(run_loop(), k.i);
-    EXPECT_EQ(menu.lev, k.lev);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
     EXPECT_EQ(console.beeps(), k.beeps);
 }
 
@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pointing, TheClickedItemIsLitWhenChosen) {
     click_at(1, 22, 5);
     EXPECT_EQ(run_loop(), 4);
-    EXPECT_EQ(console.colour_at(21, 5), menu.highlight_colour);
-    EXPECT_EQ(console.colour_at(21, 2), menu.low_colour);
-    EXPECT_EQ(console.colour_at(1, 1), menu.normal_colour);  // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 5), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(21, 2), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);  // the open parent's mark
 }
 
 struct RightCase {
@@ -111,8 +111,8 @@ TEST_P(RightPress, PutsTheBarOnTheItemFirst) {
     const RightCase& k = GetParam();
     int lev = -1, i = -1;
     edit_action = [&](const std::string&) {
-        lev = menu.lev;
-        i = menu.i;
+        lev = menu.cursor.lev;
+        i = menu.cursor.i;
         redraw_as_a_command_does();
     };
     console.key(0x0a);
@@ -135,13 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ItemAt, ANumberOfOneDigitIsDrawnWithItsBlank) {
     load_shape(three_parents());
-    menu.lev = 0;
-    menu.i = 1;
+    menu.cursor.lev = 0;
+    menu.cursor.i = 1;
     EXPECT_EQ(item_at({1, 1})->i, 1);  // the blank before "1" belongs to the item
     EXPECT_EQ(item_at({21, 2})->lev, 1);
     EXPECT_FALSE(item_at({0, 1}));
     EXPECT_FALSE(item_at({1, 0}));
-    menu.i = 3;  // a parent without children: nothing is shown in the child column
+    menu.cursor.i = 3;  // a parent without children: nothing is shown in the child column
     EXPECT_FALSE(item_at({21, 2}));
 }
 

@@ -50,11 +50,11 @@ RunResult run_with_timing(const std::string& path, const std::string& bytes,
         file << bytes;
     }
     menu = Menu{};
-    std::strcpy(menu.data_file, path.c_str());
-    std::strcpy(menu.command_line_file, path.c_str());
+    std::strcpy(menu.content.data_file, path.c_str());
+    std::strcpy(menu.options.command_line_file, path.c_str());
     const std::string dir = path.substr(0, path.rfind('/') + 1);
-    std::strcpy(menu.chain_dir, dir.c_str());
-    menu.mouse_step_x = menu.mouse_step_y = 20;
+    std::strcpy(menu.options.chain_dir, dir.c_str());
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     RunResult result;
     HeadlessConsole console;
     console.gap = timing.gap;
@@ -62,7 +62,7 @@ RunResult run_with_timing(const std::string& path, const std::string& bytes,
     console.with_mouse();
     init_Mouse();
     install_edit_commands();
-    if (read_data(menu.data_file) == DataFile::loaded) {
+    if (read_data(menu.content.data_file) == DataFile::loaded) {
         script(console);
         OutputTo output(out_path);
         try {
