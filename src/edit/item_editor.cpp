@@ -48,17 +48,14 @@ LineRead read_item_line(char (&field_line)[kLineSize]) {
 // button or Enter answers 1, the right button or any other key 0.
 int ask_store() {
     int y = -1;
-    menu.running = 1;
-    while (!kbhit() && menu.running != 0) {
+    while (!kbhit() && y == -1) {
         if (get_Button(kLeftButton) == button_Down) {
             wait_ButtonUp(kLeftButton);
             y = 1;
-            menu.running = 0;
         }
         if (get_Button(kRightButton) == button_Down) {
             wait_ButtonUp(kRightButton);
             y = 0;
-            menu.running = 0;
         }
     }
     if (y == -1) {

@@ -45,17 +45,18 @@ struct Editor {
     Gesture mf = Gesture::none;
     int b_f = 0;
     FieldNames f_t{};
+    FieldRows field_texts{};  // ff
     unsigned short c = 0;
     std::size_t size = 0;  // what the caller's buffer holds
     bool cancelled = false;
 };
 
-char* field(const Editor& e) {
-    return menu.field_texts[e.l];
+char* field(Editor& e) {
+    return e.field_texts[e.l];
 }
 
 int field_length(const Editor& e) {
-    return static_cast<int>(std::strlen(field(e)));
+    return static_cast<int>(std::strlen(e.field_texts[e.l]));
 }
 
 // A refused change: a short tone and nothing else.
@@ -75,7 +76,7 @@ void draw_value(const Editor& e, int row, int colour) {
     textcolor(colour);
     gotoxy(e.x, e.y + row);
     clreol();
-    cprintf("%s", menu.field_texts[row]);
+    cprintf("%s", e.field_texts[row]);
 }
 
 void toggle_fep(Editor& e) {
@@ -208,7 +209,7 @@ void change_field(Editor& e, Change change) {
     std::memcpy(saved, field(e), sizeof saved);
     int saved_pos = e.pos;
     change(e);
-    if (field_length(e) > e.maxlen || !joined_fits(menu.field_texts, e.m_l, e.size)) {
+    if (field_length(e) > e.maxlen || !joined_fits(e.field_texts, e.m_l, e.size)) {
         std::memcpy(field(e), saved, sizeof saved);
         e.pos = saved_pos;
         refuse();
@@ -220,20 +221,20 @@ void add_field(Editor& e) {
     ++e.m_l;
     draw_name(e, e.m_l - 1);
     for (int k = e.m_l - 1; k > e.l + 1; --k) {
-        std::strcpy(menu.field_texts[k], menu.field_texts[k - 1]);
+        std::strcpy(e.field_texts[k], e.field_texts[k - 1]);
         draw_value(e, k, menu.options.normal_colour);
     }
-    std::strcpy(menu.field_texts[e.l + 1], " ");
+    std::strcpy(e.field_texts[e.l + 1], " ");
     draw_value(e, e.l + 1, menu.options.normal_colour);
 }
 
 void copy_field(Editor& e) {
     if (e.m_l == kFields) return refuse();
     FieldRows copied;
-    std::memcpy(copied, menu.field_texts, sizeof copied);
+    std::memcpy(copied, e.field_texts, sizeof copied);
     for (int k = e.m_l; k > e.l; --k) std::strcpy(copied[k], copied[k - 1]);
     if (!joined_fits(copied, e.m_l + 1, e.size)) return refuse();
-    std::memcpy(menu.field_texts, copied, sizeof copied);
+    std::memcpy(e.field_texts, copied, sizeof copied);
     ++e.m_l;
     for (int k = e.m_l - 1; k > e.l; --k) {
         draw_name(e, k);
@@ -369,7 +370,7 @@ void edit_fields(Editor& e) {
 char* field_editor(char* str, std::size_t size) {
     Editor e;
     e.size = size;
-    if (!split_fields(str, menu.field_texts, e.m_l) || !joined_fits(menu.field_texts, e.m_l, size))
+    if (!split_fields(str, e.field_texts, e.m_l) || !joined_fits(e.field_texts, e.m_l, size))
         return nullptr;
     read_field_names(menu.content.data_file, e.f_t);
     first_drawing(e);
@@ -379,7 +380,7 @@ char* field_editor(char* str, std::size_t size) {
         return str;
     }
     char joined[kJoinedSize];
-    int length = join_fields(menu.field_texts, e.m_l, joined);
+    int length = join_fields(e.field_texts, e.m_l, joined);
     std::memcpy(str, joined, static_cast<std::size_t>(length) + 1);
     return str;
 }

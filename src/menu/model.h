@@ -27,9 +27,6 @@ inline constexpr int kFileWordSize = file_text_size(kWordSize);
 inline constexpr int kFileLineSize = file_text_size(kLineSize);
 inline constexpr int kFileLoaderLineSize = file_text_size(kLoaderLineSize);
 
-inline constexpr int kFields = 20;  // fields of the field line editor
-inline constexpr int kFieldSize = 63;
-
 // Which content of the data file the model was loaded from: every read by position and every
 // rewrite first makes sure that the file still holds it.
 struct LoadedContent {
@@ -99,12 +96,6 @@ struct Menu {
     MenuContent content;
     Options options;
     Cursor cursor;
-
-    int running = 1;  // loop
-    int event = 0;    // mf
-
-    // Field line editor.
-    char field_texts[kFields][kFieldSize] = {};  // ff
 };
 
 // The single instance every part of the system works on. Tests reset it with `menu = Menu{}`.

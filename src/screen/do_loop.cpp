@@ -15,7 +15,7 @@
 
 namespace {
 
-// Event codes of one pass (menu.event).
+// Event codes of one pass (LoopState::event).
 constexpr int kKeyEvent = 0;
 constexpr int kLeftClick = 1;
 constexpr int kPointerUp = 2;
@@ -30,6 +30,11 @@ constexpr int kGestureDone = 99;
 constexpr int kNoKey = -1;
 
 constexpr int kGestureLabelColumn = 73;
+
+struct LoopState {
+    bool running = true;    // loop
+    int event = kKeyEvent;  // mf: of the pass
+};
 
 void start(void (*command)()) {
     if (command) command();
@@ -58,8 +63,7 @@ void show_gesture_label(int clicks) {
 
 enum class Command { add, editor, editor_key, edit, remove, copy };
 
-// Runs an editing command; returns the key code the pass then acts on. The item editor's own
-// confirmation loop may leave menu.running at 0.
+// Runs an editing command; returns the key code the pass then acts on.
 int run_command(Command command) {
     const EditCommands& commands = edit_commands();
     switch (command) {
@@ -74,7 +78,6 @@ int run_command(Command command) {
             return kScanLeft;
         case Command::edit:
             start(commands.item_editor);
-            menu.running = 1;
             return kScanUp;
         case Command::remove:
             start(commands.del_item);
@@ -88,7 +91,7 @@ int run_command(Command command) {
 
 // While the right button is held, every left click moves the gesture on by one; the release
 // starts it.
-void right_button_gesture(int& c) {
+void right_button_gesture(LoopState& state, int& c) {
     int re_data = 0;
     while (get_Button(kRightButton) == button_Down) {
         if (get_Button(kLeftButton) == button_Down) {
@@ -99,44 +102,44 @@ void right_button_gesture(int& c) {
     }
     static constexpr Command kByClicks[] = {Command::edit, Command::remove, Command::copy};
     if (re_data == 0) {
-        menu.event = kRightClick;
+        state.event = kRightClick;
     } else if (re_data == 1) {
-        menu.event = kEditorGesture;
+        state.event = kEditorGesture;
     } else {
         if (re_data <= 4) c = run_command(kByClicks[re_data - 2]);
-        menu.event = kGestureDone;
+        state.event = kGestureDone;
     }
 }
 
 // Polls the keyboard and the mouse until an event; a waiting key is taken before any mouse test.
-void poll_for_event(int& c) {
+void poll_for_event(LoopState& state, int& c) {
     show_reload_note();  // over whatever the pass drew on its row
     for (;;) {
         if (kbhit()) return;
         if (get_Button(kLeftButton) == button_Down) {
             const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
-            menu.event = kLeftClick;
+            state.event = kLeftClick;
             while (get_Button(kLeftOrRight) == button_Down) {
-                if (get_Button(kRightButton) == button_Down) menu.event = kEditorGesture;
+                if (get_Button(kRightButton) == button_Down) state.event = kEditorGesture;
             }
             // A plain click chooses what it is on; the editor's gesture points at nothing.
-            if (menu.event == kLeftClick) point_bar_at(pressed);
+            if (state.event == kLeftClick) point_bar_at(pressed);
             return;
         }
         if (get_Button(kRightButton) == button_Down) {
             take_reload_note_away();
             point_bar_at(last_press_cell(kRightButton));  // the commands act on what it is on
-            right_button_gesture(c);
+            right_button_gesture(state, c);
         }
         if (get_Button(kMiddleButton) == button_Down) {
-            menu.event = kEditorGesture;
+            state.event = kEditorGesture;
             return;
         }
-        if (menu.event > 0) return;
+        if (state.event > 0) return;
         const auto dmx = static_cast<std::int16_t>(get_MouseX());
         const auto dmy = static_cast<std::int16_t>(get_MouseY());
-        menu.event = pointer_motion(dmx, dmy);
-        if (menu.event > 0) return;
+        state.event = pointer_motion(dmx, dmy);
+        if (state.event > 0) return;
     }
 }
 
@@ -168,8 +171,8 @@ int read_key() {
     return c == 0 ? command_key(getch()) : c;
 }
 
-int key_for_event(int c) {
-    switch (menu.event) {
+int key_for_event(const LoopState& state, int c) {
+    switch (state.event) {
         case kKeyEvent:
             return read_key();
         case kLeftClick:
@@ -192,7 +195,7 @@ int key_for_event(int c) {
 }
 
 // An empty list (no parents at all) has no entry to move to or to choose.
-void act_on_key(int c) {
+void act_on_key(LoopState& state, int c) {
     switch (c) {
         case kPc98Left:
         case kScanLeft:
@@ -217,7 +220,7 @@ void act_on_key(int c) {
                 menu.cursor.i >= menu.content.entry_count[menu.cursor.lev] ? 1 : menu.cursor.i + 1;
             break;
         case kKeyEnter:
-            if (!active_list_empty()) menu.running = 0;
+            if (!active_list_empty()) state.running = false;
             break;
         case kKeyEsc:
             dos_exit(kInterruptStatus);
@@ -289,21 +292,21 @@ int do_loop() {
         clreol();
         if (menu.content.entry_count[menu.cursor.i] >= 1) ko_print(menu.cursor.i);
     }
-    menu.running = 1;
+    LoopState state;
     put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
-    while (menu.running != 0) {
-        menu.event = kKeyEvent;
+    while (state.running) {
+        state.event = kKeyEvent;
         int c = kNoKey;
-        poll_for_event(c);
+        poll_for_event(state, c);
         // A gesture's command has run already: a note it left stays.
-        if (menu.event != kGestureDone) take_reload_note_away();
+        if (state.event != kGestureDone) take_reload_note_away();
         put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
-        c = key_for_event(c);
+        c = key_for_event(state, c);
         if (c == kSearchKey) {
             if (search_menu() == SearchEnd::chosen) return menu.cursor.i;
             redraw_screen();
         }
-        act_on_key(c);
+        act_on_key(state, c);
         if (is_digit(c) && number_chooses(c)) return menu.cursor.i;
         keep_cursor_on_list();
         re_print();

@@ -68,16 +68,15 @@ struct Answer {
     std::string keys;  // after the edit has ended
     int button;        // clicked when no key answers
     bool stored;
-    int loop;
 };
 
 TEST_F(ItemEditor, EnterOrTheLeftButtonStoresAnyOtherKeyOrTheRightButtonDeclines) {
     const Answer answers[] = {
-        {"Enter", false, "\r", 0, true, 1},
-        {"another key", false, "n", 0, false, 1},
-        {"Ctrl-J is not Enter", false, "\n", 0, false, 1},
-        {"left button", true, "", 1, true, 0},
-        {"right button", true, "", 2, false, 0},
+        {"Enter", false, "\r", 0, true},
+        {"another key", false, "n", 0, false},
+        {"Ctrl-J is not Enter", false, "\n", 0, false},
+        {"left button", true, "", 1, true},
+        {"right button", true, "", 2, false},
     };
     for (const auto& a : answers) {
         SCOPED_TRACE(a.what);
@@ -90,7 +89,6 @@ TEST_F(ItemEditor, EnterOrTheLeftButtonStoresAnyOtherKeyOrTheRightButtonDeclines
         item_editor();
         EXPECT_EQ(file(), a.stored ? "#title\r\nXA cmd a\r\n/a1 x\r\nB  b\r\n" : kMenu);
         EXPECT_STREQ(menu.content.item[0][1], a.stored ? "XA" : "A");
-        EXPECT_EQ(menu.running, a.loop);
         EXPECT_EQ(console.row_text(5).find("ﾌｨｰﾙﾄﾞ"_sj), std::string::npos);  // the menu again
     }
 }

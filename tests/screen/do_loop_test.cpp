@@ -446,11 +446,8 @@ TEST_F(MouseSelection, BothButtonsOrTheMiddleOneStartTheExternalEditor) {
     for (const std::string& call : edit_calls) EXPECT_EQ(call, "external_editor");
 }
 
-TEST_F(MouseSelection, AnItemEditorThatEndsItsOwnLoopDoesNotEndTheMenu) {
-    edit_action = [](const std::string&) {
-        menu.running = 0;
-        redraw_as_a_command_does();
-    };
+TEST_F(MouseSelection, TheItemEditorsGestureDoesNotEndTheMenu) {
+    edit_action = [](const std::string&) { redraw_as_a_command_does(); };
     console.key(0x0c).key(0x0a).press(2).click(1).click(1).release(2);
     EXPECT_EQ(run_loop(), std::nullopt);
     EXPECT_EQ(menu.cursor.lev, 1);
