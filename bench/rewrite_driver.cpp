@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
     }
     HeadlessConsole console;
     std::snprintf(menu.content.data_file, sizeof menu.content.data_file, "%s", argv[1]);
-    clear_for_reload();
-    if (read_data(menu.content.data_file) == DataFile::missing) return 1;
+    clear_for_reload(menu.content, menu.options);
+    if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::missing)
+        return 1;
     // The middle parent's first child: the copy loop runs through half the file before the
     // change and half after it.
     menu.cursor.lev = menu.content.entry_count[0] / 2 + 1;
@@ -34,8 +35,8 @@ int main(int argc, char** argv) {
     bool ok =
         rewrite_data(change, "/new echo new\n", {"first\n", "second\n"}) == RewriteResult::done;
     auto done = std::chrono::steady_clock::now();
-    clear_for_reload();
-    read_data(menu.content.data_file);
+    clear_for_reload(menu.content, menu.options);
+    read_data(menu.content, menu.options, menu.content.data_file);
     auto loaded = std::chrono::steady_clock::now();
     auto seconds = [](auto from, auto to) {
         return std::chrono::duration<double>(to - from).count();

@@ -144,15 +144,15 @@ Menu& load(const std::string& path, std::string_view bytes, std::uint8_t setting
     if (settings & 2) std::strcpy(menu.options.title_replacement, "R$T");
     if (settings & 4) menu.options.no_parent_choice = 1;
     std::strcpy(menu.content.data_file, path.c_str());
-    const DataFile result = read_data(menu.content.data_file);
+    const DataFile result = read_data(menu.content, menu.options, menu.content.data_file);
     FUZZ_CHECK(menu.content.encoding == expected_encoding(bytes), escaped(bytes.substr(0, 64)));
     check_model(path, bytes.size(), result);
 
     // A reload after the reload protocol gives the same model.
     static Menu first;
     std::memcpy(&first, &menu, sizeof menu);  // padding too, for the comparison
-    clear_for_reload();
-    FUZZ_CHECK(read_data(menu.content.data_file) == result, "reload");
+    clear_for_reload(menu.content, menu.options);
+    FUZZ_CHECK(read_data(menu.content, menu.options, menu.content.data_file) == result, "reload");
     FUZZ_CHECK(std::memcmp(&first, &menu, sizeof menu) == 0, "reload changed the model");
     return menu;
 }

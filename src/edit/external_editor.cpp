@@ -67,8 +67,8 @@ void run_editor(const Editor& editor) {
     command += shell_quoted(menu.content.data_file);
     if (command_not_started(dos_system(command.c_str()))) say_not_started(editor);
     clrscr();
-    clear_for_reload();
-    read_data(menu.content.data_file);
+    clear_for_reload(menu.content, menu.options);
+    read_data(menu.content, menu.options, menu.content.data_file);
     if (menu.cursor.lev != 0) {
         menu.cursor.i = menu.cursor.lev;
         menu.cursor.lev = 0;

@@ -29,8 +29,8 @@ enum class LineRead { ok, changed, too_long, holds_nul, outside_shift_jis };
 LineRead read_item_line(char (&field_line)[kLineSize]) {
     TextFile file;
     char line[kFileLoaderLineSize];
-    if (!open_loaded_data(menu.content.data_file, file) ||
-        !read_loaded_line(file, menu.cursor.lev, menu.cursor.i, line))
+    if (!open_loaded_data(menu.content, menu.content.data_file, file) ||
+        !read_loaded_line(menu.content, file, menu.cursor.lev, menu.cursor.i, line))
         return LineRead::changed;
     const std::string_view text(line, static_cast<std::size_t>(file.gets_length()));
     const std::string form = shift_jis_text(text, menu.content.encoding);
@@ -152,7 +152,7 @@ Round edit_once(Typed& typed) {
 
     LineRead read = read_item_line(field_line);
     if (read == LineRead::changed) {
-        reload_changed_data();
+        reload_changed_data(menu.content, menu.options);
         if (!typed.text.empty()) find_entry_again(typed.sum);
         return Round::file_changed;
     }

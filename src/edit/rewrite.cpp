@@ -419,7 +419,7 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             if (!on_item || !parent_level) return true;
             change.kind = Change::Kind::insert_after;
             if (i == std::min(menu.options.entry_limit, kLists) - 1)
-                note_children_behind_the_limit(i);
+                note_children_behind_the_limit(menu.content, i);
             change.item = menu.content.last_line_pos[i];
             change.item_end = menu.content.last_line_end[i];
             return true;
@@ -516,11 +516,11 @@ RewriteResult rewrite_data(Rewrite kind, const char* line, const RewriteMessages
     const Outcome outcome = rewrite_file(change);
     switch (outcome.kind) {
         case RewriteResult::done:
-            clear_for_reload();
-            read_data(menu.content.data_file);
+            clear_for_reload(menu.content, menu.options);
+            read_data(menu.content, menu.options, menu.content.data_file);
             break;
         case RewriteResult::changed:
-            reload_changed_data();
+            reload_changed_data(menu.content, menu.options);
             break;
         case RewriteResult::failed:
             show_failure(messages, outcome.error);

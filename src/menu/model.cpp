@@ -2,8 +2,8 @@
 
 Menu menu;
 
-void clear_for_reload() {
-    menu.content.title_count = 0;
-    menu.content.end_title_count = 0;
-    for (int k = 0; k < menu.options.list_limit; ++k) menu.content.entry_count[k] = 0;
+void clear_for_reload(MenuContent& content, const Options& options) {
+    content.title_count = 0;
+    content.end_title_count = 0;
+    for (int k = 0; k < options.list_limit; ++k) content.entry_count[k] = 0;
 }

@@ -102,4 +102,4 @@ struct Menu {
 extern Menu menu;
 
 // The reload protocol: what a caller clears before calling read_data again.
-void clear_for_reload();
+void clear_for_reload(MenuContent& content, const Options& options);

@@ -97,14 +97,14 @@ const char* find_mark(const char* text, const char* mark, TextEncoding encoding)
 Output out_s(const char* fn, int a, int b, std::string& ret_s) {
     TextFile file;
     char buf[kFileLoaderLineSize];
-    if (!open_loaded_data(fn, file)) return Output::data_file_changed;
+    if (!open_loaded_data(menu.content, fn, file)) return Output::data_file_changed;
     if (menu.options.parent_line_first == 1 && a != 0) {
-        if (!read_loaded_line(file, 0, a, buf)) return Output::data_file_changed;
+        if (!read_loaded_line(menu.content, file, 0, a, buf)) return Output::data_file_changed;
         buf[std::strcspn(buf, "\n")] = '\0';
         ret_s += buf;
         ret_s += ' ';
     }
-    if (!read_loaded_line(file, a, b, buf)) return Output::data_file_changed;
+    if (!read_loaded_line(menu.content, file, a, b, buf)) return Output::data_file_changed;
     file.close();
     // A child's line without its "/". Parent 1's copied child is parent 1's own line, which
     // keeps its first byte.

@@ -47,8 +47,8 @@ Pointer set_up_mouse() {
 // file no longer holds the lines the menu shows.
 bool read_chosen_line(char (&buf)[kFileLoaderLineSize]) {
     TextFile file;
-    return open_loaded_data(menu.content.data_file, file) &&
-           read_loaded_line(file, menu.cursor.lev, menu.cursor.i, buf);
+    return open_loaded_data(menu.content, menu.content.data_file, file) &&
+           read_loaded_line(menu.content, file, menu.cursor.lev, menu.cursor.i, buf);
 }
 
 // Nothing is done with a line the menu did not show: the menu comes back as the file is now,
@@ -56,7 +56,7 @@ bool read_chosen_line(char (&buf)[kFileLoaderLineSize]) {
 void reload_for_the_user() {
     menu.options.c_pos = menu.cursor.lev == 0 ? menu.cursor.i : menu.cursor.lev;
     menu.cursor.lev = 0;
-    reload_changed_data();
+    reload_changed_data(menu.content, menu.options);
 }
 
 // A pattern that matches a file, or a file that cannot be read, is no data file to load: the
@@ -75,11 +75,11 @@ bool chain_to(const char* line) {
     if (chain == Chain::none || !data_file_readable(file)) return false;
     std::strcpy(menu.content.data_file, file);
     menu.options.no_parent_choice = chain == Chain::file_with_option_k ? 1 : 0;
-    clear_for_reload();
+    clear_for_reload(menu.content, menu.options);
     menu.cursor.lev = 0;
     menu.cursor.i = 1;
     menu.options.c_pos = 1;
-    read_data(menu.content.data_file);
+    read_data(menu.content, menu.options, menu.content.data_file);
     clrscr();
     // The click that chose the line must not act on the new menu.
     wait_ButtonUp(kLeftOrRight);

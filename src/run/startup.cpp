@@ -152,5 +152,6 @@ void start_up(int argc, char** argv) {
     fep_init();
     for (int k = 2; k < argc; ++k) apply_option(argv[k]);
     set_bar_colour(menu.options.highlight_colour);
-    if (read_data(menu.content.data_file) == DataFile::missing) dos_exit(255);
+    if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::missing)
+        dos_exit(255);
 }

@@ -225,7 +225,7 @@ void set_search_wake(void (*wake_up)()) {
 SearchEnd search_menu() {
     auto search = std::make_unique<Search>();
     if (!read_search_lines(search->view)) {
-        reload_changed_data();
+        reload_changed_data(menu.content, menu.options);
         return SearchEnd::closed;
     }
     const int lev = menu.cursor.lev;

@@ -83,13 +83,13 @@ bool line_matches(const SearchLine& line, const std::vector<SearchWord>& words) 
 
 bool read_search_lines(SearchView& view) {
     TextFile file;
-    if (!open_loaded_data(menu.content.data_file, file)) return false;
+    if (!open_loaded_data(menu.content, menu.content.data_file, file)) return false;
     char buf[kFileLoaderLineSize];
     for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
-        if (!read_loaded_line(file, 0, p, buf)) return false;
+        if (!read_loaded_line(menu.content, file, 0, p, buf)) return false;
         view.line[0][p] = search_line(buf, false);
         for (int c = 1; c <= menu.content.entry_count[p]; ++c) {
-            if (!read_loaded_line(file, p, c, buf)) return false;
+            if (!read_loaded_line(menu.content, file, p, c, buf)) return false;
             view.line[p][c] = search_line(buf, true);
         }
     }

@@ -31,8 +31,8 @@ class EditTest : public ::testing::Test {
     }
     void use(const std::string& path) {
         std::strcpy(menu.content.data_file, path.c_str());
-        clear_for_reload();
-        read_data(menu.content.data_file);
+        clear_for_reload(menu.content, menu.options);
+        read_data(menu.content, menu.options, menu.content.data_file);
     }
     void at(int lev, int i) {
         menu.cursor.lev = lev;

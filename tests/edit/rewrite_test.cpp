@@ -173,8 +173,8 @@ TEST_F(EditTest, AMostlyUtf8FileStaysUtf8WithItsStrayBytes) {
     EXPECT_STREQ(menu.content.item[2][1], "子"_sj);
     TextFile in;
     char line[kFileLoaderLineSize];
-    ASSERT_TRUE(open_loaded_data(menu.content.data_file, in));
-    ASSERT_TRUE(read_loaded_line(in, 0, 2, line));
+    ASSERT_TRUE(open_loaded_data(menu.content, menu.content.data_file, in));
+    ASSERT_TRUE(read_loaded_line(menu.content, in, 0, 2, line));
     EXPECT_EQ(std::string(line), stray);
     in.close();
     at(0, 2);

@@ -174,8 +174,8 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
     std::string data = dir_.path("main.dat");
     write_file(data, "#title\r\nA cmd a\r\n");
     std::strcpy(menu.content.data_file, data.c_str());
-    clear_for_reload();
-    read_data(menu.content.data_file);
+    clear_for_reload(menu.content, menu.options);
+    read_data(menu.content, menu.options, menu.content.data_file);
     menu.cursor.lev = 0;
     menu.cursor.i = 1;
     console.with_mouse();

@@ -27,7 +27,7 @@ TEST(ItemEditorInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
     init_Mouse();
     std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
     write_file(menu.content.data_file, "A a\r\n");
-    read_data(menu.content.data_file);
+    read_data(menu.content, menu.options, menu.content.data_file);
     menu.cursor.lev = 0;
     menu.cursor.i = 1;
     console.move_to(10, 10).pause(200).click(4).pause(200).keys("\r").keys("n");

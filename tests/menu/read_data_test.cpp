@@ -85,8 +85,9 @@ int load(const std::string& bytes, bool option_l = false, const char* title_repl
     std::string path = dir.path("menu.dat");
     write_file(path, bytes);
     std::strcpy(menu.content.data_file, path.c_str());
-    return read_data(menu.content.data_file) == DataFile::loaded ? menu.content.entry_count[0] + 1
-                                                                 : -1;
+    return read_data(menu.content, menu.options, menu.content.data_file) == DataFile::loaded
+               ? menu.content.entry_count[0] + 1
+               : -1;
 }
 
 std::string lines(const std::string& prefix, int from, int to, const std::string& end = "\r\n") {
@@ -224,8 +225,8 @@ TEST(LoaderUtf8, EachLoadDecidesAnew) {
     ScratchDir dir;
     std::string other = dir.path("sjis.dat");
     write_file(other, "表 x\n"_sj);
-    clear_for_reload();
-    read_data(other.c_str());
+    clear_for_reload(menu.content, menu.options);
+    read_data(menu.content, menu.options, other.c_str());
     EXPECT_EQ(menu.content.encoding, TextEncoding::shift_jis);
     EXPECT_STREQ(menu.content.item[0][1], "表"_sj);
 }
@@ -267,8 +268,8 @@ TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
     ScratchDir dir;
     std::string smaller = dir.path("small.dat");
     write_file(smaller, "x\n/1\n/2\n/3\n");
-    clear_for_reload();
-    EXPECT_EQ(read_data(smaller.c_str()), DataFile::loaded);
+    clear_for_reload(menu.content, menu.options);
+    EXPECT_EQ(read_data(menu.content, menu.options, smaller.c_str()), DataFile::loaded);
     EXPECT_EQ(menu.content.entry_count[0], 1);
     EXPECT_EQ(menu.content.entry_count[2], 0);
     EXPECT_EQ(menu.content.title_count, 0);
@@ -288,10 +289,10 @@ TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
     // a chosen line. The path goes out as the host gives it (日本 in UTF-8 here).
     for (const char* path : {"/nonexistent/menu.dat", "/nonexistent/\xE6\x97\xA5\xE6\x9C\xAC"}) {
         load("\\m a b\n!suffix\na\n/b\n");
-        clear_for_reload();
+        clear_for_reload(menu.content, menu.options);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(read_data(path), DataFile::missing);
+        EXPECT_EQ(read_data(menu.content, menu.options, path), DataFile::missing);
         std::fflush(stdout);
         std::fflush(stderr);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -320,7 +321,7 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
     for (const char* example : kExamples) {
         SCOPED_TRACE(example);
         menu = Menu{};
-        EXPECT_EQ(read_data(example), DataFile::loaded);
+        EXPECT_EQ(read_data(menu.content, menu.options, example), DataFile::loaded);
         EXPECT_EQ(menu.content.entry_count[0], 6);
         EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
                   "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
@@ -356,7 +357,7 @@ std::string without_first_bracket(std::string line) {
 // label is the one bracketed text that goes.
 TEST(ExampleMenu, ItsOutputLinesCommentNothingOutAndRedirectNothingWithOptionW) {
     menu = Menu{};
-    ASSERT_EQ(read_data(kStarterMenu), DataFile::loaded);
+    ASSERT_EQ(read_data(menu.content, menu.options, kStarterMenu), DataFile::loaded);
     ASSERT_EQ(menu.content.entry_count[0], 6);
     TextFile in;
     ASSERT_TRUE(in.open(kStarterMenu, "rt"));
@@ -384,7 +385,7 @@ TEST(ExampleMenu, EveryPositionReadsBackTheEntrysLine) {
     for (const char* example : kExamples) {
         SCOPED_TRACE(example);
         menu = Menu{};
-        ASSERT_EQ(read_data(example), DataFile::loaded);
+        ASSERT_EQ(read_data(menu.content, menu.options, example), DataFile::loaded);
         ASSERT_EQ(menu.content.entry_count[0], 6);
         TextFile in;
         ASSERT_TRUE(in.open(example, "rt"));

@@ -35,8 +35,8 @@ class OutputTest : public testing::Test {
     // The file loaded as start-up loads it: out_s reads only what the loader saw.
     void load(const LinesFile& file) {
         std::strcpy(menu.content.data_file, file.path.c_str());
-        clear_for_reload();
-        ASSERT_EQ(read_data(menu.content.data_file), DataFile::loaded);
+        clear_for_reload(menu.content, menu.options);
+        ASSERT_EQ(read_data(menu.content, menu.options, menu.content.data_file), DataFile::loaded);
     }
 
     // The line out_s writes for entry b of list a.
@@ -223,7 +223,7 @@ TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
             menu = Menu{};
             menu.options.parent_line_first = c.parent_line_first;
             std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
-            read_data(menu.content.data_file);
+            read_data(menu.content, menu.options, menu.content.data_file);
             console.keys(c.keys);
             const std::string line = output(menu.content.data_file, c.a, c.b);
             EXPECT_EQ(line, form == FileForm::shift_jis ? c.expected : to_utf8(c.expected));
@@ -238,7 +238,7 @@ TEST_F(OutputTest, AUtf8LineKeepsWhatShiftJisLacks) {
     const std::string file = "\\e 😀 é\ncafé \\e\u202E x\n";
     write_file(dir.path("menu.dat"), file);
     std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
-    read_data(menu.content.data_file);
+    read_data(menu.content, menu.options, menu.content.data_file);
     EXPECT_THROW(output(menu.content.data_file, 0, 1), ScriptRanDry);
     EXPECT_EQ(console.row_text(2), "  --0/1 caf?  ＊ ? x   --"_sj);
     EXPECT_EQ(console.row_text(6), " : 〓"_sj);

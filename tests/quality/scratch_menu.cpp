@@ -20,8 +20,8 @@ void ScratchMenuTest::load(const std::string& bytes, const std::string& director
 
 void ScratchMenuTest::use(const std::string& path) {
     std::strcpy(menu.content.data_file, path.c_str());
-    clear_for_reload();
-    read_data(menu.content.data_file);
+    clear_for_reload(menu.content, menu.options);
+    read_data(menu.content, menu.options, menu.content.data_file);
 }
 
 std::vector<std::string> ScratchMenuTest::names() const {

@@ -102,7 +102,7 @@ class MainLoopTest : public testing::Test {
         std::strcpy(menu.options.command_line_file, path.c_str());
         std::strcpy(menu.options.chain_dir, (dir.dir() + "/").c_str());
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
-        ASSERT_EQ(read_data(menu.content.data_file), DataFile::loaded);
+        ASSERT_EQ(read_data(menu.content, menu.options, menu.content.data_file), DataFile::loaded);
     }
 
     ScratchDir dir;

@@ -207,7 +207,7 @@ TEST(MenuScreen, TheSameInBothEncodings) {
         menu = Menu{};
         std::strcpy(menu.options.title_replacement, "R");
         std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
-        read_data(menu.content.data_file);
+        read_data(menu.content, menu.options, menu.content.data_file);
         type_oya();
         ko_print(2);
         if (form == FileForm::shift_jis) {
@@ -226,7 +226,7 @@ TEST(MenuScreen, MarksOfAUtf8MenuKeepTheGrid) {
     write_file(dir.path("menu.dat"), "#😀é\u202Eab\n<表😀é> x\n/c\u200Bd x\n$\u0085end\n");
     menu = Menu{};
     std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
-    read_data(menu.content.data_file);
+    read_data(menu.content, menu.options, menu.content.data_file);
     type_oya();
     ko_print(1);
     EXPECT_EQ(console.row_text(1), "〓??ab              ★ <表〓?> ★"_sj);

@@ -14,7 +14,7 @@ void copy_text(char* to, std::size_t size, const std::string& text) {
 }  // namespace
 
 void reload_shape(const MenuShape& shape) {
-    clear_for_reload();
+    clear_for_reload(menu.content, menu.options);
     menu.content.title_count = static_cast<int>(shape.titles.size());
     for (int k = 0; k < menu.content.title_count; ++k)
         copy_text(menu.content.title[k], sizeof menu.content.title[k], shape.titles[k] + "\n");

@@ -47,7 +47,7 @@ class SearchTest : public testing::Test {
         menu = Menu{};
         std::snprintf(menu.content.data_file, sizeof menu.content.data_file, "%s", path().c_str());
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
-        ASSERT_EQ(read_data(menu.content.data_file), DataFile::loaded);
+        ASSERT_EQ(read_data(menu.content, menu.options, menu.content.data_file), DataFile::loaded);
     }
 
     std::string path() const { return dir.path("menu.dat"); }

@@ -62,7 +62,7 @@ RunResult run_with_timing(const std::string& path, const std::string& bytes,
     console.with_mouse();
     init_Mouse();
     install_edit_commands();
-    if (read_data(menu.content.data_file) == DataFile::loaded) {
+    if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::loaded) {
         script(console);
         OutputTo output(out_path);
         try {

@@ -71,7 +71,7 @@ bool load_scratch_menu(std::string_view bytes, bool option_l, bool option_k) {
     menu.options.no_parent_choice = option_k ? 1 : 0;
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     std::strcpy(menu.content.data_file, path.c_str());
-    return read_data(menu.content.data_file) == DataFile::loaded;
+    return read_data(menu.content, menu.options, menu.content.data_file) == DataFile::loaded;
 }
 
 void property_failed(const char* what, const std::string& detail) {
