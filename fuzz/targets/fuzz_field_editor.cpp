@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(buffer.get(), line.c_str(), line.size() + 1);
     char* result = nullptr;
     try {
-        result = field_editor(buffer.get(), buffer_size);
+        result = field_editor(menu.options, menu.content.data_file, buffer.get(), buffer_size);
     } catch (const ScriptRanDry&) {
         return 0;  // the gestures left it waiting: a held button, or a key half typed
     }

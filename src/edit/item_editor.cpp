@@ -162,7 +162,8 @@ Round edit_once(Typed& typed) {
     if (!typed.text.empty() && typed.text.size() < sizeof field_line)
         std::memcpy(field_line, typed.text.c_str(), typed.text.size() + 1);
     _setcursortype(3);
-    if (read == LineRead::too_long || !field_editor(field_line, sizeof field_line)) {
+    if (read == LineRead::too_long ||
+        !field_editor(menu.options, menu.content.data_file, field_line, sizeof field_line)) {
         refuse_edit(
             " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。\r\n"_sj);
         return Round::done;

@@ -32,6 +32,7 @@ enum class Gesture {
 };
 
 struct Editor {
+    const Options& options;
     int x = 19;
     int y = 5;
     int maxlen = kFieldMaxLength;
@@ -67,7 +68,7 @@ void refuse() {
 }
 
 void draw_name(const Editor& e, int row) {
-    textcolor(menu.options.low_colour);
+    textcolor(e.options.low_colour);
     gotoxy(1, e.y + row);
     cprintf("%*.*s:", 17, static_cast<int>(std::strlen(e.f_t[row])), e.f_t[row]);
 }
@@ -148,10 +149,10 @@ Gesture poll_mouse(Editor& e) {
     }
     auto X = static_cast<std::int16_t>(get_MouseX());
     auto Y = static_cast<std::int16_t>(get_MouseY());
-    if (moved_forward(X, menu.options.mouse_step_x)) return special_code(e, kScanRight);
-    if (moved_back(X, menu.options.mouse_step_x)) return special_code(e, kScanLeft);
-    if (moved_forward(Y, menu.options.mouse_step_y)) return special_code(e, kScanDown);
-    if (moved_back(Y, menu.options.mouse_step_y)) return special_code(e, kScanUp);
+    if (moved_forward(X, e.options.mouse_step_x)) return special_code(e, kScanRight);
+    if (moved_back(X, e.options.mouse_step_x)) return special_code(e, kScanLeft);
+    if (moved_forward(Y, e.options.mouse_step_y)) return special_code(e, kScanDown);
+    if (moved_back(Y, e.options.mouse_step_y)) return special_code(e, kScanUp);
     return Gesture::none;
 }
 
@@ -222,10 +223,10 @@ void add_field(Editor& e) {
     draw_name(e, e.m_l - 1);
     for (int k = e.m_l - 1; k > e.l + 1; --k) {
         std::strcpy(e.field_texts[k], e.field_texts[k - 1]);
-        draw_value(e, k, menu.options.normal_colour);
+        draw_value(e, k, e.options.normal_colour);
     }
     std::strcpy(e.field_texts[e.l + 1], " ");
-    draw_value(e, e.l + 1, menu.options.normal_colour);
+    draw_value(e, e.l + 1, e.options.normal_colour);
 }
 
 void copy_field(Editor& e) {
@@ -238,7 +239,7 @@ void copy_field(Editor& e) {
     ++e.m_l;
     for (int k = e.m_l - 1; k > e.l; --k) {
         draw_name(e, k);
-        draw_value(e, k, menu.options.normal_colour);
+        draw_value(e, k, e.options.normal_colour);
     }
     ++e.l;
     e.pos = 1;
@@ -331,23 +332,23 @@ bool handle_code(Editor& e) {
 
 void first_drawing(const Editor& e) {
     for (int k = 0; k < e.m_l; ++k) draw_name(e, k);
-    for (int j = 0; j < e.m_l; ++j) draw_value(e, j, menu.options.normal_colour);
+    for (int j = 0; j < e.m_l; ++j) draw_value(e, j, e.options.normal_colour);
 }
 
 void edit_fields(Editor& e) {
     for (;;) {
-        draw_value(e, e.old, menu.options.normal_colour);
-        draw_value(e, e.l, menu.options.highlight_colour);
+        draw_value(e, e.old, e.options.normal_colour);
+        draw_value(e, e.l, e.options.highlight_colour);
         e.old = e.l;
         _setcursortype(e.ins_f ? 3 : 1);
         gotoxy(e.x - 1 + e.pos, e.y + e.l);
-        put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
+        put_pointer_home(e.options.mouse_step_x, e.options.mouse_step_y);
         e.mf = Gesture::none;
         while (!kbhit()) {
             e.mf = poll_mouse(e);
             if (e.mf != Gesture::none) break;
         }
-        put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
+        put_pointer_home(e.options.mouse_step_x, e.options.mouse_step_y);
         if (e.mf == Gesture::copy_field) {
             copy_field(e);
             continue;
@@ -367,12 +368,12 @@ void edit_fields(Editor& e) {
 
 }  // namespace
 
-char* field_editor(char* str, std::size_t size) {
-    Editor e;
+char* field_editor(const Options& options, const char* data_file, char* str, std::size_t size) {
+    Editor e{options};
     e.size = size;
     if (!split_fields(str, e.field_texts, e.m_l) || !joined_fits(e.field_texts, e.m_l, size))
         return nullptr;
-    read_field_names(menu.content.data_file, e.f_t);
+    read_field_names(data_file, e.f_t);
     first_drawing(e);
     edit_fields(e);
     if (e.cancelled) {

@@ -31,11 +31,10 @@ int char_length(const char* text, TextEncoding encoding) {
 
 // A marker is a backslash and one single-byte character, and those two bytes give way to the
 // choice; never more than the line has, and never a part of a character.
-std::size_t replaced_length(const char* marker_place) {
-    int first = char_length(marker_place, menu.content.encoding);
+std::size_t replaced_length(const MenuContent& content, const char* marker_place) {
+    int first = char_length(marker_place, content.encoding);
     if (marker_place[first] == '\0') return static_cast<std::size_t>(first);
-    return static_cast<std::size_t>(first +
-                                    char_length(marker_place + first, menu.content.encoding));
+    return static_cast<std::size_t>(first + char_length(marker_place + first, content.encoding));
 }
 
 // The first "<" through the first ">" after it goes, once.
@@ -52,34 +51,35 @@ void cut_at_line_end(std::string& line) {
 }
 
 // Rows 1 and 2: the line with the marker's place shown as "＊".
-void draw_heading(std::string_view before, std::string_view after) {
+void draw_heading(const MenuContent& content, const Options& options, std::string_view before,
+                  std::string_view after) {
     clrscr();
     gotoxy(1, 1);
-    textcolor(menu.options.normal_colour);
+    textcolor(options.normal_colour);
     cprintf("%s", "**\\文字の変換**\n"_sj);
     gotoxy(2, 2);
-    textcolor(menu.options.low_colour);
-    cprintf(" --%s ", shift_jis_text(before, menu.content.encoding).c_str());
-    textcolor(menu.options.highlight_colour);
+    textcolor(options.low_colour);
+    cprintf(" --%s ", shift_jis_text(before, content.encoding).c_str());
+    textcolor(options.highlight_colour);
     cprintf("%s", "＊ "_sj);
-    textcolor(menu.options.low_colour);
-    cprintf("%s --", shift_jis_text(after, menu.content.encoding).c_str());
+    textcolor(options.low_colour);
+    cprintf("%s --", shift_jis_text(after, content.encoding).c_str());
 }
 
 // Asks for every place of the set's marker, left to right. The search goes on behind each
 // inserted choice, so a choice that holds its own marker is not asked for again. A set without
 // a marker or without choices would be found everywhere or offer nothing: it is left alone.
 // Marker and choice are the file's own bytes; the dialog shows their Shift-JIS form.
-void substitute(std::string& line, int set) {
-    const char* marker = menu.content.set_file_words[set][0];
-    if (marker[0] == '\0' || menu.content.set_choices[set] < 1) return;
+void substitute(const MenuContent& content, const Options& options, std::string& line, int set) {
+    const char* marker = content.set_file_words[set][0];
+    if (marker[0] == '\0' || content.set_choices[set] < 1) return;
     std::size_t from = 0;
-    while (const char* found = find_mark(line.c_str() + from, marker, menu.content.encoding)) {
+    while (const char* found = find_mark(line.c_str() + from, marker, content.encoding)) {
         const std::size_t place = static_cast<std::size_t>(found - line.c_str());
-        const std::size_t replaced = replaced_length(found);
+        const std::size_t replaced = replaced_length(content, found);
         const std::string_view text(line);
-        draw_heading(text.substr(0, place), text.substr(place + replaced));
-        const std::string choice = menu.content.set_file_words[set][exc(set)];
+        draw_heading(content, options, text.substr(0, place), text.substr(place + replaced));
+        const std::string choice = content.set_file_words[set][exc(content, options, set)];
         line.replace(place, replaced, choice);
         from = place + choice.size();
     }
@@ -94,17 +94,18 @@ const char* find_mark(const char* text, const char* mark, TextEncoding encoding)
     return nullptr;
 }
 
-Output out_s(const char* fn, int a, int b, std::string& ret_s) {
+Output out_s(const MenuContent& content, const Options& options, const char* fn, int a, int b,
+             std::string& ret_s) {
     TextFile file;
     char buf[kFileLoaderLineSize];
-    if (!open_loaded_data(menu.content, fn, file)) return Output::data_file_changed;
-    if (menu.options.parent_line_first == 1 && a != 0) {
-        if (!read_loaded_line(menu.content, file, 0, a, buf)) return Output::data_file_changed;
+    if (!open_loaded_data(content, fn, file)) return Output::data_file_changed;
+    if (options.parent_line_first == 1 && a != 0) {
+        if (!read_loaded_line(content, file, 0, a, buf)) return Output::data_file_changed;
         buf[std::strcspn(buf, "\n")] = '\0';
         ret_s += buf;
         ret_s += ' ';
     }
-    if (!read_loaded_line(menu.content, file, a, b, buf)) return Output::data_file_changed;
+    if (!read_loaded_line(content, file, a, b, buf)) return Output::data_file_changed;
     file.close();
     // A child's line without its "/". Parent 1's copied child is parent 1's own line, which
     // keeps its first byte.
@@ -113,13 +114,14 @@ Output out_s(const char* fn, int a, int b, std::string& ret_s) {
     remove_first_bracket(ret_s);
     cut_at_line_end(ret_s);
     ret_s += ' ';
-    ret_s += menu.content.suffix_line;
-    for (int set = 0; set < menu.content.set_count && set < kSets; ++set) substitute(ret_s, set);
+    ret_s += content.suffix_line;
+    for (int set = 0; set < content.set_count && set < kSets; ++set)
+        substitute(content, options, ret_s, set);
 
     _setcursortype(1);
     clrscr();
     // A line that did not reach its reader must not end the run as a choice.
-    if (dos_puts(ret_s.c_str(), menu.content.encoding) == EOF || std::fflush(stdout) != 0) {
+    if (dos_puts(ret_s.c_str(), content.encoding) == EOF || std::fflush(stdout) != 0) {
         const int error = errno;
         write_message(
             locale_text({"選んだ行を書き出せません"_sj, "the output line could not be written"}),

@@ -48,19 +48,19 @@ bool bar_on_item(const Search& search) {
 // is gone is left for the parents.
 void place_bar(const SearchView& view) {
     if (menu.cursor.lev != 0) {
-        if (view.shown[0][menu.cursor.lev] && any_shown(view, menu.cursor.lev)) {
-            menu.cursor.i = first_shown(view, menu.cursor.lev, menu.cursor.i);
+        if (view.shown[0][menu.cursor.lev] && any_shown(menu.content, view, menu.cursor.lev)) {
+            menu.cursor.i = first_shown(menu.content, view, menu.cursor.lev, menu.cursor.i);
             return;
         }
         menu.cursor.i = menu.cursor.lev;
         menu.cursor.lev = 0;
     }
-    if (const int k = first_shown(view, 0, menu.cursor.i); k != 0) menu.cursor.i = k;
+    if (const int k = first_shown(menu.content, view, 0, menu.cursor.i); k != 0) menu.cursor.i = k;
 }
 
 void match_again(Search& search) {
     search.romaji = romaji_ready();
-    filter_menu(search.view, search.text);
+    filter_menu(menu.content, search.view, search.text);
     place_bar(search.view);
 }
 
@@ -95,7 +95,7 @@ void draw_parents(const SearchView& view) {
 void draw_children(const SearchView& view) {
     const int parent = menu.cursor.lev == 0 ? menu.cursor.i : menu.cursor.lev;
     if (parent < 1 || parent > menu.content.entry_count[0] || !view.shown[0][parent] ||
-        !any_shown(view, parent))
+        !any_shown(menu.content, view, parent))
         return;
     gotoxy(kChildColumn, 1);
     textcolor(menu.options.normal_colour);
@@ -224,7 +224,7 @@ void set_search_wake(void (*wake_up)()) {
 
 SearchEnd search_menu() {
     auto search = std::make_unique<Search>();
-    if (!read_search_lines(search->view)) {
+    if (!read_search_lines(menu.content, search->view)) {
         reload_changed_data(menu.content, menu.options);
         return SearchEnd::closed;
     }
@@ -264,16 +264,18 @@ SearchEnd search_menu() {
             case kPc98Down:
             case kMoveDown: {
                 const int step = key == kPc98Up || key == kMoveUp ? -1 : 1;
-                if (const int k = next_shown(view, menu.cursor.lev, menu.cursor.i, step); k != 0)
+                if (const int k =
+                        next_shown(menu.content, view, menu.cursor.lev, menu.cursor.i, step);
+                    k != 0)
                     menu.cursor.i = k;
                 break;
             }
             case kPc98Right:
             case kMoveRight:
                 if (menu.cursor.lev == 0 && bar_on_item(*search) &&
-                    any_shown(view, menu.cursor.i)) {
+                    any_shown(menu.content, view, menu.cursor.i)) {
                     menu.cursor.lev = menu.cursor.i;
-                    menu.cursor.i = first_shown(view, menu.cursor.lev, 1);
+                    menu.cursor.i = first_shown(menu.content, view, menu.cursor.lev, 1);
                 }
                 break;
             case kMoveLeft:

@@ -35,7 +35,8 @@ Edited edit(const std::string& line, const std::string& keys, std::size_t size =
     console.keys(keys + "\r");
     char buffer[kLoaderLineSize] = {};
     line.copy(buffer, sizeof buffer - 1);
-    if (!field_editor(buffer, size)) return {"<refused>", console.beeps()};
+    if (!field_editor(menu.options, menu.content.data_file, buffer, size))
+        return {"<refused>", console.beeps()};
     return {buffer, console.beeps()};
 }
 
@@ -166,7 +167,7 @@ TEST(LineEditorKeys, ALineItCannotHoldWholeIsRefusedUntouched) {
         menu = Menu{};
         char buffer[kLoaderLineSize] = {};
         line.copy(buffer, sizeof buffer - 1);
-        EXPECT_EQ(field_editor(buffer, kLineSize), nullptr);
+        EXPECT_EQ(field_editor(menu.options, menu.content.data_file, buffer, kLineSize), nullptr);
         EXPECT_EQ(std::string(buffer), line);
         EXPECT_EQ(console.row_text(5), "");
     }

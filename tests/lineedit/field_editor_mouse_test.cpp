@@ -41,7 +41,7 @@ struct MouseEdit : ::testing::Test {
     std::string edit(const std::string& line) {
         char buffer[kLineSize] = {};
         line.copy(buffer, sizeof buffer - 1);
-        field_editor(buffer, sizeof buffer);
+        field_editor(menu.options, menu.content.data_file, buffer, sizeof buffer);
         return buffer;
     }
 
@@ -152,7 +152,7 @@ TEST(LineEditorWithoutMouse, TheKeyboardAloneWorks) {
     init_Mouse();  // no driver answers: no button is ever down, the pointer stays home
     console.keys("X\r");
     char buffer[kLineSize] = "ab\n";
-    field_editor(buffer, sizeof buffer);
+    field_editor(menu.options, menu.content.data_file, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "Xab\n");
 }
 

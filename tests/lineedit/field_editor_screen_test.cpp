@@ -30,7 +30,7 @@ struct ScreenEdit : ::testing::Test {
     std::string edit(const std::string& line) {
         char buffer[kLineSize] = {};
         line.copy(buffer, sizeof buffer - 1);
-        field_editor(buffer, sizeof buffer);
+        field_editor(menu.options, menu.content.data_file, buffer, sizeof buffer);
         return buffer;
     }
 };

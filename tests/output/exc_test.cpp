@@ -28,7 +28,7 @@ class DialogTest : public testing::Test {
 TEST_F(DialogTest, EscEndsTheRun) {
     console.scan(kScanDown).key(27).key(kKeyEnter);
     try {
-        exc(0);
+        exc(menu.content, menu.options, 0);
         ADD_FAILURE() << "the dialog returned";
     } catch (const ProgramExit& exit) {
         EXPECT_EQ(exit.status, 130);
@@ -61,7 +61,7 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
     for (const Case& c : cases) {
         HeadlessConsole keys;
         c.script(keys);
-        EXPECT_EQ(exc(0), c.chosen) << c.name;
+        EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.name;
         EXPECT_EQ(keys.colour_at(2, c.chosen + 5), menu.options.highlight_colour) << c.name;
         EXPECT_EQ(keys.cursor_type(), 0) << c.name;
     }
@@ -95,14 +95,14 @@ TEST_F(DialogTest, TheMouseStepsWithVerticalMotionAndTheLeftButtonChooses) {
         HeadlessConsole mouse;
         mouse.with_mouse();
         c.script(mouse);
-        EXPECT_EQ(exc(0), c.chosen) << c.name;
+        EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.name;
         EXPECT_TRUE(mouse.script_done()) << c.name << ": the release is waited for";
     }
 }
 
 // What Enter or a click would take is lit from the start, and only that.
 TEST_F(DialogTest, TheFirstChoiceIsLitAsTheDialogOpens) {
-    EXPECT_THROW(exc(0), ScriptRanDry);
+    EXPECT_THROW(exc(menu.content, menu.options, 0), ScriptRanDry);
     EXPECT_EQ(console.row_text(6), " : one");
     EXPECT_EQ(console.colour_at(2, 6), menu.options.highlight_colour);
     EXPECT_EQ(console.colour_at(2, 7), menu.options.low_colour);
@@ -121,7 +121,7 @@ TEST_F(DialogTest, AClickOnAChoiceTakesIt) {
         HeadlessConsole mouse;
         mouse.with_mouse();
         mouse.scan(kScanDown).move_to(c.column, c.row).click(kLeft);
-        EXPECT_EQ(exc(0), c.chosen) << c.column << ", " << c.row;
+        EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.column << ", " << c.row;
         EXPECT_TRUE(mouse.script_done());
     }
 }
@@ -131,7 +131,7 @@ TEST_F(DialogTest, ASetOfOneChoiceStaysOnIt) {
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     add_set("\\a", {"only"});
     console.scan(kScanDown).key(kPc98Up).key(kKeyEnter);
-    EXPECT_EQ(exc(0), 1);
+    EXPECT_EQ(exc(menu.content, menu.options, 0), 1);
     EXPECT_EQ(console.row_text(6), " : only");
     EXPECT_EQ(console.colour_at(2, 6), menu.options.highlight_colour);
     EXPECT_EQ(console.row_text(7), "");
@@ -140,8 +140,8 @@ TEST_F(DialogTest, ASetOfOneChoiceStaysOnIt) {
 TEST_F(DialogTest, TheChoosingPressDoesNotReachTheNextDialog) {
     console.with_mouse();
     console.move_to(10, 10).press(kLeft).pause(200).release(kLeft).scan(kScanDown).key(kKeyEnter);
-    EXPECT_EQ(exc(0), 1);
-    EXPECT_EQ(exc(0), 2);
+    EXPECT_EQ(exc(menu.content, menu.options, 0), 1);
+    EXPECT_EQ(exc(menu.content, menu.options, 0), 2);
 }
 
 }  // namespace

@@ -68,12 +68,12 @@ TEST_F(HeldButton, AKeyTypedMeanwhileDoesNotHideTheRelease) {
              std::strcpy(menu.content.set_words[0][1], "one");
              menu.content.set_choices[0] = 1;
              menu.content.set_count = 1;
-             exc(0);
+             exc(menu.content, menu.options, 0);
          }},
         {"field editor",
          [] {
              char line[512] = "a b\n";
-             field_editor(line, sizeof line);
+             field_editor(menu.options, menu.content.data_file, line, sizeof line);
          }},
     };
     for (const HeldButtonCase& c : cases) {
