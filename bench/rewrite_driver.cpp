@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
                      : std::strcmp(argv[2], "copy") == 0 ? Rewrite::copy_to_end
                                                          : Rewrite::remove;
     auto start = std::chrono::steady_clock::now();
-    bool ok =
-        rewrite_data(change, "/new echo new\n", {"first\n", "second\n"}) == RewriteResult::done;
+    bool ok = rewrite_data(menu, change, "/new echo new\n", {"first\n", "second\n"}) ==
+              RewriteResult::done;
     auto done = std::chrono::steady_clock::now();
     clear_for_reload(menu.content, menu.options);
     read_data(menu.content, menu.options, menu.content.data_file);

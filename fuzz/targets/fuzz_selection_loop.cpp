@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int chosen = 0;
     try {
-        chosen = do_loop();
+        chosen = do_loop(menu);
     } catch (const ScriptRanDry&) {
         return 0;
     } catch (const ProgramExit& exit) {

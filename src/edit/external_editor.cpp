@@ -48,7 +48,7 @@ Editor users_editor() {
 }
 
 // On the screen, not on standard output: that carries the chosen command to the caller.
-void say_not_started(const Editor& editor) {
+void say_not_started(const Menu& menu, const Editor& editor) {
     clrscr();
     textcolor(menu.options.highlight_colour);
     cprintf("%s\r\n", "エディタを起動できませんでした。"_sj);
@@ -58,14 +58,14 @@ void say_not_started(const Editor& editor) {
     wait_for_any_key();
 }
 
-void run_editor(const Editor& editor) {
+void run_editor(Menu& menu, const Editor& editor) {
     // The editor gets the terminal for its input and output, never zel's standard output,
     // which carries the chosen command to the caller.
     std::string command = "exec </dev/tty >/dev/tty 2>&1; ";
     command += editor.command;
     command += ' ';
     command += shell_quoted(menu.content.data_file);
-    if (command_not_started(dos_system(command.c_str()))) say_not_started(editor);
+    if (command_not_started(dos_system(command.c_str()))) say_not_started(menu, editor);
     clrscr();
     clear_for_reload(menu.content, menu.options);
     read_data(menu.content, menu.options, menu.content.data_file);
@@ -74,25 +74,25 @@ void run_editor(const Editor& editor) {
         menu.cursor.lev = 0;
     }
     clrscr();
-    type_oya();
+    type_oya(menu);
 }
 
 }  // namespace
 
-void external_editor() {
+void external_editor(Menu& menu) {
     _setcursortype(1);
     if (menu.options.editor_command[0] == '\0') return;
     if (std::strlen(menu.options.editor_command) + std::strlen(menu.content.data_file) >
         kCommandRoom)
         return;
-    run_editor({menu.options.editor_command, menu.options.editor_command});
+    run_editor(menu, {menu.options.editor_command, menu.options.editor_command});
 }
 
-void external_editor_by_key() {
+void external_editor_by_key(Menu& menu) {
     if (menu.options.editor_command[0] != '\0') {
-        external_editor();
+        external_editor(menu);
         return;
     }
     _setcursortype(1);
-    run_editor(users_editor());
+    run_editor(menu, users_editor());
 }

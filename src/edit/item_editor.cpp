@@ -26,7 +26,7 @@ enum class LineRead { ok, changed, too_long, holds_nul, outside_shift_jis };
 // a last line that could not be given back with its "\n"); one with a NUL byte in it, which
 // would end the edited line there; a line of a UTF-8 file with a character Shift-JIS cannot
 // hold, which would come back as its mark.
-LineRead read_item_line(char (&field_line)[kLineSize]) {
+LineRead read_item_line(const Menu& menu, char (&field_line)[kLineSize]) {
     TextFile file;
     char line[kFileLoaderLineSize];
     if (!open_loaded_data(menu.content, menu.content.data_file, file) ||
@@ -67,7 +67,7 @@ int ask_store() {
 
 // The line is not edited: the user reads why, answers with any key or button, and the menu
 // comes back with the file untouched.
-void refuse_edit(const char* reason) {
+void refuse_edit(const Menu& menu, const char* reason) {
     _setcursortype(0);
     textcolor(menu.options.highlight_colour);
     gotoxy(1, 6);
@@ -76,7 +76,7 @@ void refuse_edit(const char* reason) {
     textcolor(menu.options.low_colour);
     cprintf("   ****   Hit Any Key *****");
     wait_for_any_key();
-    redraw_menu();
+    redraw_menu(menu);
 }
 
 // What was typed in a round that a change of the file stopped: the edited text, and the line
@@ -88,8 +88,9 @@ struct Typed {
 
 // After the reload, the cursor goes to the entry whose line is the one edited, where the cursor
 // was or else the first anywhere; it stays when the file no longer holds that line.
-void find_entry_again(std::uint64_t sum) {
-    if (cursor_on_item() && menu.content.line_hash[menu.cursor.lev][menu.cursor.i] == sum) return;
+void find_entry_again(Menu& menu, std::uint64_t sum) {
+    if (cursor_on_item(menu) && menu.content.line_hash[menu.cursor.lev][menu.cursor.i] == sum)
+        return;
     for (int l = 0; l <= menu.content.entry_count[0] && l < kLists; ++l) {
         for (int k = 1; k <= menu.content.entry_count[l]; ++k) {
             if (menu.content.line_hash[l][k] != sum) continue;
@@ -102,7 +103,7 @@ void find_entry_again(std::uint64_t sum) {
 
 enum class Round { done, file_changed };
 
-void draw_editor_heading() {
+void draw_editor_heading(const Menu& menu) {
     gotoxy(1, 1);
     textcolor(menu.options.normal_colour);
     cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
@@ -115,19 +116,19 @@ void draw_editor_heading() {
 }
 
 // A line the field editor cannot hold is refused, with the reason; true when it was.
-bool refused_for(LineRead read) {
+bool refused_for(const Menu& menu, LineRead read) {
     if (read == LineRead::holds_nul) {
-        refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
+        refuse_edit(menu, " この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
         return true;
     }
     if (read == LineRead::outside_shift_jis) {
-        refuse_edit(" この行には Shift-JIS にない文字があり、編集できません。\r\n"_sj);
+        refuse_edit(menu, " この行には Shift-JIS にない文字があり、編集できません。\r\n"_sj);
         return true;
     }
     return false;
 }
 
-void draw_store_question(const char* edited) {
+void draw_store_question(const Menu& menu, const char* edited) {
     gotoxy(1, 10);
     clreol();
     textcolor(menu.options.highlight_colour);
@@ -144,19 +145,19 @@ void draw_store_question(const char* edited) {
 
 // One round of the editor on the entry under the cursor, from `typed` (the text edited in a
 // round before, to go on with) or else from its line.
-Round edit_once(Typed& typed) {
+Round edit_once(Menu& menu, Typed& typed) {
     char field_line[kLineSize] = {};
     clrscr();
-    if (!typed.text.empty()) draw_reload_note();
-    draw_editor_heading();
+    if (!typed.text.empty()) draw_reload_note(menu);
+    draw_editor_heading(menu);
 
-    LineRead read = read_item_line(field_line);
+    LineRead read = read_item_line(menu, field_line);
     if (read == LineRead::changed) {
         reload_changed_data(menu.content, menu.options);
-        if (!typed.text.empty()) find_entry_again(typed.sum);
+        if (!typed.text.empty()) find_entry_again(menu, typed.sum);
         return Round::file_changed;
     }
-    if (refused_for(read)) return Round::done;
+    if (refused_for(menu, read)) return Round::done;
     const std::string original = field_line;
     const std::uint64_t sum = menu.content.line_hash[menu.cursor.lev][menu.cursor.i];
     if (!typed.text.empty() && typed.text.size() < sizeof field_line)
@@ -165,32 +166,33 @@ Round edit_once(Typed& typed) {
     if (read == LineRead::too_long ||
         !field_editor(menu.options, menu.content.data_file, field_line, sizeof field_line)) {
         refuse_edit(
+            menu,
             " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。\r\n"_sj);
         return Round::done;
     }
     fep_force_off();
     _setcursortype(0);
     if (field_line[0] == '\0') {  // Esc: nothing to store
-        redraw_menu();
+        redraw_menu(menu);
         return Round::done;
     }
 
-    draw_store_question(field_line);
+    draw_store_question(menu, field_line);
 
     // An edit that changed nothing writes nothing; the blanks it did not touch stay.
     std::string line;
     if (ask_store() == 0 || !stored_line(original, field_line, line)) {
-        redraw_menu();
+        redraw_menu(menu);
         return Round::done;
     }
     menu.content.reloaded_note = false;
-    if (rewrite_data(Rewrite::edit, line.c_str(),
+    if (rewrite_data(menu, Rewrite::edit, line.c_str(),
                      {" TEMP FILE が開けません。編集に失敗しました。\n"_sj,
                       " EDIT コマンドを使ってください。_(._.)_\n"_sj}) == RewriteResult::done ||
         !menu.content.reloaded_note)
         return Round::done;
     typed = {field_line, sum};
-    find_entry_again(sum);
+    find_entry_again(menu, sum);
     return Round::file_changed;
 }
 
@@ -199,14 +201,14 @@ Round edit_once(Typed& typed) {
 // A change of the file found when storing loses nothing typed: the editor comes back on the
 // menu as loaded again, on the entry whose line was edited (or the one under the cursor when
 // the line itself changed), with the text, to store or to drop.
-void item_editor() {
+void item_editor(Menu& menu) {
     Typed typed;
     // With the cursor on no item there is no line of its own: a stale position would edit
     // another line of the file.
-    while (cursor_on_item()) {
-        if (edit_once(typed) == Round::done) return;
+    while (cursor_on_item(menu)) {
+        if (edit_once(menu, typed) == Round::done) return;
         // Changed before anything was typed: the menu as it is now.
-        if (typed.text.empty()) return redraw_menu();
+        if (typed.text.empty()) return redraw_menu(menu);
     }
-    if (!typed.text.empty()) redraw_menu();
+    if (!typed.text.empty()) redraw_menu(menu);
 }

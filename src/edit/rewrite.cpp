@@ -339,7 +339,7 @@ Outcome failed(int error) {
     return {error == ENOENT ? RewriteResult::changed : RewriteResult::failed, error};
 }
 
-bool same_as_loaded(const TextFile& in, const char* path) {
+bool same_as_loaded(const Menu& menu, const TextFile& in, const char* path) {
     FileIdentity named;
     FileIdentity now;
     return identity_of(path, named) && in.identity_now(now) &&
@@ -350,14 +350,14 @@ bool same_as_loaded(const TextFile& in, const char* path) {
 // second one sees the first one's result; the file is checked to hold the loaded content under
 // the lock, once before the copy (its identity) and once after it (every byte, hashed on the
 // way), then its identity again just before the replacement.
-Outcome rewrite_file(const Change& change) {
+Outcome rewrite_file(const Menu& menu, const Change& change) {
     if (!menu.content.loaded.present) return changed();
     RewriteTarget target;
     if (!find_rewrite_target(menu.content.data_file, target)) return failed(errno);
     TextFile in;
     if (!in.open(target.path.c_str(), "rt")) return failed(errno);
     if (!in.lock_exclusive(kLockWaitMs)) return failed(in.error());
-    if (!same_as_loaded(in, target.path.c_str())) return changed();
+    if (!same_as_loaded(menu, in, target.path.c_str())) return changed();
 
     // From the temporary file's creation to the replacement, a signal waits for the end.
     EndingSignalsDeferred deferred;
@@ -386,15 +386,15 @@ Outcome rewrite_file(const Change& change) {
         return changed();
     if (!rewrite.sync()) return failed(errno);
     // Written over, the data file is no longer the one loaded; it stayed locked meanwhile.
-    if (!rewrite.in_place() && !same_as_loaded(in, target.path.c_str())) return changed();
+    if (!rewrite.in_place() && !same_as_loaded(menu, in, target.path.c_str())) return changed();
     if (!rewrite.finish()) return failed(errno);
     return done();
 }
 
-bool plan_change(Rewrite kind, const char* line, Change& change) {
+bool plan_change(Menu& menu, Rewrite kind, const char* line, Change& change) {
     const int lev = menu.cursor.lev;
     const int i = menu.cursor.i;
-    const bool on_item = cursor_on_item();
+    const bool on_item = cursor_on_item(menu);
     const bool parent_level = lev == 0;
     change.line = line;
     if (on_item) {
@@ -476,7 +476,7 @@ void show_failure(const RewriteMessages& messages, int error) {
 
 }  // namespace
 
-bool cursor_on_item() {
+bool cursor_on_item(const Menu& menu) {
     return menu.cursor.lev >= 0 && menu.cursor.lev < kLists && menu.cursor.i >= 1 &&
            menu.cursor.i < kLists && menu.cursor.i <= menu.content.entry_count[menu.cursor.lev];
 }
@@ -496,24 +496,25 @@ void wait_for_any_key() {
     }
 }
 
-void redraw_menu() {
+void redraw_menu(const Menu& menu) {
     clrscr();
-    type_oya();
-    if (menu.cursor.lev != 0) ko_print(menu.cursor.lev);
+    type_oya(menu);
+    if (menu.cursor.lev != 0) ko_print(menu, menu.cursor.lev);
 }
 
-RewriteResult rewrite_data(Rewrite kind, const char* line, const RewriteMessages& messages) {
+RewriteResult rewrite_data(Menu& menu, Rewrite kind, const char* line,
+                           const RewriteMessages& messages) {
     std::string utf8_line;
     if (line && menu.content.encoding == TextEncoding::utf8) {
         shift_jis_to_utf8(line, utf8_line);
         line = utf8_line.c_str();
     }
     Change change;
-    if (!plan_change(kind, line, change)) {
-        redraw_menu();
+    if (!plan_change(menu, kind, line, change)) {
+        redraw_menu(menu);
         return RewriteResult::no_change;
     }
-    const Outcome outcome = rewrite_file(change);
+    const Outcome outcome = rewrite_file(menu, change);
     switch (outcome.kind) {
         case RewriteResult::done:
             clear_for_reload(menu.content, menu.options);
@@ -528,6 +529,6 @@ RewriteResult rewrite_data(Rewrite kind, const char* line, const RewriteMessages
         case RewriteResult::no_change:  // not a file's outcome: planned away above
             break;
     }
-    redraw_menu();
+    redraw_menu(menu);
     return outcome.kind;
 }

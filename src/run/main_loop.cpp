@@ -89,7 +89,7 @@ bool chain_to(const char* line) {
 // The selection until an entry is chosen that chains to no other data file.
 int choose_entry() {
     for (;;) {
-        const int rc = do_loop();
+        const int rc = do_loop(menu);
         fep_term();
         if (menu.cursor.lev == 0 && menu.options.no_parent_choice == 1) continue;
         char buf[kFileLoaderLineSize];

@@ -24,16 +24,16 @@ void clear_child_rows(int from, int to) {
     }
 }
 
-void clear_child_column() {
+void clear_child_column(const Menu& menu) {
     clear_child_rows(1, menu.content.most_children + menu.content.end_title_count + 1);
 }
 
-bool names_entry(int l, int k) {
+bool names_entry(const Menu& menu, int l, int k) {
     return k >= 1 && k <= menu.content.entry_count[l];
 }
 
 // A menu without items says so, and how to go on, below its titles.
-void draw_empty_note() {
+void draw_empty_note(const Menu& menu) {
     if (menu.content.entry_count[0] >= 1) return;
     gotoxy(1, menu.content.title_count + menu.content.end_title_count + 1);
     textcolor(menu.options.highlight_colour);
@@ -43,21 +43,21 @@ void draw_empty_note() {
 }  // namespace
 
 // Row list_limit + 4 as on DOS, unless the terminal shows fewer rows: then its last one.
-int bottom_row() {
+int bottom_row(const Menu& menu) {
     return std::min(menu.options.list_limit + 4, shown_rows());
 }
 
-void draw_reload_note() {
-    gotoxy(1, bottom_row());
+void draw_reload_note(const Menu& menu) {
+    gotoxy(1, bottom_row(menu));
     textcolor(menu.options.highlight_colour);
     cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
-void write_item(int l, int k) {
+void write_item(const Menu& menu, int l, int k) {
     cprintf("%2d:%s", k, menu.content.item[l][k]);
 }
 
-void draw_left_column() {
+void draw_left_column(const Menu& menu) {
     textcolor(menu.options.normal_colour);
     for (int k = 1; k <= menu.content.title_count; ++k) {
         gotoxy(1, k);
@@ -66,47 +66,47 @@ void draw_left_column() {
     textcolor(menu.options.low_colour);
     for (int k = 1; k <= menu.content.entry_count[0]; ++k) {
         gotoxy(1, menu.content.title_count + k);
-        write_item(0, k);
+        write_item(menu, 0, k);
     }
     textcolor(menu.options.normal_colour);
     for (int k = 0; k < menu.content.end_title_count; ++k) {
         gotoxy(1, menu.content.title_count + menu.content.entry_count[0] + 1 + k);
         write_title(menu.content.end_title[k]);
     }
-    draw_empty_note();
+    draw_empty_note(menu);
 }
 
-void type_oya() {
+void type_oya(const Menu& menu) {
     _setcursortype(0);
     clrscr();
-    draw_left_column();
-    if (menu.content.reloaded_note) draw_reload_note();
+    draw_left_column(menu);
+    if (menu.content.reloaded_note) draw_reload_note(menu);
 }
 
-void show_reload_note() {
-    if (menu.content.reloaded_note) draw_reload_note();
+void show_reload_note(const Menu& menu) {
+    if (menu.content.reloaded_note) draw_reload_note(menu);
 }
 
 // The menu may reach down to the note's row in either column: all of it is drawn again.
-void take_reload_note_away() {
+void take_reload_note_away(Menu& menu) {
     if (!menu.content.reloaded_note) return;
     menu.content.reloaded_note = false;
-    type_oya();
-    if (menu.cursor.lev != 0) draw_open_parent(menu.cursor.lev);
-    re_print();
+    type_oya(menu);
+    if (menu.cursor.lev != 0) draw_open_parent(menu, menu.cursor.lev);
+    re_print(menu);
 }
 
-void draw_open_parent(int parent) {
+void draw_open_parent(const Menu& menu, int parent) {
     textcolor(menu.options.normal_colour);
     gotoxy(1, menu.content.title_count + parent);
-    write_item(0, parent);
-    ko_print(parent);
+    write_item(menu, 0, parent);
+    ko_print(menu, parent);
 }
 
-void ko_print(int l) {
+void ko_print(const Menu& menu, int l) {
     const int lm = menu.content.entry_count[l];
     if (lm < 1) {
-        clear_child_column();
+        clear_child_column(menu);
         return;
     }
     gotoxy(kChildColumn, 1);
@@ -116,7 +116,7 @@ void ko_print(int l) {
     textcolor(menu.options.low_colour);
     for (int j = 1; j <= lm; ++j) {
         gotoxy(kChildColumn, j + 1);
-        write_item(l, j);
+        write_item(menu, l, j);
         clreol();
     }
     textcolor(menu.options.normal_colour);
@@ -130,27 +130,27 @@ void ko_print(int l) {
 }
 
 // Only rows that name an entry are drawn: an emptied list has no row to light.
-void re_print() {
+void re_print(const Menu& menu) {
     const int column = menu.cursor.lev == 0 ? 1 : kChildColumn;
     const int base = menu.cursor.lev == 0 ? menu.content.title_count : 1;
-    if (names_entry(menu.cursor.lev, menu.cursor.pi)) {
+    if (names_entry(menu, menu.cursor.lev, menu.cursor.pi)) {
         gotoxy(column, base + menu.cursor.pi);
         textcolor(menu.options.low_colour);
         clreol();
-        write_item(menu.cursor.lev, menu.cursor.pi);
+        write_item(menu, menu.cursor.lev, menu.cursor.pi);
         clreol();
     }
-    if (names_entry(menu.cursor.lev, menu.cursor.i)) {
+    if (names_entry(menu, menu.cursor.lev, menu.cursor.i)) {
         gotoxy(column, base + menu.cursor.i);
         textcolor(menu.options.highlight_colour);
-        write_item(menu.cursor.lev, menu.cursor.i);
+        write_item(menu, menu.cursor.lev, menu.cursor.i);
         clreol();
     }
     if (menu.cursor.lev != 0) return;
-    if (names_entry(0, menu.cursor.i)) {
-        ko_print(menu.cursor.i);
+    if (names_entry(menu, 0, menu.cursor.i)) {
+        ko_print(menu, menu.cursor.i);
     } else {
-        clear_child_column();
-        draw_empty_note();
+        clear_child_column(menu);
+        draw_empty_note(menu);
     }
 }

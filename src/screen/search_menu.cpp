@@ -39,14 +39,14 @@ struct Search {
     bool romaji = false;  // the dictionary took part in the last match
 };
 
-bool bar_on_item(const Search& search) {
+bool bar_on_item(const Menu& menu, const Search& search) {
     return menu.cursor.i >= 1 && menu.cursor.i <= menu.content.entry_count[menu.cursor.lev] &&
            search.view.shown[menu.cursor.lev][menu.cursor.i];
 }
 
 // The bar goes to the first match at or after the item it was on; an open list whose parent
 // is gone is left for the parents.
-void place_bar(const SearchView& view) {
+void place_bar(Menu& menu, const SearchView& view) {
     if (menu.cursor.lev != 0) {
         if (view.shown[0][menu.cursor.lev] && any_shown(menu.content, view, menu.cursor.lev)) {
             menu.cursor.i = first_shown(menu.content, view, menu.cursor.lev, menu.cursor.i);
@@ -58,19 +58,19 @@ void place_bar(const SearchView& view) {
     if (const int k = first_shown(menu.content, view, 0, menu.cursor.i); k != 0) menu.cursor.i = k;
 }
 
-void match_again(Search& search) {
+void match_again(Menu& menu, Search& search) {
     search.romaji = romaji_ready();
     filter_menu(menu.content, search.view, search.text);
-    place_bar(search.view);
+    place_bar(menu, search.view);
 }
 
-int item_colour(int l, int k) {
+int item_colour(const Menu& menu, int l, int k) {
     return menu.cursor.lev == l && menu.cursor.i == k ? menu.options.highlight_colour
                                                       : menu.options.low_colour;
 }
 
 // Titles, the shown parents one under the other with their own numbers, the end titles.
-void draw_parents(const SearchView& view) {
+void draw_parents(const Menu& menu, const SearchView& view) {
     textcolor(menu.options.normal_colour);
     for (int k = 1; k <= menu.content.title_count; ++k) {
         gotoxy(1, k);
@@ -80,8 +80,8 @@ void draw_parents(const SearchView& view) {
     for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
         if (!view.shown[0][p]) continue;
         gotoxy(1, ++row);
-        textcolor(item_colour(0, p));
-        write_item(0, p);
+        textcolor(item_colour(menu, 0, p));
+        write_item(menu, 0, p);
         clreol();
     }
     textcolor(menu.options.normal_colour);
@@ -92,7 +92,7 @@ void draw_parents(const SearchView& view) {
 }
 
 // The child column of the parent under the bar, or of the open one, as the full menu has it.
-void draw_children(const SearchView& view) {
+void draw_children(const Menu& menu, const SearchView& view) {
     const int parent = menu.cursor.lev == 0 ? menu.cursor.i : menu.cursor.lev;
     if (parent < 1 || parent > menu.content.entry_count[0] || !view.shown[0][parent] ||
         !any_shown(menu.content, view, parent))
@@ -105,8 +105,8 @@ void draw_children(const SearchView& view) {
     for (int c = 1; c <= menu.content.entry_count[parent]; ++c) {
         if (!view.shown[parent][c]) continue;
         gotoxy(kChildColumn, ++row);
-        textcolor(item_colour(parent, c));
-        write_item(parent, c);
+        textcolor(item_colour(menu, parent, c));
+        write_item(menu, parent, c);
         clreol();
     }
     textcolor(menu.options.normal_colour);
@@ -122,8 +122,8 @@ void draw_children(const SearchView& view) {
 }
 
 // "/" and the text with the cursor after it; the count of matching items at the right.
-void draw_search_line(const Search& search) {
-    const int row = bottom_row();
+void draw_search_line(const Menu& menu, const Search& search) {
+    const int row = bottom_row(menu);
     gotoxy(1, row);
     textcolor(menu.options.normal_colour);
     clreol();
@@ -138,16 +138,16 @@ void draw_search_line(const Search& search) {
     _setcursortype(1);
 }
 
-void draw(const Search& search) {
+void draw(const Menu& menu, const Search& search) {
     textcolor(menu.options.low_colour);
     clrscr();
-    draw_parents(search.view);
-    draw_children(search.view);
-    draw_search_line(search);
+    draw_parents(menu, search.view);
+    draw_children(menu, search.view);
+    draw_search_line(menu, search);
 }
 
-int pointer_move() {
-    const int motion = pointer_motion(static_cast<std::int16_t>(get_MouseX()),
+int pointer_move(const Menu& menu) {
+    const int motion = pointer_motion(menu, static_cast<std::int16_t>(get_MouseX()),
                                       static_cast<std::int16_t>(get_MouseY()));
     if (motion == 0) return kNothing;
     put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
@@ -156,10 +156,10 @@ int pointer_move() {
 }
 
 // A click on a shown item puts the bar on it first, as on the full menu.
-void point_bar_at_shown(const SearchView& view, std::optional<TextCell> cell) {
+void point_bar_at_shown(Menu& menu, const SearchView& view, std::optional<TextCell> cell) {
     if (!cell) return;
     const std::optional<MenuEntry> entry =
-        item_at(*cell, [&view](int l, int k) { return view.shown[l][k]; });
+        item_at(menu, *cell, [&view](int l, int k) { return view.shown[l][k]; });
     if (!entry) return;
     menu.cursor.lev = entry->lev;
     menu.cursor.i = entry->i;
@@ -167,7 +167,7 @@ void point_bar_at_shown(const SearchView& view, std::optional<TextCell> cell) {
 
 // The next key, a left click (Enter, on the item clicked) or a step of the pointer; kNothing
 // when the dictionary came in between. The right and middle buttons start nothing here.
-int next_event(const Search& search) {
+int next_event(Menu& menu, const Search& search) {
     for (;;) {
         if (kbhit()) {
             const int key = getch();
@@ -178,16 +178,16 @@ int next_event(const Search& search) {
             const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
             while (get_Button(kLeftOrRight) == button_Down) {
             }
-            point_bar_at_shown(search.view, pressed);
+            point_bar_at_shown(menu, search.view, pressed);
             return kKeyEnter;
         }
-        if (const int move = pointer_move(); move != kNothing) return move;
+        if (const int move = pointer_move(menu); move != kNothing) return move;
     }
 }
 
 // One character typed: a byte, or a lead byte and its trail byte. What forms no CP932
 // character is dropped, and so is what the line has no room for.
-void take_character(Search& search, int key) {
+void take_character(Menu& menu, Search& search, int key) {
     char character[3] = {static_cast<char>(key), 0, 0};
     if (nthctype(character, 0) == 1) {
         const int trail = getch();
@@ -205,15 +205,15 @@ void take_character(Search& search, int key) {
     const std::string taken(character);
     if (static_cast<int>(search.text.size() + taken.size()) > kTextColumns) return;
     search.text += taken;
-    match_again(search);
+    match_again(menu, search);
 }
 
-void take_back_character(Search& search) {
+void take_back_character(Menu& menu, Search& search) {
     if (search.text.empty()) return;
     const int last = static_cast<int>(search.text.size()) - 1;
     const bool wide = last >= 1 && nthctype(search.text.c_str(), last) == 2;
     search.text.resize(static_cast<std::size_t>(last - (wide ? 1 : 0)));
-    match_again(search);
+    match_again(menu, search);
 }
 
 }  // namespace
@@ -222,7 +222,7 @@ void set_search_wake(void (*wake_up)()) {
     wake = wake_up;
 }
 
-SearchEnd search_menu() {
+SearchEnd search_menu(Menu& menu) {
     auto search = std::make_unique<Search>();
     if (!read_search_lines(menu.content, search->view)) {
         reload_changed_data(menu.content, menu.options);
@@ -232,14 +232,14 @@ SearchEnd search_menu() {
     const int i = menu.cursor.i;
     const int pi = menu.cursor.pi;
     romaji_start_loading(wake);
-    match_again(*search);
+    match_again(menu, *search);
     SearchView& view = search->view;
     for (;;) {
-        draw(*search);
-        const int key = next_event(*search);
+        draw(menu, *search);
+        const int key = next_event(menu, *search);
         switch (key) {
             case kNothing:
-                if (romaji_ready() != search->romaji) match_again(*search);
+                if (romaji_ready() != search->romaji) match_again(menu, *search);
                 break;
             case kKeyEsc:
                 menu.cursor.lev = lev;
@@ -248,16 +248,16 @@ SearchEnd search_menu() {
                 _setcursortype(0);
                 return SearchEnd::closed;
             case kKeyEnter:
-                if (!bar_on_item(*search)) break;
+                if (!bar_on_item(menu, *search)) break;
                 menu.cursor.pi = menu.cursor.i;
                 _setcursortype(0);
                 return SearchEnd::chosen;
             case kPc98Left:  // Backspace
-                take_back_character(*search);
+                take_back_character(menu, *search);
                 break;
             case kCtrlU:
                 search->text.clear();
-                match_again(*search);
+                match_again(menu, *search);
                 break;
             case kPc98Up:
             case kMoveUp:
@@ -272,7 +272,7 @@ SearchEnd search_menu() {
             }
             case kPc98Right:
             case kMoveRight:
-                if (menu.cursor.lev == 0 && bar_on_item(*search) &&
+                if (menu.cursor.lev == 0 && bar_on_item(menu, *search) &&
                     any_shown(menu.content, view, menu.cursor.i)) {
                     menu.cursor.lev = menu.cursor.i;
                     menu.cursor.i = first_shown(menu.content, view, menu.cursor.lev, 1);
@@ -285,7 +285,7 @@ SearchEnd search_menu() {
                 }
                 break;
             default:
-                take_character(*search, key);
+                take_character(menu, *search, key);
                 break;
         }
     }

@@ -77,17 +77,18 @@ const Command kCommands[] = {
          c.keys("01").scan(kScanRight);
          choose(c, "01");
      }},
-    {"add", [](HeadlessConsole&) { rewrite_data(Rewrite::add, "N new\n", kMessages); }},
-    {"edit", [](HeadlessConsole&) { rewrite_data(Rewrite::edit, "E edited\n", kMessages); }},
-    {"delete", [](HeadlessConsole&) { rewrite_data(Rewrite::remove, nullptr, kMessages); }},
-    {"copy_after", [](HeadlessConsole&) { rewrite_data(Rewrite::copy_after, nullptr, kMessages); }},
+    {"add", [](HeadlessConsole&) { rewrite_data(menu, Rewrite::add, "N new\n", kMessages); }},
+    {"edit", [](HeadlessConsole&) { rewrite_data(menu, Rewrite::edit, "E edited\n", kMessages); }},
+    {"delete", [](HeadlessConsole&) { rewrite_data(menu, Rewrite::remove, nullptr, kMessages); }},
+    {"copy_after",
+     [](HeadlessConsole&) { rewrite_data(menu, Rewrite::copy_after, nullptr, kMessages); }},
     {"copy_to_end",
      [](HeadlessConsole&) {
          menu.cursor.lev = 1;
          menu.cursor.i = 1;
-         rewrite_data(Rewrite::copy_to_end, nullptr, kMessages);
+         rewrite_data(menu, Rewrite::copy_to_end, nullptr, kMessages);
      }},
-    {"field_editor_reading_the_line", [](HeadlessConsole&) { item_editor(); }},
+    {"field_editor_reading_the_line", [](HeadlessConsole&) { item_editor(menu); }},
 };
 
 class ChangedFile : public EditTest,
@@ -143,10 +144,10 @@ TEST_F(EditTest, AfterTheReloadTheCommandActsOnTheLineShown) {
     at(0, 2);
     write_file(data + ".new", "N new top\r\n" + kMenu);
     std::rename((data + ".new").c_str(), data.c_str());
-    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kMessages), RewriteResult::changed);
+    EXPECT_EQ(rewrite_data(menu, Rewrite::remove, nullptr, kMessages), RewriteResult::changed);
     EXPECT_TRUE(menu.content.reloaded_note);
     EXPECT_STREQ(menu.content.item[0][2], "A");  // what the cursor's row shows now
-    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kMessages), RewriteResult::done);
+    EXPECT_EQ(rewrite_data(menu, Rewrite::remove, nullptr, kMessages), RewriteResult::done);
     EXPECT_EQ(file(), "N new top\r\n#title\r\n/a1 run a1\r\nB cmd b\r\nC cmd c\r\n");
 }
 
@@ -176,7 +177,7 @@ TEST_F(EditTest, TheAddPromptComesBackWithTheTextTyped) {
             note = console.row_text(25);
         })
         .keys("!\r");
-    add_item();
+    add_item(menu);
     EXPECT_EQ(prompt, "入力:Z zz"_sj);
     EXPECT_EQ(note, "ファイルが変わっていたので読み直しました。"_sj);
     // In front of the entry the cursor names in the menu as it is now.
@@ -189,7 +190,7 @@ TEST_F(EditTest, TheAddPromptThatComesBackCanBeDropped) {
     load(kMenu);
     at(1, 1);
     console.keys("n").then([&] { save_from_outside(data, kSavedOnTop); }).keys("\r\x1b");
-    add_item();
+    add_item(menu);
     EXPECT_EQ(file(), kSavedOnTop);
     EXPECT_TRUE(console.script_done());
 }
@@ -227,7 +228,7 @@ TEST_F(EditTest, TheFieldEditorComesBackWithTheTextTyped) {
                 note = console.row_text(25);
             })
             .keys("\r\r");
-        item_editor();
+        item_editor(menu);
         EXPECT_EQ(field, "         ﾌｨｰﾙﾄﾞ 2:cmdX"_sj);
         EXPECT_EQ(note, "ファイルが変わっていたので読み直しました。"_sj);
         EXPECT_EQ(file(), c.after);

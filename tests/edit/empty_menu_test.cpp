@@ -25,7 +25,7 @@ TEST_F(EditTest, InsAddsTheFirstItemOfAnEmptyMenu) {
         install_edit_commands();
         load(c.before);
         keys.scan(kScanInsert).keys("New run it\r");
-        EXPECT_THROW(do_loop(), ScriptRanDry);
+        EXPECT_THROW(do_loop(menu), ScriptRanDry);
         EXPECT_EQ(file(), c.after);
         EXPECT_EQ(menu.content.entry_count[0], 1);
         EXPECT_EQ(menu.cursor.i, 1);

@@ -15,7 +15,7 @@ const std::string kPrefix = "exec </dev/tty >/dev/tty 2>&1; ";
 TEST_F(EditTest, WithoutAnEditorOnlyTheCursorShapeChanges) {
     load(kMenu);
     at(3, 1);
-    external_editor();
+    external_editor(menu);
     EXPECT_TRUE(console.commands.empty());
     EXPECT_EQ(console.cursor_type(), 1);
     EXPECT_EQ(menu.cursor.lev, 3);
@@ -32,7 +32,7 @@ TEST_F(EditTest, EditorGetsThePathAsOneArgument) {
         load(kMenu, name);
         std::strcpy(menu.options.editor_command, "vi -c 'set nu'");
         console.commands.clear();
-        external_editor();
+        external_editor(menu);
         ASSERT_EQ(console.commands.size(), 1u);
         EXPECT_EQ(console.commands[0],
                   kPrefix + "vi -c 'set nu' '" + dir.dir() + "/" + quoted_tail);
@@ -48,7 +48,7 @@ TEST_F(EditTest, EditorReloadsAndReturnsToTheParentThatWasOpen) {
         std::strcpy(menu.options.editor_command, "ed");
         at(c.lev, c.i);
         write_file(data, "#new title\r\n" + kMenu + "D d\r\n");  // what the editor left
-        external_editor();
+        external_editor(menu);
         EXPECT_EQ(menu.cursor.lev, 0);
         EXPECT_EQ(menu.cursor.i, c.i_after);
         EXPECT_EQ(menu.content.entry_count[0], 4);
@@ -61,11 +61,11 @@ TEST_F(EditTest, NothingRunsWhenEditorAndPathPassTheCommandBuffer) {
     load(kMenu);
     std::string editor(244 - std::strlen(menu.content.data_file), 'e');
     std::strcpy(menu.options.editor_command, editor.c_str());
-    external_editor();
+    external_editor(menu);
     EXPECT_EQ(console.commands.size(), 1u);  // 244 bytes together still fit
     std::strcat(menu.options.editor_command, "e");
     at(2, 1);
-    external_editor();
+    external_editor(menu);
     EXPECT_EQ(console.commands.size(), 1u);
     EXPECT_EQ(menu.cursor.lev, 2);
 }
@@ -122,7 +122,7 @@ TEST_F(EditTest, F4WithoutAnEditorOpensTheUsersOwn) {
         at(3, 1);
         write_file(data, kMenu + "D d\r\n");  // what the editor left
         console.commands.clear();
-        external_editor_by_key();
+        external_editor_by_key(menu);
         ASSERT_EQ(console.commands.size(), 1u);
         EXPECT_EQ(console.commands[0], kPrefix + c.runs + " '" + data + "'");
         EXPECT_EQ(menu.content.entry_count[0], 4);
@@ -132,7 +132,7 @@ TEST_F(EditTest, F4WithoutAnEditorOpensTheUsersOwn) {
     EditorEnvironment environment("code -w", "nano");
     menu.options.editor_command[0] = '\0';
     console.commands.clear();
-    external_editor();
+    external_editor(menu);
     EXPECT_TRUE(console.commands.empty());
 }
 
@@ -148,12 +148,12 @@ TEST_F(EditTest, AnEditorThatCannotBeStartedSaysSo) {
         load(kMenu);
         keys.command_status = status;
         if (reported) {
-            EXPECT_THROW(external_editor_by_key(), ScriptRanDry);
+            EXPECT_THROW(external_editor_by_key(menu), ScriptRanDry);
             EXPECT_EQ(keys.row_text(1), "エディタを起動できませんでした。"_sj);
             EXPECT_EQ(keys.row_text(2), "no-such-editor");
             keys.key('x');
         }
-        external_editor_by_key();
+        external_editor_by_key(menu);
         EXPECT_EQ(keys.row_text(1), " 1:A");
         EXPECT_TRUE(keys.script_done());
     }

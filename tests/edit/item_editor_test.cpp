@@ -40,7 +40,7 @@ TEST_F(ItemEditor, ShowsTheBannerTheLineAndTheResultRows) {
     at(0, 1);
     std::strcpy(menu.options.title_replacement, "MENU");
     console.keys("X\r");
-    EXPECT_THROW(item_editor(), ScriptRanDry);  // waiting for the answer
+    EXPECT_THROW(item_editor(menu), ScriptRanDry);  // waiting for the answer
     EXPECT_EQ(console.row_text(1),
               " ---- 項目の編集:MENU---------------------------------------------"_sj);
     EXPECT_EQ(console.colour_at(18, 1), menu.options.highlight_colour);
@@ -86,7 +86,7 @@ TEST_F(ItemEditor, EnterOrTheLeftButtonStoresAnyOtherKeyOrTheRightButtonDeclines
         if (a.with_mouse) mouse();
         console.keys("X\r" + a.keys);
         if (a.button) console.click(a.button);
-        item_editor();
+        item_editor(menu);
         EXPECT_EQ(file(), a.stored ? "#title\r\nXA cmd a\r\n/a1 x\r\nB  b\r\n" : kMenu);
         EXPECT_STREQ(menu.content.item[0][1], a.stored ? "XA" : "A");
         EXPECT_EQ(console.row_text(5).find("ﾌｨｰﾙﾄﾞ"_sj), std::string::npos);  // the menu again
@@ -97,7 +97,7 @@ TEST_F(ItemEditor, AnIbmKeyDeclinesOnItsFirstCodeAndLeavesTheSecond) {
     load(kMenu);
     at(0, 1);
     console.keys("X\r\0H"s);
-    item_editor();
+    item_editor(menu);
     EXPECT_EQ(file(), kMenu);
     EXPECT_EQ(getch(), 'H');
 }
@@ -110,7 +110,7 @@ TEST_F(ItemEditor, EscAbandonsTheEdit) {
     console.keys(
         "XY\0\x50Z\x1b"
         "k"s);
-    item_editor();
+    item_editor(menu);
     EXPECT_EQ(file(), kMenu);
     EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);
     EXPECT_NE(console.row_text(2).find("1:a1"), std::string::npos);
@@ -124,7 +124,7 @@ TEST_F(ItemEditor, AChildsLineIsEditedAndItsParentKeepsIt) {
     console.keys(
         "\0\x50\0\x4F"
         "2\r\r"s);  // Down, End, "2"
-    item_editor();
+    item_editor(menu);
     EXPECT_EQ(file(), "#title\r\nA cmd a\r\n/a1 x2\r\nB  b\r\n");
     EXPECT_EQ(menu.content.entry_count[1], 1);
 }
@@ -133,11 +133,11 @@ TEST_F(ItemEditor, AParentWithChildrenKeepsThemAndTheStoredLineKeepsItsBlanks) {
     load(kMenu);
     at(0, 2);
     console.keys("\r\r");  // unchanged, stored: nothing is written
-    item_editor();
+    item_editor(menu);
     EXPECT_EQ(file(), kMenu);
     at(0, 1);
     console.keys("\0\x53Z\r\r"s);  // Del, "Z"
-    item_editor();
+    item_editor(menu);
     EXPECT_EQ(file(), "#title\r\nZ cmd a\r\n/a1 x\r\nB  b\r\n");
     EXPECT_STREQ(menu.content.item[1][1], "a1");
 }
@@ -169,7 +169,7 @@ TEST_F(ItemEditor, StoringChangesOnlyWhatWasEdited) {
         ::usleep(20000);  // a write would show in the time of change
         at(0, 1);
         console.keys(c.keys);
-        item_editor();
+        item_editor(menu);
         EXPECT_TRUE(console.script_done());
         EXPECT_EQ(file(), "#t\r\n" + c.after + "\r\nB b\r\n");
         struct stat after;
@@ -185,10 +185,10 @@ TEST_F(ItemEditor, TheItemOnTheFirstLineAndALastLineWithoutLineEnd) {
     load("A a\r\nB b");
     at(0, 2);
     console.keys("X\r\r");
-    item_editor();
+    item_editor(menu);
     at(0, 1);
     console.keys("Y\r\r");
-    item_editor();
+    item_editor(menu);
     EXPECT_EQ(file(), "YA a\r\nXB b\r\n");
 }
 
@@ -205,14 +205,14 @@ TEST_F(ItemEditor, ALineTheEditorCannotHoldIsNotEditedAndTheFileStays) {
         load("#t\r\n" + line);
         at(0, 1);
         console.keys("k");
-        item_editor();
+        item_editor(menu);
         EXPECT_EQ(file(), "#t\r\n" + line);
         EXPECT_TRUE(console.script_done());  // the key went back to the menu
     }
     SetUp();
     load("#t\r\n" + too_long);
     at(0, 1);
-    EXPECT_THROW(item_editor(), ScriptRanDry);  // the message waits for a key
+    EXPECT_THROW(item_editor(menu), ScriptRanDry);  // the message waits for a key
     EXPECT_EQ(console.row_text(6),
               " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。"_sj);
     EXPECT_EQ(console.row_text(7), " EDIT コマンドを使ってください。_(._.)_"_sj);
@@ -250,7 +250,7 @@ TEST_F(ItemEditor, TheSameEditsInBothEncodings) {
             load(in_form(c.before, form));
             at(c.lev, c.i);
             console.keys(c.keys);
-            item_editor();
+            item_editor(menu);
             EXPECT_EQ(file(), in_form(c.after, form));
             EXPECT_TRUE(console.script_done());
         }
@@ -264,12 +264,12 @@ TEST_F(ItemEditor, AUtf8LineWithACharacterShiftJisLacksIsNotEditedAndStaysAsItIs
         const std::string before = utf8(u8"#表\n") + line;
         load(before);
         at(0, 1);
-        EXPECT_THROW(item_editor(), ScriptRanDry);
+        EXPECT_THROW(item_editor(menu), ScriptRanDry);
         EXPECT_EQ(console.row_text(6),
                   " この行には Shift-JIS にない文字があり、編集できません。"_sj);
         EXPECT_EQ(console.row_text(8), "   ****   Hit Any Key *****");
         console.keys("k");
-        item_editor();
+        item_editor(menu);
         EXPECT_EQ(file(), before);
         EXPECT_TRUE(console.script_done());
     }
@@ -279,10 +279,10 @@ TEST_F(ItemEditor, ALineWithANulByteIsNotEditedAndNothingOfItIsLost) {
     const std::string menu_with_nul = "A a\r\nB b\0c\r\n"s;
     load(menu_with_nul);
     at(0, 2);
-    EXPECT_THROW(item_editor(), ScriptRanDry);
+    EXPECT_THROW(item_editor(menu), ScriptRanDry);
     EXPECT_EQ(console.row_text(6), " この行には NUL 文字 (00h) があり、編集できません。"_sj);
     console.keys("\r");
-    item_editor();
+    item_editor(menu);
     EXPECT_EQ(file(), menu_with_nul);
 }
 
@@ -293,7 +293,7 @@ TEST_F(ItemEditor, TheLongestLineItCanHoldIsEditedWhole) {
     load(line + "\r\n");
     at(0, 1);
     console.keys("\r\r");
-    item_editor();
+    item_editor(menu);
     EXPECT_EQ(file(), line + "\r\n");
 }
 
@@ -301,7 +301,7 @@ TEST_F(ItemEditor, WithTheCursorOnNoItemNothingHappens) {
     load("#title only\r\n");
     at(0, 1);
     console.keys("k");
-    item_editor();
+    item_editor(menu);
     EXPECT_FALSE(console.script_done());
     EXPECT_EQ(console.row_text(1), "");
     EXPECT_EQ(file(), "#title only\r\n");
@@ -312,7 +312,7 @@ TEST_F(ItemEditor, ARewriteThatFailsShowsTheEditMessages) {
     at(0, 1);
     std::filesystem::create_directory(dir.path("main.$$$"));
     console.keys("X\r\r");
-    EXPECT_THROW(item_editor(), ScriptRanDry);  // at the failure message
+    EXPECT_THROW(item_editor(menu), ScriptRanDry);  // at the failure message
     EXPECT_EQ(console.row_text(1), " TEMP FILE が開けません。編集に失敗しました。"_sj);
     EXPECT_EQ(console.row_text(2), " EDIT コマンドを使ってください。_(._.)_"_sj);
     EXPECT_EQ(file(), kMenu);

@@ -27,7 +27,7 @@ const std::string kDown{'\0', 0x50};
 
 struct PieceCase {
     const char* name;
-    void (*command)();
+    void (*command)(Menu&);
     int entry;         // on the parent level: 2, 3, 4 are the pieces
     std::string keys;  // the answers
     std::string after;
@@ -109,7 +109,7 @@ TEST_P(Pieces, ACommandActsOnItsPieceAlone) {
         ASSERT_EQ(menu.content.entry_count[0], 5);
         at(0, c.entry);
         console.keys(c.keys);
-        c.command();
+        c.command(menu);
         EXPECT_TRUE(console.script_done());
         EXPECT_TRUE(file() == in_form(c.after, form)) << file().size();
         std::vector<std::string> labels;

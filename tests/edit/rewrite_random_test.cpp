@@ -140,7 +140,8 @@ class RandomEdits : public EditTest {
             }
         }
         at(lev, i);
-        ASSERT_EQ(rewrite_data(change, line.c_str(), {"first\n", "second\n"}), RewriteResult::done)
+        ASSERT_EQ(rewrite_data(menu, change, line.c_str(), {"first\n", "second\n"}),
+                  RewriteResult::done)
             << "change " << static_cast<int>(change) << " at " << lev << "," << i;
         ASSERT_EQ(file(), m.bytes())
             << "change " << static_cast<int>(change) << " at " << lev << "," << i;

@@ -182,7 +182,7 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
     init_Mouse();
     console.move_to(10, 10).pause(200);
     console.press(4).pause(100).release(4).pause(100).keys("\r").keys("\r");
-    item_editor();
+    item_editor(menu);
     settle();
     EXPECT_EQ(state(), "1\n");
     EXPECT_EQ(calls(), "\n-o\n\n\n-c\n\n") << "on by the button, off at the end";

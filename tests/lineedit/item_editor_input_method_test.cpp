@@ -31,7 +31,7 @@ TEST(ItemEditorInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
     menu.cursor.lev = 0;
     menu.cursor.i = 1;
     console.move_to(10, 10).pause(200).click(4).pause(200).keys("\r").keys("n");
-    item_editor();
+    item_editor(menu);
     EXPECT_EQ(input_method.modes_set, (std::vector<int>{2, 0}));
     EXPECT_EQ(input_method.mode, 0);
     EXPECT_EQ(console.cursor_type(), 0);

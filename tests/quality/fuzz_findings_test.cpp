@@ -61,7 +61,7 @@ class HeldButton : public ScratchMenuTest {};
 
 TEST_F(HeldButton, AKeyTypedMeanwhileDoesNotHideTheRelease) {
     const HeldButtonCase cases[] = {
-        {"selection loop", [] { do_loop(); }},
+        {"selection loop", [] { do_loop(menu); }},
         {"substitution dialog",
          [] {
              std::strcpy(menu.content.set_words[0][0], "\\x");

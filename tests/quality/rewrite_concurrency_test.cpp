@@ -45,7 +45,8 @@ class ConcurrentRewrites : public ScratchMenuTest {
             for (;;) {
                 menu.cursor.lev = 0;
                 menu.cursor.i = at_top ? 1 : menu.content.entry_count[0] + 1;
-                if (rewrite_data(Rewrite::add, line.c_str(), kMessages) == RewriteResult::done)
+                if (rewrite_data(menu, Rewrite::add, line.c_str(), kMessages) ==
+                    RewriteResult::done)
                     break;
                 if (!menu.content.reloaded_note || ++refused > 1000) return 1;
             }
@@ -139,7 +140,8 @@ TEST_F(ConcurrentRewrites, ATemporaryFileAnotherRunWritesIsWaitedForNotRemoved) 
         ::close(held);  // the lock stays the test's alone
         menu.cursor.lev = 0;
         menu.cursor.i = 1;
-        return rewrite_data(Rewrite::add, "N new\n", kMessages) == RewriteResult::done ? 0 : 1;
+        return rewrite_data(menu, Rewrite::add, "N new\n", kMessages) == RewriteResult::done ? 0
+                                                                                             : 1;
     });
     ::usleep(300000);
     struct stat info;

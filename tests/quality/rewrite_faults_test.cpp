@@ -54,7 +54,7 @@ class RewriteFault : public ScratchMenuTest {
             limit();
             // No key: the failure screen waits, and the script running dry shows it.
             try {
-                rewrite_data(Rewrite::add, "/new 追加\n"_sj, kAdd);
+                rewrite_data(menu, Rewrite::add, "/new 追加\n"_sj, kAdd);
             } catch (const ScriptRanDry&) {
                 if (console.row_text(4) != "   ****   Hit Any Key *****") return 2;
                 return console.row_text(3) == std::strerror(error) ? 0 : 3;

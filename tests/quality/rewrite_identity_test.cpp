@@ -114,7 +114,9 @@ class KeptIdentity : public ScratchMenuTest {
             if (!become(who)) return 97;
             menu.cursor.lev = 0;
             menu.cursor.i = 1;
-            return rewrite_data(Rewrite::add, "N new\n", kMessages) == RewriteResult::done ? 0 : 1;
+            return rewrite_data(menu, Rewrite::add, "N new\n", kMessages) == RewriteResult::done
+                       ? 0
+                       : 1;
         });
         ASSERT_EQ(status, 0) << "97: could not become the editor; 98: the failure screen";
         EXPECT_EQ(file(), kAfter);
@@ -226,7 +228,7 @@ TEST_F(KeptIdentity, AFailedWriteOverPutsTheOldContentBack) {
         menu.cursor.lev = 0;
         menu.cursor.i = 1;
         try {
-            rewrite_data(Rewrite::add, "N a line longer than the room left\n", kMessages);
+            rewrite_data(menu, Rewrite::add, "N a line longer than the room left\n", kMessages);
         } catch (const ScriptRanDry&) {
             return 0;  // the failure screen waits
         }
@@ -247,7 +249,7 @@ TEST_F(KeptIdentity, ACopyLeftFromAWriteOverIsNeverRemoved) {
         menu.cursor.lev = 0;
         menu.cursor.i = 1;
         try {
-            rewrite_data(Rewrite::add, "N new\n", kMessages);
+            rewrite_data(menu, Rewrite::add, "N new\n", kMessages);
         } catch (const ScriptRanDry&) {
             return 0;
         }

@@ -55,7 +55,7 @@ class RewriteUnderKill : public ScratchMenuTest {
     bool rewrite(const Change& change) {
         menu.cursor.lev = change.lev;
         menu.cursor.i = change.i;
-        return rewrite_data(change.kind, change.line, kMessages) == RewriteResult::done;
+        return rewrite_data(menu, change.kind, change.line, kMessages) == RewriteResult::done;
     }
 
     // A run of zel that starts on the data file as it is and makes the change. The test

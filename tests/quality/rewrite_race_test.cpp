@@ -105,7 +105,8 @@ TEST_F(SymlinkRace, TheSwapNeverReachesAnotherFile) {
         menu.cursor.i = 1;
         bool reported_done = false;
         try {
-            reported_done = rewrite_data(Rewrite::add, "N new\n", kMessages) == RewriteResult::done;
+            reported_done =
+                rewrite_data(menu, Rewrite::add, "N new\n", kMessages) == RewriteResult::done;
         } catch (const ScriptRanDry&) {
             // the failure screen, waiting for a key
         }

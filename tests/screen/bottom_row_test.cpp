@@ -21,7 +21,7 @@ const std::string kNote = "ファイルが変わっていたので読み直し�
 
 void run_loop() {
     try {
-        do_loop();
+        do_loop(menu);
         ADD_FAILURE() << "the loop returned";
     } catch (const ScriptRanDry&) {
     }
@@ -45,7 +45,7 @@ TEST_P(GestureLabelRow, IsTheLowerOfTheMenusAndTheTerminalsLastRow) {
     console.with_mouse();
     console.move_to(40, 12).press(2).click(1);
     run_loop();
-    EXPECT_EQ(bottom_row(), k.row);
+    EXPECT_EQ(bottom_row(menu), k.row);
     EXPECT_EQ(console.text(73, k.row, 5), "ｴﾃﾞｨﾀ"_sj);
 }
 

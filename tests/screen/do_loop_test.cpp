@@ -32,7 +32,7 @@ MenuShape twelve_parents() {
 // The loop's result, or nothing when it was still waiting as the script ran dry.
 std::optional<int> run_loop() {
     try {
-        return do_loop();
+        return do_loop(menu);
     } catch (const ScriptRanDry&) {
         return std::nullopt;
     }
@@ -151,7 +151,7 @@ TEST_F(SelectionLoop, EscEndsTheRunWithoutAChoice) {
         load_shape(ten_three_none());
         fresh.keys(keys);
         try {
-            do_loop();
+            do_loop(menu);
             ADD_FAILURE() << "the loop returned";
         } catch (const ProgramExit& exit) {
             EXPECT_EQ(exit.status, 130);
@@ -509,7 +509,7 @@ class HomeBand : public testing::TestWithParam<MotionCase> {};
 TEST_P(HomeBand, GivesTheStepOfAPointerPosition) {
     menu = Menu{};
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
-    EXPECT_EQ(pointer_motion(GetParam().x, GetParam().y), GetParam().mf);
+    EXPECT_EQ(pointer_motion(menu, GetParam().x, GetParam().y), GetParam().mf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, HomeBand,

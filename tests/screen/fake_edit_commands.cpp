@@ -8,8 +8,8 @@ std::vector<std::string> edit_calls;
 std::function<void(const std::string&)> edit_action;
 
 void redraw_as_a_command_does() {
-    type_oya();
-    if (menu.cursor.lev != 0) ko_print(menu.cursor.lev);
+    type_oya(menu);
+    if (menu.cursor.lev != 0) ko_print(menu, menu.cursor.lev);
 }
 
 namespace {
@@ -27,9 +27,12 @@ void run(const std::string& command, bool redraws) {
 
 void reset_edit_commands() {
     edit_commands() = {
-        [] { run("add_item", true); },         [] { run("item_editor", true); },
-        [] { run("del_item", true); },         [] { run("copy_item", true); },
-        [] { run("external_editor", false); }, [] { run("external_editor_by_key", false); },
+        [](Menu&) { run("add_item", true); },
+        [](Menu&) { run("item_editor", true); },
+        [](Menu&) { run("del_item", true); },
+        [](Menu&) { run("copy_item", true); },
+        [](Menu&) { run("external_editor", false); },
+        [](Menu&) { run("external_editor_by_key", false); },
     };
     edit_calls.clear();
     edit_action = nullptr;

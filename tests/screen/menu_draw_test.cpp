@@ -38,7 +38,7 @@ TEST(TypeOya, DrawsTheLeftColumnOnAClearedScreenWithTheCursorHidden) {
     HeadlessConsole console;
     load_shape(ten_three_none());
     mark_child_rows(1, 20);
-    type_oya();
+    type_oya(menu);
     EXPECT_EQ(console.cursor_type(), 0);
     const std::string rows[] = {"Title", " 1:A", " 2:B", " 3:C", "End", ""};
     const int colours[] = {6, 3, 3, 3, 6};
@@ -50,8 +50,8 @@ TEST(TypeOya, DrawsTheLeftColumnOnAClearedScreenWithTheCursorHidden) {
 TEST(KoPrint, DrawsHeadingChildrenAndEndTitlesNumberedInTwoColumns) {
     HeadlessConsole console;
     load_shape(ten_three_none());
-    type_oya();
-    ko_print(1);
+    type_oya(menu);
+    ko_print(menu, 1);
     EXPECT_EQ(child_text(console, 1), "★ A ★"_sj);
     EXPECT_EQ(console.colour_at(21, 1), 6);
     EXPECT_EQ(child_text(console, 2), " 1:a1");
@@ -66,10 +66,10 @@ TEST(KoPrint, DrawsHeadingChildrenAndEndTitlesNumberedInTwoColumns) {
 TEST(KoPrint, AShorterListClearsWhatTheLongerOneLeftDownToItsRange) {
     HeadlessConsole console;
     load_shape(ten_three_none());
-    type_oya();
-    ko_print(1);
+    type_oya(menu);
+    ko_print(menu, 1);
     mark_child_rows(13, 14);
-    ko_print(2);
+    ko_print(menu, 2);
     EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(child_text(console, 4), " 3:b3");
     EXPECT_EQ(child_text(console, 5), "End");
@@ -80,10 +80,10 @@ TEST(KoPrint, AShorterListClearsWhatTheLongerOneLeftDownToItsRange) {
 TEST(KoPrint, AParentWithoutChildrenOnlyClearsTheColumnOneRowShort) {
     HeadlessConsole console;
     load_shape(ten_three_none());
-    type_oya();
-    ko_print(1);
+    type_oya(menu);
+    ko_print(menu, 1);
     mark_child_rows(13, 13);
-    ko_print(3);
+    ko_print(menu, 3);
     for (int row = 1; row <= 12; ++row) EXPECT_EQ(child_text(console, row), "") << row;
     EXPECT_EQ(child_text(console, 13), "x");
     EXPECT_EQ(console.row_text(2), " 1:A");
@@ -92,10 +92,10 @@ TEST(KoPrint, AParentWithoutChildrenOnlyClearsTheColumnOneRowShort) {
 TEST(KoPrint, WithoutEndTitlesTheClearingStartsRightBelowTheLastChild) {
     HeadlessConsole console;
     load_shape({{}, {{"A", numbered("a", 3)}, {"B", numbered("b", 1)}}, {}});
-    type_oya();
-    ko_print(1);
+    type_oya(menu);
+    ko_print(menu, 1);
     mark_child_rows(6, 6);
-    ko_print(2);
+    ko_print(menu, 2);
     EXPECT_EQ(child_text(console, 2), " 1:b1");
     for (int row = 3; row <= 5; ++row) EXPECT_EQ(child_text(console, row), "") << row;
     EXPECT_EQ(child_text(console, 6), "x");
@@ -108,9 +108,9 @@ TEST(KoPrint, LongLeftColumnTextIsCutAtColumnTwentyOnTheChildColumnsRows) {
     MenuShape shape{{long_text}, {{"A", numbered("a", 2)}}, {}};
     for (int k = 0; k < 5; ++k) shape.parents.push_back({long_text, {}});
     load_shape(shape);  // a parent without children clears rows 1 to 3
-    type_oya();
+    type_oya(menu);
     EXPECT_EQ(console.row_text(1), long_text);
-    ko_print(2);
+    ko_print(menu, 2);
     EXPECT_EQ(console.row_text(1), long_text.substr(0, 20));
     EXPECT_EQ(console.row_text(3), (" 2:" + long_text).substr(0, 20));
     EXPECT_EQ(console.row_text(7), " 6:" + long_text);
@@ -122,8 +122,8 @@ TEST(TypeOya, ATitleOnTheLastRowAndRowsBelowTheScreenLeaveTheScreenInPlace) {
         SCOPED_TRACE(rows);
         HeadlessConsole console(rows);
         load_shape(ten_three_none());
-        type_oya();
-        ko_print(1);
+        type_oya(menu);
+        ko_print(menu, 1);
         EXPECT_EQ(console.row_text(1), "Title               ★ A ★"_sj);
         EXPECT_EQ(console.row_text(4).substr(0, 4), " 3:C");
         EXPECT_EQ(console.row_text(5), rows == 5 ? "End                  4:a4" : "");
@@ -137,17 +137,17 @@ class RePrint : public testing::Test {
         menu.options.normal_colour = 5;
         menu.options.low_colour = 2;
         menu.options.highlight_colour = 14;
-        type_oya();
+        type_oya(menu);
     }
     HeadlessConsole console;
 };
 
 TEST_F(RePrint, InAChildListRedrawsTheTwoRowsAtColumnTwentyOne) {
-    ko_print(1);
+    ko_print(menu, 1);
     menu.cursor.lev = 1;
     menu.cursor.pi = 1;
     menu.cursor.i = 10;
-    re_print();
+    re_print(menu);
     EXPECT_EQ(child_text(console, 2), " 1:a1");
     EXPECT_EQ(console.colour_at(21, 2), 2);
     EXPECT_EQ(child_text(console, 11), "10:a10");
@@ -156,10 +156,10 @@ TEST_F(RePrint, InAChildListRedrawsTheTwoRowsAtColumnTwentyOne) {
 }
 
 TEST_F(RePrint, WhenThePreviousRowIsTheCursorRowItEndsLit) {
-    ko_print(1);
+    ko_print(menu, 1);
     menu.cursor.lev = 1;
     menu.cursor.pi = menu.cursor.i = 3;
-    re_print();
+    re_print(menu);
     EXPECT_EQ(child_text(console, 4), " 3:a3");
     EXPECT_EQ(console.colour_at(21, 4), 14);
 }
@@ -168,7 +168,7 @@ TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
     menu.cursor.lev = 0;
     menu.cursor.pi = 1;
     menu.cursor.i = 2;
-    re_print();
+    re_print(menu);
     EXPECT_EQ(console.row_text(2), " 1:A                 1:b1");
     EXPECT_EQ(console.colour_at(1, 2), 2);
     EXPECT_EQ(console.row_text(3).substr(0, 4), " 2:B");
@@ -177,7 +177,7 @@ TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
     EXPECT_EQ(console.colour_at(21, 1), 5);
     menu.cursor.pi = 2;
     menu.cursor.i = 3;
-    re_print();
+    re_print(menu);
     EXPECT_EQ(console.row_text(2), " 1:A");
     EXPECT_EQ(console.row_text(3), " 2:B");
 }
@@ -208,8 +208,8 @@ TEST(MenuScreen, TheSameInBothEncodings) {
         std::strcpy(menu.options.title_replacement, "R");
         std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
         read_data(menu.content, menu.options, menu.content.data_file);
-        type_oya();
-        ko_print(2);
+        type_oya(menu);
+        ko_print(menu, 2);
         if (form == FileForm::shift_jis) {
             shift_jis = screen_rows(console);
             EXPECT_EQ(console.row_text(1), "  メニューR         ★ 親２ ★"_sj);
@@ -227,8 +227,8 @@ TEST(MenuScreen, MarksOfAUtf8MenuKeepTheGrid) {
     menu = Menu{};
     std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
     read_data(menu.content, menu.options, menu.content.data_file);
-    type_oya();
-    ko_print(1);
+    type_oya(menu);
+    ko_print(menu, 1);
     EXPECT_EQ(console.row_text(1), "〓??ab              ★ <表〓?> ★"_sj);
     EXPECT_EQ(console.row_text(2), " 1:<表〓?>           1:c?d"_sj);
     EXPECT_EQ(console.row_text(3), "?end                ?end");

@@ -42,7 +42,7 @@ class Pointing : public testing::Test {
     }
     std::optional<int> run_loop() {
         try {
-            return do_loop();
+            return do_loop(menu);
         } catch (const ScriptRanDry&) {
             return std::nullopt;
         }
@@ -137,12 +137,12 @@ TEST(ItemAt, ANumberOfOneDigitIsDrawnWithItsBlank) {
     load_shape(three_parents());
     menu.cursor.lev = 0;
     menu.cursor.i = 1;
-    EXPECT_EQ(item_at({1, 1})->i, 1);  // the blank before "1" belongs to the item
-    EXPECT_EQ(item_at({21, 2})->lev, 1);
-    EXPECT_FALSE(item_at({0, 1}));
-    EXPECT_FALSE(item_at({1, 0}));
+    EXPECT_EQ(item_at(menu, {1, 1})->i, 1);  // the blank before "1" belongs to the item
+    EXPECT_EQ(item_at(menu, {21, 2})->lev, 1);
+    EXPECT_FALSE(item_at(menu, {0, 1}));
+    EXPECT_FALSE(item_at(menu, {1, 0}));
     menu.cursor.i = 3;  // a parent without children: nothing is shown in the child column
-    EXPECT_FALSE(item_at({21, 2}));
+    EXPECT_FALSE(item_at(menu, {21, 2}));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class SearchTest : public testing::Test {
     // The loop's result, or nothing when it was still waiting as the script ran dry.
     std::optional<int> run_loop() {
         try {
-            return do_loop();
+            return do_loop(menu);
         } catch (const ScriptRanDry&) {
             return std::nullopt;
         }
@@ -296,7 +296,7 @@ TEST_F(SearchTest, TheLineTakesOnlyWholeCharactersThatFit) {
 TEST_F(SearchTest, TheMouseActsOnTheFilteredMenuAndOffersNoEditing) {
     static bool added = false;
     load(kMenu);
-    edit_commands().add_item = [] { added = true; };
+    edit_commands().add_item = [](Menu&) { added = true; };
     console.with_mouse();
     console.move_to(40, 12);
     console.keys("/-h");
