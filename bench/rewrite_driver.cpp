@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     HeadlessConsole console;
+    Menu menu;
     std::snprintf(menu.content.data_file, sizeof menu.content.data_file, "%s", argv[1]);
     clear_for_reload(menu.content, menu.options);
     if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::missing)

@@ -1,7 +1,5 @@
 #include "menu/model.h"
 
-Menu menu;
-
 void clear_for_reload(MenuContent& content, const Options& options) {
     content.title_count = 0;
     content.end_title_count = 0;

@@ -1,4 +1,5 @@
-// The menu model: the one shared state of the run, with the sizes the data file format assumes.
+// The menu model: the loaded menu, the options and the cursor, with the sizes the data file
+// format assumes.
 #pragma once
 
 #include <array>
@@ -92,14 +93,12 @@ struct Cursor {
     int pi = 0;
 };
 
+// The model of a run, owned by main and passed to what reads or changes it.
 struct Menu {
     MenuContent content;
     Options options;
     Cursor cursor;
 };
-
-// The single instance every part of the system works on. Tests reset it with `menu = Menu{}`.
-extern Menu menu;
 
 // The reload protocol: what a caller clears before calling read_data again.
 void clear_for_reload(MenuContent& content, const Options& options);

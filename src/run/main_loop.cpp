@@ -45,7 +45,7 @@ Pointer set_up_mouse() {
 
 // The chosen entry's line, read again from the data file in its own encoding; false when the
 // file no longer holds the lines the menu shows.
-bool read_chosen_line(char (&buf)[kFileLoaderLineSize]) {
+bool read_chosen_line(const Menu& menu, char (&buf)[kFileLoaderLineSize]) {
     TextFile file;
     return open_loaded_data(menu.content, menu.content.data_file, file) &&
            read_loaded_line(menu.content, file, menu.cursor.lev, menu.cursor.i, buf);
@@ -53,7 +53,7 @@ bool read_chosen_line(char (&buf)[kFileLoaderLineSize]) {
 
 // Nothing is done with a line the menu did not show: the menu comes back as the file is now,
 // the cursor on the parent it was on.
-void reload_for_the_user() {
+void reload_for_the_user(Menu& menu) {
     menu.options.c_pos = menu.cursor.lev == 0 ? menu.cursor.i : menu.cursor.lev;
     menu.cursor.lev = 0;
     reload_changed_data(menu.content, menu.options);
@@ -69,9 +69,9 @@ bool data_file_readable(const char* path) {
 }
 
 // Loads the file the line names, with the cursor on parent 1; false when it names none.
-bool chain_to(const char* line) {
+bool chain_to(Menu& menu, const char* line) {
     char file[kPathSize];
-    const Chain chain = chained_file(line, file);
+    const Chain chain = chained_file(menu, line, file);
     if (chain == Chain::none || !data_file_readable(file)) return false;
     std::strcpy(menu.content.data_file, file);
     menu.options.no_parent_choice = chain == Chain::file_with_option_k ? 1 : 0;
@@ -87,23 +87,23 @@ bool chain_to(const char* line) {
 }
 
 // The selection until an entry is chosen that chains to no other data file.
-int choose_entry() {
+int choose_entry(Menu& menu) {
     for (;;) {
         const int rc = do_loop(menu);
         fep_term();
         if (menu.cursor.lev == 0 && menu.options.no_parent_choice == 1) continue;
         char buf[kFileLoaderLineSize];
-        if (!read_chosen_line(buf)) {
-            reload_for_the_user();
+        if (!read_chosen_line(menu, buf)) {
+            reload_for_the_user(menu);
             continue;
         }
-        if (std::strchr(buf, '?') == nullptr || !chain_to(buf)) return rc;
+        if (std::strchr(buf, '?') == nullptr || !chain_to(menu, buf)) return rc;
     }
 }
 
 }  // namespace
 
-Chain chained_file(const char* line, char (&file)[kPathSize]) {
+Chain chained_file(const Menu& menu, const char* line, char (&file)[kPathSize]) {
     const char* mark = std::strchr(line, '?');
     if (mark == nullptr) return Chain::none;
     const char* dir = menu.options.chain_dir;
@@ -128,11 +128,11 @@ Chain chained_file(const char* line, char (&file)[kPathSize]) {
                : Chain::file;
 }
 
-void main_loop() {
+void main_loop(Menu& menu) {
     install_edit_commands();
     const Pointer found = set_up_mouse();
     for (;;) {
-        const int rc = choose_entry();
+        const int rc = choose_entry(menu);
         textcolor(menu.options.low_colour);
         clrscr();
         _setcursortype(1);
@@ -144,7 +144,7 @@ void main_loop() {
             out_s(menu.content, menu.options, menu.content.data_file, menu.cursor.lev, rc, ret_s);
         if (written == Output::data_file_changed) {
             take_mouse();
-            reload_for_the_user();
+            reload_for_the_user(menu);
             continue;
         }
         set_MouseCursor(found.x, found.y);

@@ -11,7 +11,7 @@ enum class Chain {
     file,                // the file, its parents to be chosen as usual (no_parent_choice 0)
     file_with_option_k,  // a "k" follows the name: the file, as with option k (no_parent_choice 1)
 };
-Chain chained_file(const char* line, char (&file)[kPathSize]);
+Chain chained_file(const Menu& menu, const char* line, char (&file)[kPathSize]);
 
 // The second half of main, after start-up: never returns.
-[[noreturn]] void main_loop();
+[[noreturn]] void main_loop(Menu& menu);

@@ -68,7 +68,7 @@ void show_option_list() {
 }
 
 // An option is picked by its first byte; the rest is its value.
-void apply_option(const char* option) {
+void apply_option(Menu& menu, const char* option) {
     const char* value = option + 1;
     switch (option[0]) {
         case 'c':
@@ -109,7 +109,7 @@ void apply_option(const char* option) {
 
 }  // namespace
 
-void start_up(int argc, char** argv) {
+void start_up(Menu& menu, int argc, char** argv) {
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     // A failure is never a success: a missing name ends as every other failure does.
     if (argc < 2) {
@@ -150,7 +150,7 @@ void start_up(int argc, char** argv) {
     menu.content.suffix_line[0] = '\0';
     start_machine();
     fep_init();
-    for (int k = 2; k < argc; ++k) apply_option(argv[k]);
+    for (int k = 2; k < argc; ++k) apply_option(menu, argv[k]);
     set_bar_colour(menu.options.highlight_colour);
     if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::missing)
         dos_exit(255);

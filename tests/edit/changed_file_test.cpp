@@ -66,7 +66,7 @@ struct Command {
 // key, and no line is written.
 void choose(HeadlessConsole& console, const char* keys) {
     console.keys(keys);
-    EXPECT_THROW(main_loop(), ScriptRanDry);
+    EXPECT_THROW(main_loop(menu), ScriptRanDry);
 }
 
 const Command kCommands[] = {

@@ -44,21 +44,21 @@ TEST(ChainedFile, NamesTheFileAfterTheFirstQuestionMark) {
     };
     for (const Case& c : cases) {
         char file[kPathSize] = "untouched";
-        EXPECT_EQ(chained_file(c.line, file), c.chain) << c.line;
+        EXPECT_EQ(chained_file(menu, c.line, file), c.chain) << c.line;
         EXPECT_STREQ(file, c.file) << c.line;
     }
 
     char file[kPathSize];
-    EXPECT_EQ(chained_file("plain echo\n", file), Chain::none);
-    EXPECT_EQ(chained_file(("long ?%/" + std::string(kPathSize, 'x') + "\n").c_str(), file),
+    EXPECT_EQ(chained_file(menu, "plain echo\n", file), Chain::none);
+    EXPECT_EQ(chained_file(menu, ("long ?%/" + std::string(kPathSize, 'x') + "\n").c_str(), file),
               Chain::none);
 
     // Only the name from the line is cut at a blank: directories are taken whole.
     std::strcpy(menu.options.chain_dir, "/my data/");
     std::strcpy(menu.options.command_line_file, "/my data/menu.dat");
-    EXPECT_EQ(chained_file("sub ?sub.dat k\n", file), Chain::file_with_option_k);
+    EXPECT_EQ(chained_file(menu, "sub ?sub.dat k\n", file), Chain::file_with_option_k);
     EXPECT_STREQ(file, "/my data/sub.dat");
-    EXPECT_EQ(chained_file("back ??\n", file), Chain::file);
+    EXPECT_EQ(chained_file(menu, "back ??\n", file), Chain::file);
     EXPECT_STREQ(file, "/my data/menu.dat");
 }
 
@@ -72,7 +72,7 @@ Ending run_main_loop() {
     Ending run;
     StdoutCapture capture;
     try {
-        main_loop();
+        main_loop(menu);
     } catch (const ProgramExit& exit) {
         run.status = exit.status;
     }
@@ -264,7 +264,7 @@ TEST_F(MainLoopTest, AFileChangedBeforeTheChoiceIsLoadedAgainAndTheUserChoosesAg
     console.keys("05");
     write_file(main_file.path, "p0 new first\n" + read_file(main_file.path));
     StdoutCapture capture;
-    EXPECT_THROW(main_loop(), ScriptRanDry);  // the menu is back, waiting for a key
+    EXPECT_THROW(main_loop(menu), ScriptRanDry);  // the menu is back, waiting for a key
     EXPECT_EQ(capture.take(), "");
     EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
     EXPECT_EQ(console.row_text(5).rfind(" 5:p4", 0), 0u);  // the cursor's row, now p4
@@ -281,7 +281,7 @@ TEST_F(MainLoopTest, ADataFileGoneBeforeTheChoiceGivesTheLoadersMessageAndNoLine
     ASSERT_EQ(std::remove(main_file.path.c_str()), 0);
     StdoutCapture capture;
     testing::internal::CaptureStderr();
-    EXPECT_THROW(main_loop(), ScriptRanDry);  // the empty menu waits for a key
+    EXPECT_THROW(main_loop(menu), ScriptRanDry);  // the empty menu waits for a key
     std::fflush(stderr);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(capture.take(), "");  // no line, and no message where a line is expected

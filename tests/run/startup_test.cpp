@@ -30,7 +30,7 @@ Outcome start(std::vector<std::string> arguments) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     try {
-        start_up(static_cast<int>(argv.size()) - 1, argv.data());
+        start_up(menu, static_cast<int>(argv.size()) - 1, argv.data());
     } catch (const ProgramExit& e) {
         run.status = e.status;
     }

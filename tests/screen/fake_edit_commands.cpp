@@ -3,6 +3,7 @@
 #include "menu/model.h"
 #include "screen/do_loop.h"
 #include "screen/menu_draw.h"
+#include "support/test_support.h"
 
 std::vector<std::string> edit_calls;
 std::function<void(const std::string&)> edit_action;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "menu/model.h"
+#include "support/test_support.h"
 
 namespace {
 

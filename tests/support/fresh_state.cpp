@@ -18,7 +18,6 @@ void reset_program_state() {
     fep_unload();
     set_console_backend(nullptr);
     console_screen() = ScreenBuffer{};
-    menu = Menu{};
     edit_commands() = EditCommands{};
     reg = REGPACK{};
     mouse_present = FALSE;

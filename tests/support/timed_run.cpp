@@ -13,6 +13,7 @@
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "run/main_loop.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ RunResult run_with_timing(const std::string& path, const std::string& bytes,
         script(console);
         OutputTo output(out_path);
         try {
-            main_loop();
+            main_loop(menu);
         } catch (const ProgramExit& exit) {
             result.status = exit.status;
         } catch (const ScriptRanDry&) {

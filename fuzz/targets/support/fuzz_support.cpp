@@ -63,6 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+Menu menu;
+
 bool load_scratch_menu(std::string_view bytes, bool option_l, bool option_k) {
     const std::string& path = scratch_path("menu.dat");
     write_scratch(path, bytes);
