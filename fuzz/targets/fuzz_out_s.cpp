@@ -62,9 +62,7 @@ bool output_line(std::string_view bytes, bool option_l, bool option_w, int a, in
     const std::string prefix = std::to_string(a) + "/" + std::to_string(b) + " ";
     line = prefix;
     try {
-        FUZZ_CHECK(out_s(menu.content, menu.options, menu.content.data_file, a, b, line) ==
-                       Output::written,
-                   "out_s");
+        FUZZ_CHECK(out_s(menu, menu.content.data_file, a, b, line) == Output::written, "out_s");
     } catch (const ScriptRanDry&) {
         return false;
     }

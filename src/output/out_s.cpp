@@ -94,8 +94,9 @@ const char* find_mark(const char* text, const char* mark, TextEncoding encoding)
     return nullptr;
 }
 
-Output out_s(const MenuContent& content, const Options& options, const char* fn, int a, int b,
-             std::string& ret_s) {
+Output out_s(const Menu& menu, const char* fn, int a, int b, std::string& ret_s) {
+    const MenuContent& content = menu.content;
+    const Options& options = menu.options;
     TextFile file;
     char buf[kFileLoaderLineSize];
     if (!open_loaded_data(content, fn, file)) return Output::data_file_changed;

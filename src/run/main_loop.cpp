@@ -140,8 +140,7 @@ void main_loop(Menu& menu) {
         std::snprintf(prefix, sizeof prefix, "%d/%d ", menu.cursor.lev, rc);
         std::string ret_s = prefix;
         Restor_Mousestate(buffer_size);
-        const Output written =
-            out_s(menu.content, menu.options, menu.content.data_file, menu.cursor.lev, rc, ret_s);
+        const Output written = out_s(menu, menu.content.data_file, menu.cursor.lev, rc, ret_s);
         if (written == Output::data_file_changed) {
             take_mouse();
             reload_for_the_user(menu);

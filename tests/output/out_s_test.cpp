@@ -42,8 +42,7 @@ class OutputTest : public testing::Test {
     // The line out_s writes for entry b of list a.
     std::string output(const std::string& fn, int a, int b) {
         StdoutCapture capture;
-        EXPECT_EQ(out_s(menu.content, menu.options, fn.c_str(), a, b, prefixed(a, b)),
-                  Output::written);
+        EXPECT_EQ(out_s(menu, fn.c_str(), a, b, prefixed(a, b)), Output::written);
         return capture.take();
     }
 
@@ -92,8 +91,7 @@ TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
     load(file);
     add_set("\\a", {"A", "BB", "C"});
     console.scan(kScanDown);  // then the script runs dry inside the dialog
-    EXPECT_THROW(out_s(menu.content, menu.options, file.path.c_str(), 0, 1, prefixed(0, 1)),
-                 ScriptRanDry);
+    EXPECT_THROW(out_s(menu, file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
 
     EXPECT_EQ(console.row_text(1), "**\\文字の変換**"_sj);
     EXPECT_EQ(console.row_text(2), "  --0/1 p1 copy  ＊  x   --"_sj);
@@ -117,8 +115,7 @@ TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
     add_set("\\b", {"m", "n"});
     // The second dialog shows the first choice already in place.
     console.key(kKeyEnter);
-    EXPECT_THROW(out_s(menu.content, menu.options, file.path.c_str(), 0, 1, prefixed(0, 1)),
-                 ScriptRanDry);
+    EXPECT_THROW(out_s(menu, file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
     EXPECT_EQ(console.row_text(2), "  --0/1 p1 x-\\b- ＊    --"_sj);
 
     console.key(kKeyEnter).scan(kScanDown).key(kKeyEnter).scan(kScanDown).key(kKeyEnter);
@@ -263,8 +260,7 @@ TEST_F(OutputTest, ADataFileChangedSinceTheLoadGivesNoLine) {
             std::remove(file.path.c_str());
         }
         StdoutCapture capture;
-        EXPECT_EQ(out_s(menu.content, menu.options, file.path.c_str(), 0, 2, prefixed(0, 2)),
-                  Output::data_file_changed);
+        EXPECT_EQ(out_s(menu, file.path.c_str(), 0, 2, prefixed(0, 2)), Output::data_file_changed);
         EXPECT_EQ(capture.take(), "");
         write_file(file.path, "p1 echo one\np2 echo two\n");
     }
@@ -279,7 +275,7 @@ TEST_F(OutputTest, ALineThatCannotBeWrittenIsNoChoice) {
     int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     ::dup2(full, 1);
-    const Output result = out_s(menu.content, menu.options, file.path.c_str(), 0, 1, ret_s);
+    const Output result = out_s(menu, file.path.c_str(), 0, 1, ret_s);
     ::dup2(saved, 1);
     ::close(saved);
     ::close(full);
