@@ -15,8 +15,8 @@ constexpr int kTyped = 200;  // the size byte of the input buffer: 199 bytes of 
 
 // The text typed behind the prompt "入力:", shown with the underline cursor; the first `typed`
 // bytes of it are in `dd` already.
-const char* read_text(const Menu& menu, char* dd, int typed) {
-    textcolor(menu.options.highlight_colour);
+const char* read_text(const Options& options, char* dd, int typed) {
+    textcolor(options.highlight_colour);
     gotoxy(1, wherey());
     cprintf("%s", "入力:"_sj);
     _setcursortype(3);
@@ -28,7 +28,7 @@ const char* read_text(const Menu& menu, char* dd, int typed) {
 bool add_once(Menu& menu, char* dd, int typed) {
     char new_line[kTyped + 4];  // "/", the text, the line end and the NUL
     clrscr();
-    if (typed > 0) draw_reload_note(menu);
+    if (typed > 0) draw_reload_note(menu.options);
     gotoxy(1, 1);
     textcolor(menu.options.normal_colour);
     cprintf("%s", " ---- 項目の追加 ----   ( 決定 RET   中止 Esc)\r\n"_sj);
@@ -37,7 +37,7 @@ bool add_once(Menu& menu, char* dd, int typed) {
         cprintf("%s", "親項目として追加\r\n"_sj);
         textcolor(menu.options.low_colour);
         cprintf("%s", "( \"/\"で書き出せば子項目になります。)\r\n"_sj);
-        const char* text = read_text(menu, dd, typed);
+        const char* text = read_text(menu.options, dd, typed);
         if (*text == '\0') {
             type_oya(menu);
             return true;
@@ -48,7 +48,7 @@ bool add_once(Menu& menu, char* dd, int typed) {
     } else {
         textcolor(menu.options.low_colour);
         cprintf("- %10s - の子として追加\n"_sj, menu.content.item[0][menu.cursor.lev]);
-        const char* text = read_text(menu, dd, typed);
+        const char* text = read_text(menu.options, dd, typed);
         _setcursortype(0);
         if (*text == '\0') {
             type_oya(menu);

@@ -48,11 +48,11 @@ Editor users_editor() {
 }
 
 // On the screen, not on standard output: that carries the chosen command to the caller.
-void say_not_started(const Menu& menu, const Editor& editor) {
+void say_not_started(const Options& options, const Editor& editor) {
     clrscr();
-    textcolor(menu.options.highlight_colour);
+    textcolor(options.highlight_colour);
     cprintf("%s\r\n", "エディタを起動できませんでした。"_sj);
-    textcolor(menu.options.low_colour);
+    textcolor(options.low_colour);
     cprintf("%s\r\n", argument_to_cp932(editor.name).c_str());
     cprintf("   ****   Hit Any Key *****");
     wait_for_any_key();
@@ -65,7 +65,7 @@ void run_editor(Menu& menu, const Editor& editor) {
     command += editor.command;
     command += ' ';
     command += shell_quoted(menu.content.data_file);
-    if (command_not_started(dos_system(command.c_str()))) say_not_started(menu, editor);
+    if (command_not_started(dos_system(command.c_str()))) say_not_started(menu.options, editor);
     clrscr();
     clear_for_reload(menu.content, menu.options);
     read_data(menu.content, menu.options, menu.content.data_file);

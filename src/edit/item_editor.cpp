@@ -103,16 +103,16 @@ void find_entry_again(Menu& menu, std::uint64_t sum) {
 
 enum class Round { done, file_changed };
 
-void draw_editor_heading(const Menu& menu) {
+void draw_editor_heading(const Options& options) {
     gotoxy(1, 1);
-    textcolor(menu.options.normal_colour);
+    textcolor(options.normal_colour);
     cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
     cprintf("%s", " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L> \r\n"_sj);
     cprintf("%s", " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>\r\n"_sj);
     cprintf("%s", " ---- キー: 中止 Esc  編集 終了 RET -------------------------------\r\n"_sj);
-    textcolor(menu.options.highlight_colour);
+    textcolor(options.highlight_colour);
     gotoxy(18, 1);
-    cprintf("%s", menu.options.title_replacement);
+    cprintf("%s", options.title_replacement);
 }
 
 // A line the field editor cannot hold is refused, with the reason; true when it was.
@@ -128,17 +128,17 @@ bool refused_for(const Menu& menu, LineRead read) {
     return false;
 }
 
-void draw_store_question(const Menu& menu, const char* edited) {
+void draw_store_question(const Options& options, const char* edited) {
     gotoxy(1, 10);
     clreol();
-    textcolor(menu.options.highlight_colour);
+    textcolor(options.highlight_colour);
     cprintf("ﾃﾞｰﾀ：%s\n"_sj, edited);
     for (int row = 11; row <= 13; ++row) {
         gotoxy(1, row);
         clreol();
     }
     gotoxy(1, 11);
-    textcolor(menu.options.low_colour);
+    textcolor(options.low_colour);
     cprintf("%s", " 編集結果を登録します。\r\n"_sj);
     cprintf("%s", " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
 }
@@ -148,8 +148,8 @@ void draw_store_question(const Menu& menu, const char* edited) {
 Round edit_once(Menu& menu, Typed& typed) {
     char field_line[kLineSize] = {};
     clrscr();
-    if (!typed.text.empty()) draw_reload_note(menu);
-    draw_editor_heading(menu);
+    if (!typed.text.empty()) draw_reload_note(menu.options);
+    draw_editor_heading(menu.options);
 
     LineRead read = read_item_line(menu, field_line);
     if (read == LineRead::changed) {
@@ -177,7 +177,7 @@ Round edit_once(Menu& menu, Typed& typed) {
         return Round::done;
     }
 
-    draw_store_question(menu, field_line);
+    draw_store_question(menu.options, field_line);
 
     // An edit that changed nothing writes nothing; the blanks it did not touch stay.
     std::string line;

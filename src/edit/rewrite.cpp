@@ -339,30 +339,30 @@ Outcome failed(int error) {
     return {error == ENOENT ? RewriteResult::changed : RewriteResult::failed, error};
 }
 
-bool same_as_loaded(const Menu& menu, const TextFile& in, const char* path) {
+bool same_as_loaded(const MenuContent& content, const TextFile& in, const char* path) {
     FileIdentity named;
     FileIdentity now;
-    return identity_of(path, named) && in.identity_now(now) &&
-           named == menu.content.loaded.identity && now == menu.content.loaded.identity;
+    return identity_of(path, named) && in.identity_now(now) && named == content.loaded.identity &&
+           now == content.loaded.identity;
 }
 
 // Copies and replaces with the data file locked, so that two rewrites never interleave and the
 // second one sees the first one's result; the file is checked to hold the loaded content under
 // the lock, once before the copy (its identity) and once after it (every byte, hashed on the
 // way), then its identity again just before the replacement.
-Outcome rewrite_file(const Menu& menu, const Change& change) {
-    if (!menu.content.loaded.present) return changed();
+Outcome rewrite_file(const MenuContent& content, const Change& change) {
+    if (!content.loaded.present) return changed();
     RewriteTarget target;
-    if (!find_rewrite_target(menu.content.data_file, target)) return failed(errno);
+    if (!find_rewrite_target(content.data_file, target)) return failed(errno);
     TextFile in;
     if (!in.open(target.path.c_str(), "rt")) return failed(errno);
     if (!in.lock_exclusive(kLockWaitMs)) return failed(in.error());
-    if (!same_as_loaded(menu, in, target.path.c_str())) return changed();
+    if (!same_as_loaded(content, in, target.path.c_str())) return changed();
 
     // From the temporary file's creation to the replacement, a signal waits for the end.
     EndingSignalsDeferred deferred;
     FileRewrite rewrite(target, in);
-    switch (rewrite.start(menu.content.loaded, kLockWaitMs, deferred)) {
+    switch (rewrite.start(content.loaded, kLockWaitMs, deferred)) {
         case FileRewrite::Start::ready:
             break;
         case FileRewrite::Start::changed:
@@ -381,12 +381,12 @@ Outcome rewrite_file(const Menu& menu, const Change& change) {
     std::uint64_t hash = 0;
     std::int64_t length = 0;
     if (lines.error() != 0) return failed(lines.error());
-    if (!source.content_hash(hash, length) || hash != menu.content.loaded.hash ||
-        length != menu.content.loaded.length || !placed)
+    if (!source.content_hash(hash, length) || hash != content.loaded.hash ||
+        length != content.loaded.length || !placed)
         return changed();
     if (!rewrite.sync()) return failed(errno);
     // Written over, the data file is no longer the one loaded; it stayed locked meanwhile.
-    if (!rewrite.in_place() && !same_as_loaded(menu, in, target.path.c_str())) return changed();
+    if (!rewrite.in_place() && !same_as_loaded(content, in, target.path.c_str())) return changed();
     if (!rewrite.finish()) return failed(errno);
     return done();
 }
@@ -514,7 +514,7 @@ RewriteResult rewrite_data(Menu& menu, Rewrite kind, const char* line,
         redraw_menu(menu);
         return RewriteResult::no_change;
     }
-    const Outcome outcome = rewrite_file(menu, change);
+    const Outcome outcome = rewrite_file(menu.content, change);
     switch (outcome.kind) {
         case RewriteResult::done:
             clear_for_reload(menu.content, menu.options);

@@ -68,41 +68,41 @@ void show_option_list() {
 }
 
 // An option is picked by its first byte; the rest is its value.
-void apply_option(Menu& menu, const char* option) {
+void apply_option(Options& options, const char* option) {
     const char* value = option + 1;
     switch (option[0]) {
         case 'c':
-            if (option[1] == 'h') menu.options.highlight_colour = dos_atoi(option + 2);
-            if (option[1] == 'l') menu.options.low_colour = dos_atoi(option + 2);
-            if (option[1] == 'n') menu.options.normal_colour = dos_atoi(option + 2);
+            if (option[1] == 'h') options.highlight_colour = dos_atoi(option + 2);
+            if (option[1] == 'l') options.low_colour = dos_atoi(option + 2);
+            if (option[1] == 'n') options.normal_colour = dos_atoi(option + 2);
             break;
         case 'd':
-            set_text(menu.options.chain_dir, value);
+            set_text(options.chain_dir, value);
             break;
         case 'e':
-            set_text(menu.options.editor_command, value);
+            set_text(options.editor_command, value);
             break;
         case 'k':
-            menu.options.no_parent_choice = 1;
+            options.no_parent_choice = 1;
             break;
         case 'l':
-            menu.options.entry_limit = menu.options.list_limit = 30;
+            options.entry_limit = options.list_limit = 30;
             break;
         case 'p':
-            menu.options.c_pos = dos_atoi(value);
+            options.c_pos = dos_atoi(value);
             break;
         case 't':
             // Typed in the terminal's charset; titles are Shift-JIS.
-            set_text(menu.options.title_replacement, argument_to_cp932(value).c_str());
+            set_text(options.title_replacement, argument_to_cp932(value).c_str());
             break;
         case 'w':
-            menu.options.parent_line_first = 1;
+            options.parent_line_first = 1;
             break;
         case 'x':
-            menu.options.mouse_step_x = dos_atoi(value);
+            options.mouse_step_x = dos_atoi(value);
             break;
         case 'y':
-            menu.options.mouse_step_y = dos_atoi(value);
+            options.mouse_step_y = dos_atoi(value);
             break;
     }
 }
@@ -150,7 +150,7 @@ void start_up(Menu& menu, int argc, char** argv) {
     menu.content.suffix_line[0] = '\0';
     start_machine();
     fep_init();
-    for (int k = 2; k < argc; ++k) apply_option(menu, argv[k]);
+    for (int k = 2; k < argc; ++k) apply_option(menu.options, argv[k]);
     set_bar_colour(menu.options.highlight_colour);
     if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::missing)
         dos_exit(255);

@@ -55,9 +55,9 @@ void beep(unsigned hertz) {
 }
 
 // The label names what releasing the right button will start.
-void show_gesture_label(const Menu& menu, int clicks) {
+void show_gesture_label(const Options& options, int clicks) {
     static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ"_sj, "編集 "_sj, "削除 "_sj, "ｺﾋﾟｰ "_sj};
-    gotoxy(kGestureLabelColumn, bottom_row(menu));
+    gotoxy(kGestureLabelColumn, bottom_row(options));
     cprintf("%s", clicks <= 4 ? kLabels[clicks - 1] : "      ");
 }
 
@@ -97,7 +97,7 @@ void right_button_gesture(Menu& menu, LoopState& state, int& c) {
         if (get_Button(kLeftButton) == button_Down) {
             wait_ButtonUp(kLeftButton);
             ++re_data;
-            show_gesture_label(menu, re_data);
+            show_gesture_label(menu.options, re_data);
         }
     }
     static constexpr Command kByClicks[] = {Command::edit, Command::remove, Command::copy};
@@ -138,7 +138,7 @@ void poll_for_event(Menu& menu, LoopState& state, int& c) {
         if (state.event > 0) return;
         const auto dmx = static_cast<std::int16_t>(get_MouseX());
         const auto dmy = static_cast<std::int16_t>(get_MouseY());
-        state.event = pointer_motion(menu, dmx, dmy);
+        state.event = pointer_motion(menu.options, dmx, dmy);
         if (state.event > 0) return;
     }
 }
@@ -269,11 +269,11 @@ int start_parent(const Menu& menu) {
 
 }  // namespace
 
-int pointer_motion(const Menu& menu, std::int16_t dmx, std::int16_t dmy) {
-    if (moved_forward(dmy, menu.options.mouse_step_y)) return kPointerDown;
-    if (moved_back(dmy, menu.options.mouse_step_y)) return kPointerUp;
-    if (moved_forward(dmx, menu.options.mouse_step_x)) return kPointerRight;
-    if (moved_back(dmx, menu.options.mouse_step_x)) return kPointerLeft;
+int pointer_motion(const Options& options, std::int16_t dmx, std::int16_t dmy) {
+    if (moved_forward(dmy, options.mouse_step_y)) return kPointerDown;
+    if (moved_back(dmy, options.mouse_step_y)) return kPointerUp;
+    if (moved_forward(dmx, options.mouse_step_x)) return kPointerRight;
+    if (moved_back(dmx, options.mouse_step_x)) return kPointerLeft;
     return kKeyEvent;
 }
 
@@ -288,7 +288,7 @@ int do_loop(Menu& menu) {
     if (menu.cursor.i >= 1) {
         gotoxy(1, menu.content.title_count + menu.cursor.i);
         textcolor(menu.options.highlight_colour);
-        write_item(menu, 0, menu.cursor.i);
+        write_item(menu.content, 0, menu.cursor.i);
         clreol();
         if (menu.content.entry_count[menu.cursor.i] >= 1) ko_print(menu, menu.cursor.i);
     }

@@ -34,4 +34,4 @@ int input_no(int c);
 // The event code of a pass (mf) a pointer position gives against the home band of the step values
 // mouse_step_x, mouse_step_y: 3 down, 2 up, 5 right, 4 left, tested in this order; 0 inside the
 // band.
-int pointer_motion(const Menu& menu, std::int16_t dmx, std::int16_t dmy);
+int pointer_motion(const Options& options, std::int16_t dmx, std::int16_t dmy);

@@ -24,12 +24,12 @@ void clear_child_rows(int from, int to) {
     }
 }
 
-void clear_child_column(const Menu& menu) {
-    clear_child_rows(1, menu.content.most_children + menu.content.end_title_count + 1);
+void clear_child_column(const MenuContent& content) {
+    clear_child_rows(1, content.most_children + content.end_title_count + 1);
 }
 
-bool names_entry(const Menu& menu, int l, int k) {
-    return k >= 1 && k <= menu.content.entry_count[l];
+bool names_entry(const MenuContent& content, int l, int k) {
+    return k >= 1 && k <= content.entry_count[l];
 }
 
 // A menu without items says so, and how to go on, below its titles.
@@ -43,18 +43,18 @@ void draw_empty_note(const Menu& menu) {
 }  // namespace
 
 // Row list_limit + 4 as on DOS, unless the terminal shows fewer rows: then its last one.
-int bottom_row(const Menu& menu) {
-    return std::min(menu.options.list_limit + 4, shown_rows());
+int bottom_row(const Options& options) {
+    return std::min(options.list_limit + 4, shown_rows());
 }
 
-void draw_reload_note(const Menu& menu) {
-    gotoxy(1, bottom_row(menu));
-    textcolor(menu.options.highlight_colour);
+void draw_reload_note(const Options& options) {
+    gotoxy(1, bottom_row(options));
+    textcolor(options.highlight_colour);
     cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
-void write_item(const Menu& menu, int l, int k) {
-    cprintf("%2d:%s", k, menu.content.item[l][k]);
+void write_item(const MenuContent& content, int l, int k) {
+    cprintf("%2d:%s", k, content.item[l][k]);
 }
 
 void draw_left_column(const Menu& menu) {
@@ -66,7 +66,7 @@ void draw_left_column(const Menu& menu) {
     textcolor(menu.options.low_colour);
     for (int k = 1; k <= menu.content.entry_count[0]; ++k) {
         gotoxy(1, menu.content.title_count + k);
-        write_item(menu, 0, k);
+        write_item(menu.content, 0, k);
     }
     textcolor(menu.options.normal_colour);
     for (int k = 0; k < menu.content.end_title_count; ++k) {
@@ -80,11 +80,11 @@ void type_oya(const Menu& menu) {
     _setcursortype(0);
     clrscr();
     draw_left_column(menu);
-    if (menu.content.reloaded_note) draw_reload_note(menu);
+    if (menu.content.reloaded_note) draw_reload_note(menu.options);
 }
 
 void show_reload_note(const Menu& menu) {
-    if (menu.content.reloaded_note) draw_reload_note(menu);
+    if (menu.content.reloaded_note) draw_reload_note(menu.options);
 }
 
 // The menu may reach down to the note's row in either column: all of it is drawn again.
@@ -99,14 +99,14 @@ void take_reload_note_away(Menu& menu) {
 void draw_open_parent(const Menu& menu, int parent) {
     textcolor(menu.options.normal_colour);
     gotoxy(1, menu.content.title_count + parent);
-    write_item(menu, 0, parent);
+    write_item(menu.content, 0, parent);
     ko_print(menu, parent);
 }
 
 void ko_print(const Menu& menu, int l) {
     const int lm = menu.content.entry_count[l];
     if (lm < 1) {
-        clear_child_column(menu);
+        clear_child_column(menu.content);
         return;
     }
     gotoxy(kChildColumn, 1);
@@ -116,7 +116,7 @@ void ko_print(const Menu& menu, int l) {
     textcolor(menu.options.low_colour);
     for (int j = 1; j <= lm; ++j) {
         gotoxy(kChildColumn, j + 1);
-        write_item(menu, l, j);
+        write_item(menu.content, l, j);
         clreol();
     }
     textcolor(menu.options.normal_colour);
@@ -133,24 +133,24 @@ void ko_print(const Menu& menu, int l) {
 void re_print(const Menu& menu) {
     const int column = menu.cursor.lev == 0 ? 1 : kChildColumn;
     const int base = menu.cursor.lev == 0 ? menu.content.title_count : 1;
-    if (names_entry(menu, menu.cursor.lev, menu.cursor.pi)) {
+    if (names_entry(menu.content, menu.cursor.lev, menu.cursor.pi)) {
         gotoxy(column, base + menu.cursor.pi);
         textcolor(menu.options.low_colour);
         clreol();
-        write_item(menu, menu.cursor.lev, menu.cursor.pi);
+        write_item(menu.content, menu.cursor.lev, menu.cursor.pi);
         clreol();
     }
-    if (names_entry(menu, menu.cursor.lev, menu.cursor.i)) {
+    if (names_entry(menu.content, menu.cursor.lev, menu.cursor.i)) {
         gotoxy(column, base + menu.cursor.i);
         textcolor(menu.options.highlight_colour);
-        write_item(menu, menu.cursor.lev, menu.cursor.i);
+        write_item(menu.content, menu.cursor.lev, menu.cursor.i);
         clreol();
     }
     if (menu.cursor.lev != 0) return;
-    if (names_entry(menu, 0, menu.cursor.i)) {
+    if (names_entry(menu.content, 0, menu.cursor.i)) {
         ko_print(menu, menu.cursor.i);
     } else {
-        clear_child_column(menu);
+        clear_child_column(menu.content);
         draw_empty_note(menu);
     }
 }

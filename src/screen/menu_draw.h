@@ -17,7 +17,7 @@ void re_print(const Menu& menu);
 // The left column drawn over what is on the screen, every parent unlit (no clearing).
 void draw_left_column(const Menu& menu);
 // Writes entry `k` of list `l` at the console cursor as "%2d:%s".
-void write_item(const Menu& menu, int l, int k);
+void write_item(const MenuContent& content, int l, int k);
 // Writes a title or end-title line at the console cursor, without its line end.
 void write_title(const char* line);
 
@@ -26,7 +26,7 @@ void draw_open_parent(const Menu& menu, int parent);
 
 // The menu's bottom row, where the gesture label and the notes go: row list_limit + 4, or the
 // terminal's last row when it shows fewer.
-int bottom_row(const Menu& menu);
+int bottom_row(const Options& options);
 
 // The note that the data file had changed behind the menu's back and was loaded again: drawn
 // on the bottom row with the left column while menu.content.reloaded_note is set, and again over
@@ -36,4 +36,4 @@ void show_reload_note(const Menu& menu);
 void take_reload_note_away(Menu& menu);
 // The note itself, on the bottom row of the menu; a dialog that comes back after the reload
 // shows it too.
-void draw_reload_note(const Menu& menu);
+void draw_reload_note(const Options& options);

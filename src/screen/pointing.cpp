@@ -21,15 +21,15 @@ int shown_parent(const Menu& menu) {
 }
 
 // Rows where the child column is drawn or cleared cut the left column at its edge.
-int left_column_end(const Menu& menu, int row) {
-    return row <= menu.content.most_children + menu.content.end_title_count + 2 ? kChildColumn - 1
-                                                                                : kScreenColumns;
+int left_column_end(const MenuContent& content, int row) {
+    return row <= content.most_children + content.end_title_count + 2 ? kChildColumn - 1
+                                                                      : kScreenColumns;
 }
 
 // The entry of list `l` drawn on the `rank`-th row of its column; 0 for none.
-int shown_entry(const Menu& menu, int l, int rank, const ShownItem& shown) {
+int shown_entry(const MenuContent& content, int l, int rank, const ShownItem& shown) {
     if (rank < 1) return 0;
-    for (int k = 1; k <= menu.content.entry_count[l]; ++k) {
+    for (int k = 1; k <= content.entry_count[l]; ++k) {
         if (shown(l, k) && --rank == 0) return k;
     }
     return 0;
@@ -44,12 +44,12 @@ std::optional<MenuEntry> item_at(const Menu& menu, TextCell cell) {
 std::optional<MenuEntry> item_at(const Menu& menu, TextCell cell, const ShownItem& shown) {
     const int p = shown_parent(menu);
     if (p != 0 && shown(0, p)) {
-        const int j = shown_entry(menu, p, cell.row - 1, shown);
+        const int j = shown_entry(menu.content, p, cell.row - 1, shown);
         if (j != 0 && on_item_text(cell.column, kChildColumn, menu.content.item[p][j]))
             return MenuEntry{p, j};
     }
-    const int k = shown_entry(menu, 0, cell.row - menu.content.title_count, shown);
-    if (k != 0 && cell.column <= left_column_end(menu, cell.row) &&
+    const int k = shown_entry(menu.content, 0, cell.row - menu.content.title_count, shown);
+    if (k != 0 && cell.column <= left_column_end(menu.content, cell.row) &&
         on_item_text(cell.column, 1, menu.content.item[0][k]))
         return MenuEntry{0, k};
     return std::nullopt;

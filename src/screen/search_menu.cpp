@@ -81,7 +81,7 @@ void draw_parents(const Menu& menu, const SearchView& view) {
         if (!view.shown[0][p]) continue;
         gotoxy(1, ++row);
         textcolor(item_colour(menu, 0, p));
-        write_item(menu, 0, p);
+        write_item(menu.content, 0, p);
         clreol();
     }
     textcolor(menu.options.normal_colour);
@@ -106,7 +106,7 @@ void draw_children(const Menu& menu, const SearchView& view) {
         if (!view.shown[parent][c]) continue;
         gotoxy(kChildColumn, ++row);
         textcolor(item_colour(menu, parent, c));
-        write_item(menu, parent, c);
+        write_item(menu.content, parent, c);
         clreol();
     }
     textcolor(menu.options.normal_colour);
@@ -122,10 +122,10 @@ void draw_children(const Menu& menu, const SearchView& view) {
 }
 
 // "/" and the text with the cursor after it; the count of matching items at the right.
-void draw_search_line(const Menu& menu, const Search& search) {
-    const int row = bottom_row(menu);
+void draw_search_line(const Options& options, const Search& search) {
+    const int row = bottom_row(options);
     gotoxy(1, row);
-    textcolor(menu.options.normal_colour);
+    textcolor(options.normal_colour);
     clreol();
     cprintf("/%s", search.text.c_str());
     gotoxy(kCountColumn, row);
@@ -143,14 +143,14 @@ void draw(const Menu& menu, const Search& search) {
     clrscr();
     draw_parents(menu, search.view);
     draw_children(menu, search.view);
-    draw_search_line(menu, search);
+    draw_search_line(menu.options, search);
 }
 
-int pointer_move(const Menu& menu) {
-    const int motion = pointer_motion(menu, static_cast<std::int16_t>(get_MouseX()),
+int pointer_move(const Options& options) {
+    const int motion = pointer_motion(options, static_cast<std::int16_t>(get_MouseX()),
                                       static_cast<std::int16_t>(get_MouseY()));
     if (motion == 0) return kNothing;
-    put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
+    put_pointer_home(options.mouse_step_x, options.mouse_step_y);
     static constexpr int kMoves[] = {kMoveUp, kMoveDown, kMoveLeft, kMoveRight};
     return kMoves[motion - 2];
 }
@@ -181,7 +181,7 @@ int next_event(Menu& menu, const Search& search) {
             point_bar_at_shown(menu, search.view, pressed);
             return kKeyEnter;
         }
-        if (const int move = pointer_move(menu); move != kNothing) return move;
+        if (const int move = pointer_move(menu.options); move != kNothing) return move;
     }
 }
 

@@ -45,7 +45,7 @@ TEST_P(GestureLabelRow, IsTheLowerOfTheMenusAndTheTerminalsLastRow) {
     console.with_mouse();
     console.move_to(40, 12).press(2).click(1);
     run_loop();
-    EXPECT_EQ(bottom_row(menu), k.row);
+    EXPECT_EQ(bottom_row(menu.options), k.row);
     EXPECT_EQ(console.text(73, k.row, 5), "ｴﾃﾞｨﾀ"_sj);
 }
 

@@ -509,7 +509,7 @@ class HomeBand : public testing::TestWithParam<MotionCase> {};
 TEST_P(HomeBand, GivesTheStepOfAPointerPosition) {
     menu = Menu{};
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
-    EXPECT_EQ(pointer_motion(menu, GetParam().x, GetParam().y), GetParam().mf);
+    EXPECT_EQ(pointer_motion(menu.options, GetParam().x, GetParam().y), GetParam().mf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, HomeBand,
