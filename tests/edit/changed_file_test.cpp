@@ -59,36 +59,41 @@ const FileChange kChanges[] = {
 // Every command that reads the file by position or rewrites it, on entry B (or child a1).
 struct Command {
     const char* name;
-    std::function<void(HeadlessConsole&)> run;
+    std::function<void(Menu&, HeadlessConsole&)> run;
 };
 
 // The chosen entry's line goes through the whole main loop: the menu comes back, waiting for a
 // key, and no line is written.
-void choose(HeadlessConsole& console, const char* keys) {
+void choose(Menu& menu, HeadlessConsole& console, const char* keys) {
     console.keys(keys);
     EXPECT_THROW(main_loop(menu), ScriptRanDry);
 }
 
 const Command kCommands[] = {
-    {"output_line", [](HeadlessConsole& c) { choose(c, "02"); }},
+    {"output_line", [](Menu& menu, HeadlessConsole& c) { choose(menu, c, "02"); }},
     {"output_line_with_the_parent_line_of_w",
-     [](HeadlessConsole& c) {
+     [](Menu& menu, HeadlessConsole& c) {
          menu.options.parent_line_first = 1;
          c.keys("01").scan(kScanRight);
-         choose(c, "01");
+         choose(menu, c, "01");
      }},
-    {"add", [](HeadlessConsole&) { rewrite_data(menu, Rewrite::add, "N new\n", kMessages); }},
-    {"edit", [](HeadlessConsole&) { rewrite_data(menu, Rewrite::edit, "E edited\n", kMessages); }},
-    {"delete", [](HeadlessConsole&) { rewrite_data(menu, Rewrite::remove, nullptr, kMessages); }},
+    {"add",
+     [](Menu& menu, HeadlessConsole&) { rewrite_data(menu, Rewrite::add, "N new\n", kMessages); }},
+    {"edit", [](Menu& menu,
+                HeadlessConsole&) { rewrite_data(menu, Rewrite::edit, "E edited\n", kMessages); }},
+    {"delete",
+     [](Menu& menu, HeadlessConsole&) { rewrite_data(menu, Rewrite::remove, nullptr, kMessages); }},
     {"copy_after",
-     [](HeadlessConsole&) { rewrite_data(menu, Rewrite::copy_after, nullptr, kMessages); }},
+     [](Menu& menu, HeadlessConsole&) {
+         rewrite_data(menu, Rewrite::copy_after, nullptr, kMessages);
+     }},
     {"copy_to_end",
-     [](HeadlessConsole&) {
+     [](Menu& menu, HeadlessConsole&) {
          menu.cursor.lev = 1;
          menu.cursor.i = 1;
          rewrite_data(menu, Rewrite::copy_to_end, nullptr, kMessages);
      }},
-    {"field_editor_reading_the_line", [](HeadlessConsole&) { item_editor(menu); }},
+    {"field_editor_reading_the_line", [](Menu& menu, HeadlessConsole&) { item_editor(menu); }},
 };
 
 class ChangedFile : public EditTest,
@@ -106,7 +111,7 @@ TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    command.run(console);
+    command.run(menu, console);
     std::fflush(stdout);
     std::fflush(stderr);
     const std::string out = testing::internal::GetCapturedStdout();

@@ -21,8 +21,6 @@
 
 class EditTest : public ::testing::Test {
   protected:
-    void SetUp() override { menu = Menu{}; }
-
     // Writes `bytes` as the data file and loads it, as start-up does.
     void load(const std::string& bytes, const std::string& name = "main.dat") {
         data = dir.path(name);
@@ -49,6 +47,7 @@ class EditTest : public ::testing::Test {
         return found;
     }
 
+    Menu menu;
     HeadlessConsole console;
     ScratchDir dir;
     std::string data;

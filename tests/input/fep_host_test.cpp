@@ -169,7 +169,7 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
     calls();
 
     HeadlessConsole console;
-    menu = Menu{};
+    Menu menu;
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     std::string data = dir_.path("main.dat");
     write_file(data, "#title\r\nA cmd a\r\n");

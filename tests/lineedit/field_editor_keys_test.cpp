@@ -29,7 +29,7 @@ struct Edited {
 
 Edited edit(const std::string& line, const std::string& keys, std::size_t size = kLineSize) {
     HeadlessConsole console;
-    menu = Menu{};
+    Menu menu;
     reg = REGPACK{};  // no mouse: no button down
     std::strcpy(menu.content.data_file, "/nonexistent/menu.dat");
     console.keys(keys + "\r");
@@ -164,7 +164,7 @@ TEST(LineEditorKeys, ALineItCannotHoldWholeIsRefusedUntouched) {
     for (int k = 0; k < 21; ++k) many += "w ";
     for (const std::string& line : {std::string(61, 'x') + "\n", many + "\n"}) {
         HeadlessConsole console;
-        menu = Menu{};
+        Menu menu;
         char buffer[kLoaderLineSize] = {};
         line.copy(buffer, sizeof buffer - 1);
         EXPECT_EQ(field_editor(menu.options, menu.content.data_file, buffer, kLineSize), nullptr);

@@ -23,12 +23,12 @@ using namespace std::string_literals;
 constexpr unsigned kAfterWindow = 200;  // past the double-click window
 
 struct MouseEdit : ::testing::Test {
+    Menu menu;
     HeadlessConsole console;
 
     void SetUp() override {
         dos_machine_reset();
         fep_unload();
-        menu = Menu{};
         reg = REGPACK{};
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
         std::strcpy(menu.content.data_file, "/nonexistent/menu.dat");
@@ -146,7 +146,7 @@ TEST_F(MouseEdit, TheFirstToggleOfACallSwitchesOnWhateverTheModeIs) {
 
 TEST(LineEditorWithoutMouse, TheKeyboardAloneWorks) {
     HeadlessConsole console;
-    menu = Menu{};
+    Menu menu;
     reg = REGPACK{};
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     init_Mouse();  // no driver answers: no button is ever down, the pointer stays home

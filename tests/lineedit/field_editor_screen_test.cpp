@@ -17,11 +17,11 @@ namespace {
 using namespace std::string_literals;
 
 struct ScreenEdit : ::testing::Test {
+    Menu menu;
     HeadlessConsole console;
     ScratchDir dir;
 
     void SetUp() override {
-        menu = Menu{};
         reg = REGPACK{};  // no button left down by an earlier test
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
         std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());

@@ -17,7 +17,7 @@ namespace {
 TEST(ItemEditorInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
     HeadlessConsole console;
     ScratchDir dir;
-    menu = Menu{};
+    Menu menu;
     reg = REGPACK{};
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     dos_machine_reset();

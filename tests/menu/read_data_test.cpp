@@ -33,16 +33,16 @@ std::string position(std::int32_t at) {
 }
 
 // A text of the file loaded, in its Shift-JIS form.
-std::string in_form_of_loaded(const std::string& text) {
+std::string in_form_of_loaded(const Menu& menu, const std::string& text) {
     return shift_jis_text(text, menu.content.encoding);
 }
 
 // The suffix, kept as the file holds it.
-std::string suffix_form() {
-    return in_form_of_loaded(menu.content.suffix_line);
+std::string suffix_form(const Menu& menu) {
+    return in_form_of_loaded(menu, menu.content.suffix_line);
 }
 
-std::string dump(int result) {
+std::string dump(const Menu& menu, int result) {
     std::string out = "r=" + std::to_string(result) +
                       " k=" + std::to_string(menu.options.no_parent_choice) + "\n";
     for (int t = 0; t < menu.content.title_count; ++t)
@@ -69,14 +69,15 @@ std::string dump(int result) {
                       menu.content.encoding == TextEncoding::utf8
                           ? menu.content.set_file_words[s][k]
                           : to_utf8(menu.content.set_file_words[s][k]));
-    if (suffix_form() != " ") out += "!" + shown(suffix_form().c_str()) + "\n";
+    if (suffix_form(menu) != " ") out += "!" + shown(suffix_form(menu).c_str()) + "\n";
     return out;
 }
 
 // Loads `bytes` as a data file into a fresh model with option k set, so the dump shows
 // whether the loader cleared it; the number of parent lines plus one, or -1 when the file
 // could not be loaded.
-int load(const std::string& bytes, bool option_l = false, const char* title_replacement = "") {
+int load(Menu& menu, const std::string& bytes, bool option_l = false,
+         const char* title_replacement = "") {
     menu = Menu{};
     menu.options.no_parent_choice = 1;
     if (option_l) menu.options.entry_limit = menu.options.list_limit = 30;
@@ -107,7 +108,10 @@ void PrintTo(const LoadCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Loader : public testing::TestWithParam<LoadCase> {};
+class Loader : public testing::TestWithParam<LoadCase> {
+  protected:
+    Menu menu;
+};
 
 // The same model from the same text in either encoding.
 TEST_P(Loader, BuildsTheModel) {
@@ -115,8 +119,8 @@ TEST_P(Loader, BuildsTheModel) {
     for (FileForm form : kFileForms) {
         SCOPED_TRACE(form_name(form));
         loaded_offsets = shift_jis_offsets(c.file, form);
-        int result = load(in_form(c.file, form), false, c.title_replacement);
-        EXPECT_EQ(dump(result), c.expected);
+        int result = load(menu, in_form(c.file, form), false, c.title_replacement);
+        EXPECT_EQ(dump(menu, result), c.expected);
     }
     loaded_offsets.clear();
 }
@@ -179,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What only UTF-8 has.
 TEST(LoaderUtf8, TheBomBelongsToNoLineAndPiecesKeepCharactersWhole) {
+    Menu menu;
     const std::string bom(kUtf8Bom);
     struct Case {
         const char* name;
@@ -196,18 +201,19 @@ TEST(LoaderUtf8, TheBomBelongsToNoLineAndPiecesKeepCharactersWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        int result = load(c.file);
+        int result = load(menu, c.file);
         EXPECT_EQ(menu.content.encoding, TextEncoding::utf8);
-        EXPECT_EQ(dump(result), c.expected);
+        EXPECT_EQ(dump(menu, result), c.expected);
     }
 }
 
 TEST(LoaderUtf8, CharactersShiftJisLacksAreMarksThatCountTheirWidth) {
+    Menu menu;
     // 18 emoji are 36 bytes of form: the 41-byte label has room for "表é表" behind them, and
     // the "é" and the "表" after them stay out.
     std::string emoji;
     for (int k = 0; k < 18; ++k) emoji += "😀";
-    load("#é\u202Eabc😀\n" + emoji + "表é表é表 x\n\\x 😀 é\n");
+    load(menu, "#é\u202Eabc😀\n" + emoji + "表é表é表 x\n\\x 😀 é\n");
     EXPECT_STREQ(menu.content.title[0], "??abc〓\n"_sj);
     std::string marks;
     for (int k = 0; k < 18; ++k) marks += "〓"_sj;
@@ -220,7 +226,8 @@ TEST(LoaderUtf8, CharactersShiftJisLacksAreMarksThatCountTheirWidth) {
 }
 
 TEST(LoaderUtf8, EachLoadDecidesAnew) {
-    load("表 x\n");
+    Menu menu;
+    load(menu, "表 x\n");
     EXPECT_EQ(menu.content.encoding, TextEncoding::utf8);
     ScratchDir dir;
     std::string other = dir.path("sjis.dat");
@@ -232,9 +239,10 @@ TEST(LoaderUtf8, EachLoadDecidesAnew) {
 }
 
 TEST(LoaderLimits, TwentyParentsAtMostAndNothingReadAfterTheTwentieth) {
+    Menu menu;
     std::string file = "#top\r\n" + lines("p", 1, 19) + "p20\r\n/child\r\n$end\r\n!suffix\r\n" +
                        lines("p", 21, 25);
-    EXPECT_EQ(load(file), 21);
+    EXPECT_EQ(load(menu, file), 21);
     EXPECT_EQ(menu.content.entry_count[0], 20);
     EXPECT_STREQ(menu.content.item[0][20], "p20");
     EXPECT_EQ(menu.content.entry_count[20], 0);
@@ -244,7 +252,8 @@ TEST(LoaderLimits, TwentyParentsAtMostAndNothingReadAfterTheTwentieth) {
 }
 
 TEST(LoaderLimits, ChildrenBeyondTheTwentiethAreSkippedAndReadingGoesOn) {
-    EXPECT_EQ(load("a\r\n" + lines("/c", 1, 22) + "b\r\n/d\r\n"), 3);
+    Menu menu;
+    EXPECT_EQ(load(menu, "a\r\n" + lines("/c", 1, 22) + "b\r\n/d\r\n"), 3);
     EXPECT_EQ(menu.content.entry_count[1], 20);
     EXPECT_STREQ(menu.content.item[1][20], "c20");
     EXPECT_EQ(menu.content.entry_count[2], 1);
@@ -253,8 +262,9 @@ TEST(LoaderLimits, ChildrenBeyondTheTwentiethAreSkippedAndReadingGoesOn) {
 }
 
 TEST(LoaderLimits, OptionLAllowsTwentyNineOfEach) {
+    Menu menu;
     std::string file = "a\n" + lines("/c", 1, 30, "\n") + lines("p", 2, 28, "\n") + "p29\n/x\n";
-    EXPECT_EQ(load(file, true), 30);
+    EXPECT_EQ(load(menu, file, true), 30);
     EXPECT_EQ(menu.content.entry_count[0], 29);
     EXPECT_EQ(menu.content.entry_count[1], 29);
     EXPECT_STREQ(menu.content.item[1][29], "c29");
@@ -263,7 +273,8 @@ TEST(LoaderLimits, OptionLAllowsTwentyNineOfEach) {
 }
 
 TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
-    EXPECT_EQ(load("#t\na\n" + lines("/c", 1, 12, "\n") + "b\n"), 3);
+    Menu menu;
+    EXPECT_EQ(load(menu, "#t\na\n" + lines("/c", 1, 12, "\n") + "b\n"), 3);
     EXPECT_EQ(menu.content.most_children, 12);
     ScratchDir dir;
     std::string smaller = dir.path("small.dat");
@@ -279,16 +290,18 @@ TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
 // The child column is cleared down to most_children: a copied list counts like stored children, or
 // the row of parent 1's copy of itself would stay on the screen under a childless parent.
 TEST(LoaderReload, CopiedChildrenCountForMaxI) {
-    load("top x\n//\nnext\n");
+    Menu menu;
+    load(menu, "top x\n//\nnext\n");
     EXPECT_EQ(menu.content.entry_count[1], 1);
     EXPECT_EQ(menu.content.most_children, 1);
 }
 
 TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
+    Menu menu;
     // On standard error, which the menu holds back while it runs: standard output carries only
     // a chosen line. The path goes out as the host gives it (日本 in UTF-8 here).
     for (const char* path : {"/nonexistent/menu.dat", "/nonexistent/\xE6\x97\xA5\xE6\x9C\xAC"}) {
-        load("\\m a b\n!suffix\na\n/b\n");
+        load(menu, "\\m a b\n!suffix\na\n/b\n");
         clear_for_reload(menu.content, menu.options);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
@@ -318,12 +331,13 @@ const char* const kExamples[] = {ZEL_SOURCE_DIR "/examples/menu.dat",
 const char* const kStarterMenu = ZEL_SOURCE_DIR "/examples/menu-utf8.dat";
 
 TEST(ExampleMenu, HoldsEveryKindOfLine) {
+    Menu menu;
     for (const char* example : kExamples) {
         SCOPED_TRACE(example);
         menu = Menu{};
         EXPECT_EQ(read_data(menu.content, menu.options, example), DataFile::loaded);
         EXPECT_EQ(menu.content.entry_count[0], 6);
-        EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
+        EXPECT_EQ(dump(menu, 7).substr(0, dump(menu, 7).find("1 ")),
                   "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
                   "$  Enter で決定、Ctrl-C でやめる\\n\n"_sj);
         const bool starter = std::strcmp(example, kStarterMenu) == 0;
@@ -356,7 +370,7 @@ std::string without_first_bracket(std::string line) {
 // (the parent's line, then the child's) no "<" or ">" that would redirect, since the child's
 // label is the one bracketed text that goes.
 TEST(ExampleMenu, ItsOutputLinesCommentNothingOutAndRedirectNothingWithOptionW) {
-    menu = Menu{};
+    Menu menu;
     ASSERT_EQ(read_data(menu.content, menu.options, kStarterMenu), DataFile::loaded);
     ASSERT_EQ(menu.content.entry_count[0], 6);
     TextFile in;
@@ -364,7 +378,7 @@ TEST(ExampleMenu, ItsOutputLinesCommentNothingOutAndRedirectNothingWithOptionW) 
     char line[kLineSize];
     auto read_at = [&](int lev, int i) {
         EXPECT_TRUE(in.setpos(menu.content.line_pos[lev][i]) && in.gets(line, sizeof line));
-        std::string text = in_form_of_loaded(line);
+        std::string text = in_form_of_loaded(menu, line);
         return text.substr(0, text.find_last_not_of("\r\n") + 1);
     };
     for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
@@ -382,6 +396,7 @@ TEST(ExampleMenu, ItsOutputLinesCommentNothingOutAndRedirectNothingWithOptionW) 
 // What the output and the editing commands rely on: the line read back at an entry's position
 // is the entry's own line.
 TEST(ExampleMenu, EveryPositionReadsBackTheEntrysLine) {
+    Menu menu;
     for (const char* example : kExamples) {
         SCOPED_TRACE(example);
         menu = Menu{};
@@ -392,13 +407,13 @@ TEST(ExampleMenu, EveryPositionReadsBackTheEntrysLine) {
         char line[kLineSize];
         for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
             ASSERT_TRUE(in.setpos(menu.content.line_pos[0][p]) && in.gets(line, sizeof line));
-            const std::string parent = in_form_of_loaded(line);
+            const std::string parent = in_form_of_loaded(menu, line);
             const std::string label = menu.content.item[0][p];
             EXPECT_EQ(parent.rfind(label, 0), 0u) << line;
             EXPECT_TRUE(parent[label.size()] == ' ' || parent[label.size()] == '\n') << line;
             for (int j = 1; j <= menu.content.entry_count[p]; ++j) {
                 ASSERT_TRUE(in.setpos(menu.content.line_pos[p][j]) && in.gets(line, sizeof line));
-                const std::string child = in_form_of_loaded(line);
+                const std::string child = in_form_of_loaded(menu, line);
                 std::string label = std::string("/") + menu.content.item[p][j];
                 EXPECT_EQ(child.substr(0, label.size()), label) << line;
                 EXPECT_TRUE(child[label.size()] == ' ' || child[label.size()] == '\n') << line;

@@ -17,10 +17,10 @@ constexpr int kLeft = 1;
 class DialogTest : public testing::Test {
   protected:
     DialogTest() {
-        menu = Menu{};
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
-        add_set("\\a", {"one", "two", "three"});
+        add_set(menu.content, "\\a", {"one", "two", "three"});
     }
+    Menu menu;
     HeadlessConsole console;
 };
 
@@ -129,7 +129,7 @@ TEST_F(DialogTest, AClickOnAChoiceTakesIt) {
 TEST_F(DialogTest, ASetOfOneChoiceStaysOnIt) {
     menu = Menu{};
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
-    add_set("\\a", {"only"});
+    add_set(menu.content, "\\a", {"only"});
     console.scan(kScanDown).key(kPc98Up).key(kKeyEnter);
     EXPECT_EQ(exc(menu.content, menu.options, 0), 1);
     EXPECT_EQ(console.row_text(6), " : only");

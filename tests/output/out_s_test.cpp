@@ -21,10 +21,7 @@ namespace {
 
 class OutputTest : public testing::Test {
   protected:
-    OutputTest() {
-        menu = Menu{};
-        std::strcpy(menu.content.suffix_line, " ");
-    }
+    OutputTest() { std::strcpy(menu.content.suffix_line, " "); }
 
     // The line main_loop hands to out_s, holding the prefix for entry b of list a.
     std::string& prefixed(int a, int b) {
@@ -46,6 +43,7 @@ class OutputTest : public testing::Test {
         return capture.take();
     }
 
+    Menu menu;
     ScratchDir dir;
     HeadlessConsole console;
     std::string ret_s;
@@ -89,7 +87,7 @@ TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
 TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
     LinesFile file(dir, {"p1 copy \\a x\n"});
     load(file);
-    add_set("\\a", {"A", "BB", "C"});
+    add_set(menu.content, "\\a", {"A", "BB", "C"});
     console.scan(kScanDown);  // then the script runs dry inside the dialog
     EXPECT_THROW(out_s(menu, file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
 
@@ -111,8 +109,8 @@ TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
 TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
     LinesFile file(dir, {"p1 \\a-\\b-\\a\n"});
     load(file);
-    add_set("\\a", {"x", "y"});
-    add_set("\\b", {"m", "n"});
+    add_set(menu.content, "\\a", {"x", "y"});
+    add_set(menu.content, "\\b", {"m", "n"});
     // The second dialog shows the first choice already in place.
     console.key(kKeyEnter);
     EXPECT_THROW(out_s(menu, file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
@@ -127,7 +125,7 @@ TEST_F(OutputTest, MarkersStandOnlyWhereACharacterBegins) {
     // 表 and ソ end in the byte 5Ch: "表a" holds no marker.
     LinesFile file(dir, {"p1 表a ソa \\a\n"_sj});
     load(file);
-    add_set("\\a", {"Z"});
+    add_set(menu.content, "\\a", {"Z"});
     console.key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 表a ソa Z  \n"_sj);
 }
@@ -135,17 +133,17 @@ TEST_F(OutputTest, MarkersStandOnlyWhereACharacterBegins) {
 TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
     LinesFile file(dir, {"p1 \\a \\b\n"});
     load(file);
-    add_set("\\a", {"\\a\\a"});
-    add_set("\\b", {"\\b<\\a>"});
+    add_set(menu.content, "\\a", {"\\a\\a"});
+    add_set(menu.content, "\\b", {"\\b<\\a>"});
     console.key(kKeyEnter).key(kKeyEnter);  // one dialog for each marker of the line
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 \\a\\a \\b<\\a>  \n");
 
     // Each choice can hold the markers of the next set: five of them in ten bytes.
     LinesFile grow(dir, {"p1 \\a\n"}, "grow.dat");
     load(grow);
-    add_set("\\a", {"\\b\\b\\b\\b\\b"});
-    add_set("\\b", {"\\c\\c\\c\\c\\c"});
-    add_set("\\c", {"0123456789"});
+    add_set(menu.content, "\\a", {"\\b\\b\\b\\b\\b"});
+    add_set(menu.content, "\\b", {"\\c\\c\\c\\c\\c"});
+    add_set(menu.content, "\\c", {"0123456789"});
     for (int k = 0; k < 1 + 5 + 25; ++k) console.key(kKeyEnter);
     std::string digits;
     for (int k = 0; k < 25; ++k) digits += "0123456789";
@@ -156,15 +154,15 @@ TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
 TEST_F(OutputTest, SetsWithoutMarkerOrChoicesAreLeftAlone) {
     LinesFile file(dir, {"p1 \\c go\n"});
     load(file);
-    add_set("", {"Q"});  // an empty marker would be found everywhere
-    add_set("\\c", {});  // nothing to offer
+    add_set(menu.content, "", {"Q"});  // an empty marker would be found everywhere
+    add_set(menu.content, "\\c", {});  // nothing to offer
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 \\c go  \n");  // and no dialog
 }
 
 TEST_F(OutputTest, AMarkerOfOneByteTakesWholeCharactersAndStopsAtTheEnd) {
     LinesFile file(dir, {"p1 \\表x\n"_sj});
     load(file);
-    add_set("\\", {"R"});
+    add_set(menu.content, "\\", {"R"});
     std::strcpy(menu.content.suffix_line, "end\\");
     console.key(kKeyEnter).key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 Rx endR\n");
@@ -185,7 +183,7 @@ TEST_F(OutputTest, TheLongestLineIsNeverCut) {
     std::string suffix;
     for (int k = 0; k < 255; ++k) suffix += "\\a";
     std::strcpy(menu.content.suffix_line, (suffix + "S").c_str());
-    add_set("\\a", {"0123456789"});
+    add_set(menu.content, "\\a", {"0123456789"});
     for (int k = 0; k < 255; ++k) console.key(kKeyEnter);
 
     std::string expected = "28/1 " + std::string(1023, 'P') + " " + std::string(1022, 'C') + " ";

@@ -61,9 +61,9 @@ class HeldButton : public ScratchMenuTest {};
 
 TEST_F(HeldButton, AKeyTypedMeanwhileDoesNotHideTheRelease) {
     const HeldButtonCase cases[] = {
-        {"selection loop", [] { do_loop(menu); }},
+        {"selection loop", [this] { do_loop(menu); }},
         {"substitution dialog",
-         [] {
+         [this] {
              std::strcpy(menu.content.set_words[0][0], "\\x");
              std::strcpy(menu.content.set_words[0][1], "one");
              menu.content.set_choices[0] = 1;
@@ -71,7 +71,7 @@ TEST_F(HeldButton, AKeyTypedMeanwhileDoesNotHideTheRelease) {
              exc(menu.content, menu.options, 0);
          }},
         {"field editor",
-         [] {
+         [this] {
              char line[512] = "a b\n";
              field_editor(menu.options, menu.content.data_file, line, sizeof line);
          }},

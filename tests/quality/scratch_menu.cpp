@@ -7,10 +7,6 @@
 #include "menu/model.h"
 #include "menu/read_data.h"
 
-void ScratchMenuTest::SetUp() {
-    menu = Menu{};
-}
-
 void ScratchMenuTest::load(const std::string& bytes, const std::string& directory,
                            const std::string& name) {
     data = (directory.empty() ? dir.dir() : directory) + "/" + name;

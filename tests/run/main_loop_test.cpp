@@ -18,7 +18,7 @@
 namespace {
 
 TEST(ChainedFile, NamesTheFileAfterTheFirstQuestionMark) {
-    menu = Menu{};
+    Menu menu;
     std::strcpy(menu.options.chain_dir, "/data/");
     std::strcpy(menu.options.command_line_file, "/home/u/menu.dat");
     struct Case {
@@ -68,7 +68,7 @@ struct Ending {
 };
 
 // Runs main_loop on the loaded model until the program's exit.
-Ending run_main_loop() {
+Ending run_main_loop(Menu& menu) {
     Ending run;
     StdoutCapture capture;
     try {
@@ -92,7 +92,6 @@ class MainLoopTest : public testing::Test {
                    "sub.dat") {
         std::filesystem::create_directory(dir.path("other"));
         write_file(dir.path("other/x.dat"), "x1 echo x1\n");
-        menu = Menu{};
         start(main_file.path);
     }
 
@@ -105,6 +104,7 @@ class MainLoopTest : public testing::Test {
         ASSERT_EQ(read_data(menu.content, menu.options, menu.content.data_file), DataFile::loaded);
     }
 
+    Menu menu;
     ScratchDir dir;
     HeadlessConsole console;
     LinesFile main_file;
@@ -150,7 +150,7 @@ TEST_F(MainLoopTest, TheStatusIsListTimesThirtyPlusEntryInEightBits) {
         menu = Menu{};
         start(big.path);
         c.keys(keys);
-        Ending run = run_main_loop();
+        Ending run = run_main_loop(menu);
         EXPECT_EQ(run.status, c.status) << c.name;
         EXPECT_EQ(run.out, c.out) << c.name;
         EXPECT_EQ(keys.cursor_type(), 1) << c.name;
@@ -162,7 +162,7 @@ TEST_F(MainLoopTest, OptionKRefusesParentsUnlessTheFileHasNoChildren) {
     menu.options.no_parent_choice = 1;
     // Enter on parent 1 and the number of a childless parent are both refused.
     console.key(kKeyEnter).keys("05").keys("01").scan(kScanRight).key(kKeyEnter);
-    Ending run = run_main_loop();
+    Ending run = run_main_loop(menu);
     EXPECT_EQ(run.status, 31);
     EXPECT_EQ(run.out, "1/1 c1 echo child one  \n");
 
@@ -171,7 +171,7 @@ TEST_F(MainLoopTest, OptionKRefusesParentsUnlessTheFileHasNoChildren) {
     menu.options.no_parent_choice = 1;
     start(flat.path);
     console.keys("02");
-    run = run_main_loop();
+    run = run_main_loop(menu);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "0/2 f2 echo f2  \n");
 }
@@ -217,7 +217,7 @@ TEST_F(MainLoopTest, ChainedLinesLoadTheirFileOrAreTheCommand) {
         start(main_path);
         menu.options.no_parent_choice = c.k_at_start ? 1 : 0;
         c.keys(keys);
-        Ending run = run_main_loop();
+        Ending run = run_main_loop(menu);
         EXPECT_EQ(run.status, c.status) << c.name;
         EXPECT_EQ(run.out, c.out) << c.name;
         EXPECT_EQ(menu.content.data_file, c.data_file) << c.name;
@@ -231,7 +231,7 @@ TEST_F(MainLoopTest, OptionDPutsChainedNamesInItsDirectory) {
     write_file(dir.path("d/sub.dat"), "d1 echo from d\n");
     std::strcpy(menu.options.chain_dir, dir.path("d/").c_str());
     console.keys("02").keys("01");
-    Ending run = run_main_loop();
+    Ending run = run_main_loop(menu);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "0/1 d1 echo from d  \n");
 }
@@ -242,7 +242,7 @@ TEST_F(MainLoopTest, TheNewMenuStartsOnceNoButtonIsDown) {
     console.with_mouse();
     console.move_to(10, 10).keys("0").press(1).keys("2").pause(300).release(1);
     console.scan(kScanDown).key(kKeyEnter);
-    Ending run = run_main_loop();
+    Ending run = run_main_loop(menu);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "0/2 s2 echo sub2  \n");
 }
@@ -252,7 +252,7 @@ TEST_F(MainLoopTest, TheNewMenuStartsOnceNoButtonIsDown) {
 TEST_F(MainLoopTest, ThePointerGoesBackWhereTheSetUpFoundIt) {
     console.with_mouse();
     console.move_to(10, 10).keys("05");
-    Ending run = run_main_loop();
+    Ending run = run_main_loop(menu);
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(get_MouseX(), 320u);
     EXPECT_EQ(get_MouseY(), 100u);
@@ -271,7 +271,7 @@ TEST_F(MainLoopTest, AFileChangedBeforeTheChoiceIsLoadedAgainAndTheUserChoosesAg
     EXPECT_EQ(console.colour_at(2, 5), menu.options.highlight_colour);
 
     console.keys("06");
-    Ending run = run_main_loop();
+    Ending run = run_main_loop(menu);
     EXPECT_EQ(run.status, 6);
     EXPECT_EQ(run.out, "0/6 p5 copy ?nomatch.dat  \n");
 }

@@ -21,7 +21,7 @@ struct Outcome {
 };
 
 // Runs start-up under a headless console, as `zel <arguments>` would.
-Outcome start(std::vector<std::string> arguments) {
+Outcome start(Menu& menu, std::vector<std::string> arguments) {
     menu = Menu{};
     std::vector<char*> argv{const_cast<char*>("zel")};
     for (std::string& a : arguments) argv.push_back(a.data());
@@ -43,6 +43,7 @@ Outcome start(std::vector<std::string> arguments) {
 
 class StartUp : public testing::Test {
   protected:
+    Menu menu;
     void SetUp() override { write_file(file, "#t\r\nparent x\r\n/child y\r\n"); }
 
     // The settings start-up sets, as text; the scratch directory shows as "@".
@@ -89,7 +90,7 @@ TEST_F(StartUp, OptionsAreSelectedByTheirFirstByteAndLaterOnesOverride) {
     for (const Case& c : cases) {
         std::vector<std::string> arguments{file};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        Outcome run = start(arguments);
+        Outcome run = start(menu, arguments);
         EXPECT_EQ(run.status, -1);
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(settings(), c.settings) << testing::PrintToString(c.options);
@@ -97,14 +98,14 @@ TEST_F(StartUp, OptionsAreSelectedByTheirFirstByteAndLaterOnesOverride) {
 }
 
 TEST_F(StartUp, RecordsThePathAndLoadsTheMenu) {
-    start({file, "tX"});
+    start(menu, {file, "tX"});
     EXPECT_EQ(std::string(menu.content.data_file), file);
     EXPECT_EQ(std::string(menu.options.command_line_file), file);
     EXPECT_EQ(menu.content.entry_count[0], 1);
     EXPECT_STREQ(menu.content.item[1][1], "child");
     EXPECT_STREQ(menu.content.suffix_line, " ");
     write_file(dir.path("plain.dat"), "#title\r\nparent\r\n");
-    start({dir.path("plain.dat"), "k"});
+    start(menu, {dir.path("plain.dat"), "k"});
     EXPECT_EQ(menu.options.no_parent_choice, 0);  // no child to choose instead
 }
 
@@ -112,11 +113,11 @@ TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {
     std::string title = std::string(48, 't') + "表"_sj;
     std::string editor = std::string(254, 'e') + "表"_sj;
     std::string directory = std::string(510, 'd') + "表"_sj;
-    start({file, "t" + title, "e" + editor, "d" + directory});
+    start(menu, {file, "t" + title, "e" + editor, "d" + directory});
     EXPECT_EQ(std::string(menu.options.title_replacement), std::string(48, 't'));
     EXPECT_EQ(std::string(menu.options.editor_command), std::string(254, 'e'));
     EXPECT_EQ(std::string(menu.options.chain_dir), std::string(510, 'd'));
-    start({file, "t" + std::string(47, 't') + "表"_sj});
+    start(menu, {file, "t" + std::string(47, 't') + "表"_sj});
     EXPECT_EQ(std::string(menu.options.title_replacement), std::string(47, 't') + "表"_sj);
 }
 
@@ -137,7 +138,7 @@ TEST_F(StartUp, TitleTextIsTakenFromTheTerminalsCharset) {
     };
     write_file(file, "#[$]\r\nparent x\r\n");
     for (const Case& c : cases) {
-        start({file, c.option});
+        start(menu, {file, c.option});
         EXPECT_STREQ(menu.options.title_replacement, c.title_replacement) << c.option;
         EXPECT_EQ(std::string(menu.content.title[0]),
                   "[" + std::string(c.title_replacement) + "]\n")
@@ -187,7 +188,7 @@ TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
     for (const Case& c : cases) {
         gotoxy(1, 1);
         cprintf("old screen");
-        Outcome run = start(c.arguments);
+        Outcome run = start(menu, c.arguments);
         EXPECT_EQ(run.output, printed(c.output)) << testing::PrintToString(c.arguments);
         EXPECT_EQ(run.errors, printed(c.errors)) << testing::PrintToString(c.arguments);
         EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.arguments);
@@ -201,7 +202,7 @@ TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
 // --help is a Linux usage text on standard output: the synopsis first, every option, the keys
 // of the editing commands, the statuses and the manual.
 TEST_F(StartUp, HelpIsAUsageTextOfOptionsKeysAndStatuses) {
-    Outcome run = start({"--help", "k"});
+    Outcome run = start(menu, {"--help", "k"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.output.rfind(printed("使い方: zel メニューファイル [オプション ...]\n"_sj), 0),

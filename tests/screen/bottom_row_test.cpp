@@ -19,7 +19,7 @@ namespace {
 
 const std::string kNote = "ファイルが変わっていたので読み直しました。"_sj;
 
-void run_loop() {
+void run_loop(Menu& menu) {
     try {
         do_loop(menu);
         ADD_FAILURE() << "the loop returned";
@@ -33,18 +33,21 @@ struct LabelCase {
     int row;  // of the label
 };
 
-class GestureLabelRow : public testing::TestWithParam<LabelCase> {};
+class GestureLabelRow : public testing::TestWithParam<LabelCase> {
+  protected:
+    Menu menu;
+};
 
 TEST_P(GestureLabelRow, IsTheLowerOfTheMenusAndTheTerminalsLastRow) {
     const LabelCase& k = GetParam();
     HeadlessConsole console(k.shown_rows);
     reg = REGPACK{};
     reset_edit_commands();
-    load_shape({{}, {{"A", {"a1"}}}, {}});
+    load_shape(menu, {{}, {{"A", {"a1"}}}, {}});
     menu.options.list_limit = menu.options.entry_limit = k.list_limit;
     console.with_mouse();
     console.move_to(40, 12).press(2).click(1);
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(bottom_row(menu.options), k.row);
     EXPECT_EQ(console.text(73, k.row, 5), "ｴﾃﾞｨﾀ"_sj);
 }
@@ -65,25 +68,26 @@ class ReloadNote : public testing::Test {
     void SetUp() override {
         reg = REGPACK{};
         reset_edit_commands();
-        load_shape({{}, {{"A", numbered("a", 20)}, {"B", {}}}, {"E1", "E2", "E3"}});
-        edit_action = [](const std::string&) {
+        load_shape(menu, {{}, {{"A", numbered("a", 20)}, {"B", {}}}, {"E1", "E2", "E3"}});
+        edit_action = [](Menu& menu, const std::string&) {
             menu.content.reloaded_note = true;
-            redraw_as_a_command_does();
+            redraw_as_a_command_does(menu);
         };
         console.scan(kScanRight).scan(kScanF1 + 4);  // into A's list, then F5
     }
+    Menu menu;
     HeadlessConsole console{24};
 };
 
 TEST_F(ReloadNote, IsShownOnTheLastRowOverTheMenu) {
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(console.text(1, 24, static_cast<int>(kNote.size())), kNote);
     EXPECT_EQ(console.colour_at(1, 24), menu.options.highlight_colour);
 }
 
 TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
     console.key('x');
-    run_loop();
+    run_loop(menu);
     EXPECT_FALSE(menu.content.reloaded_note);
     EXPECT_EQ(console.row_text(24), std::string(20, ' ') + "E3");
     EXPECT_EQ(console.row_text(3), "E1" + std::string(18, ' ') + " 2:a2");
@@ -92,12 +96,13 @@ TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
 }
 
 TEST(EmptyMenu, SaysSoBelowItsTitles) {
+    Menu menu;
     HeadlessConsole console;
     reg = REGPACK{};
     reset_edit_commands();
-    load_shape({{"Title"}, {}, {"End"}});
+    load_shape(menu, {{"Title"}, {}, {"End"}});
     console.key('x');
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(console.row_text(1), "Title");
     EXPECT_EQ(console.row_text(2), "End");
     EXPECT_EQ(console.row_text(3), "項目がありません。 Ins: 追加   Esc: 終了"_sj);

@@ -35,8 +35,9 @@ void mark_child_rows(int from, int to) {
 }
 
 TEST(TypeOya, DrawsTheLeftColumnOnAClearedScreenWithTheCursorHidden) {
+    Menu menu;
     HeadlessConsole console;
-    load_shape(ten_three_none());
+    load_shape(menu, ten_three_none());
     mark_child_rows(1, 20);
     type_oya(menu);
     EXPECT_EQ(console.cursor_type(), 0);
@@ -48,8 +49,9 @@ TEST(TypeOya, DrawsTheLeftColumnOnAClearedScreenWithTheCursorHidden) {
 }
 
 TEST(KoPrint, DrawsHeadingChildrenAndEndTitlesNumberedInTwoColumns) {
+    Menu menu;
     HeadlessConsole console;
-    load_shape(ten_three_none());
+    load_shape(menu, ten_three_none());
     type_oya(menu);
     ko_print(menu, 1);
     EXPECT_EQ(child_text(console, 1), "★ A ★"_sj);
@@ -64,8 +66,9 @@ TEST(KoPrint, DrawsHeadingChildrenAndEndTitlesNumberedInTwoColumns) {
 }
 
 TEST(KoPrint, AShorterListClearsWhatTheLongerOneLeftDownToItsRange) {
+    Menu menu;
     HeadlessConsole console;
-    load_shape(ten_three_none());
+    load_shape(menu, ten_three_none());
     type_oya(menu);
     ko_print(menu, 1);
     mark_child_rows(13, 14);
@@ -78,8 +81,9 @@ TEST(KoPrint, AShorterListClearsWhatTheLongerOneLeftDownToItsRange) {
 }
 
 TEST(KoPrint, AParentWithoutChildrenOnlyClearsTheColumnOneRowShort) {
+    Menu menu;
     HeadlessConsole console;
-    load_shape(ten_three_none());
+    load_shape(menu, ten_three_none());
     type_oya(menu);
     ko_print(menu, 1);
     mark_child_rows(13, 13);
@@ -90,8 +94,9 @@ TEST(KoPrint, AParentWithoutChildrenOnlyClearsTheColumnOneRowShort) {
 }
 
 TEST(KoPrint, WithoutEndTitlesTheClearingStartsRightBelowTheLastChild) {
+    Menu menu;
     HeadlessConsole console;
-    load_shape({{}, {{"A", numbered("a", 3)}, {"B", numbered("b", 1)}}, {}});
+    load_shape(menu, {{}, {{"A", numbered("a", 3)}, {"B", numbered("b", 1)}}, {}});
     type_oya(menu);
     ko_print(menu, 1);
     mark_child_rows(6, 6);
@@ -103,11 +108,12 @@ TEST(KoPrint, WithoutEndTitlesTheClearingStartsRightBelowTheLastChild) {
 
 // Left-column text past column 20 is cut on the child column's rows only.
 TEST(KoPrint, LongLeftColumnTextIsCutAtColumnTwentyOnTheChildColumnsRows) {
+    Menu menu;
     HeadlessConsole console;
     const std::string long_text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
     MenuShape shape{{long_text}, {{"A", numbered("a", 2)}}, {}};
     for (int k = 0; k < 5; ++k) shape.parents.push_back({long_text, {}});
-    load_shape(shape);  // a parent without children clears rows 1 to 3
+    load_shape(menu, shape);  // a parent without children clears rows 1 to 3
     type_oya(menu);
     EXPECT_EQ(console.row_text(1), long_text);
     ko_print(menu, 2);
@@ -118,10 +124,11 @@ TEST(KoPrint, LongLeftColumnTextIsCutAtColumnTwentyOnTheChildColumnsRows) {
 
 // A title line keeps its line end in the model; drawn on the last row it must not scroll.
 TEST(TypeOya, ATitleOnTheLastRowAndRowsBelowTheScreenLeaveTheScreenInPlace) {
+    Menu menu;
     for (int rows : {5, 4}) {
         SCOPED_TRACE(rows);
         HeadlessConsole console(rows);
-        load_shape(ten_three_none());
+        load_shape(menu, ten_three_none());
         type_oya(menu);
         ko_print(menu, 1);
         EXPECT_EQ(console.row_text(1), "Title               ★ A ★"_sj);
@@ -133,12 +140,13 @@ TEST(TypeOya, ATitleOnTheLastRowAndRowsBelowTheScreenLeaveTheScreenInPlace) {
 class RePrint : public testing::Test {
   protected:
     void SetUp() override {
-        load_shape(ten_three_none());
+        load_shape(menu, ten_three_none());
         menu.options.normal_colour = 5;
         menu.options.low_colour = 2;
         menu.options.highlight_colour = 14;
         type_oya(menu);
     }
+    Menu menu;
     HeadlessConsole console;
 };
 
@@ -195,6 +203,7 @@ std::vector<std::string> screen_rows(const HeadlessConsole& console) {
 
 // A menu shows identically from either encoding: the same cells, labels cut alike.
 TEST(MenuScreen, TheSameInBothEncodings) {
+    Menu menu;
     const std::string file =
         "#  メニュー$\r\n<ファイル一覧を見る長いラベルです表示されますか> ls\r\n"_sj
         "/子 echo\r\n/ｶﾀｶﾅ x\r\n親２ x\r\n//\r\n$終わり ★\r\n"_sj;
@@ -221,10 +230,10 @@ TEST(MenuScreen, TheSameInBothEncodings) {
 
 // Marks hold the grid: a wide one in two cells, a narrow one in one, never a raw byte.
 TEST(MenuScreen, MarksOfAUtf8MenuKeepTheGrid) {
+    Menu menu;
     HeadlessConsole console;
     ScratchDir dir;
     write_file(dir.path("menu.dat"), "#😀é\u202Eab\n<表😀é> x\n/c\u200Bd x\n$\u0085end\n");
-    menu = Menu{};
     std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
     read_data(menu.content, menu.options, menu.content.data_file);
     type_oya(menu);

@@ -14,7 +14,7 @@ void copy_text(char* to, std::size_t size, const std::string& text) {
 
 }  // namespace
 
-void reload_shape(const MenuShape& shape) {
+void reload_shape(Menu& menu, const MenuShape& shape) {
     clear_for_reload(menu.content, menu.options);
     menu.content.title_count = static_cast<int>(shape.titles.size());
     for (int k = 0; k < menu.content.title_count; ++k)
@@ -35,10 +35,10 @@ void reload_shape(const MenuShape& shape) {
     }
 }
 
-void load_shape(const MenuShape& shape) {
+void load_shape(Menu& menu, const MenuShape& shape) {
     menu = Menu{};
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
-    reload_shape(shape);
+    reload_shape(menu, shape);
 }
 
 std::vector<std::string> numbered(const std::string& prefix, int count) {

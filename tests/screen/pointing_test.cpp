@@ -30,7 +30,7 @@ class Pointing : public testing::Test {
     void SetUp() override {
         reg = REGPACK{};
         reset_edit_commands();
-        load_shape(three_parents());
+        load_shape(menu, three_parents());
         console.with_mouse();
         console.move_to(40, 12);  // the first report only places the pointer
     }
@@ -47,6 +47,7 @@ class Pointing : public testing::Test {
             return std::nullopt;
         }
     }
+    Menu menu;
     HeadlessConsole console;
 };
 
@@ -110,10 +111,10 @@ class RightPress : public Pointing, public testing::WithParamInterface<RightCase
 TEST_P(RightPress, PutsTheBarOnTheItemFirst) {
     const RightCase& k = GetParam();
     int lev = -1, i = -1;
-    edit_action = [&](const std::string&) {
+    edit_action = [&](Menu& menu, const std::string&) {
         lev = menu.cursor.lev;
         i = menu.cursor.i;
-        redraw_as_a_command_does();
+        redraw_as_a_command_does(menu);
     };
     console.key(0x0a);
     console.mouse({MouseReport::Kind::press, k.column, k.row, 2});
@@ -134,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RightCase>& info) { return info.param.name; });
 
 TEST(ItemAt, ANumberOfOneDigitIsDrawnWithItsBlank) {
-    load_shape(three_parents());
+    Menu menu;
+    load_shape(menu, three_parents());
     menu.cursor.lev = 0;
     menu.cursor.i = 1;
     EXPECT_EQ(item_at(menu, {1, 1})->i, 1);  // the blank before "1" belongs to the item

@@ -82,6 +82,7 @@ class SearchTest : public testing::Test {
     }
     std::string search_line() const { return console.row_text(25); }
 
+    Menu menu;
     ScratchDir dir;
     HeadlessConsole console;
 };

@@ -1,27 +1,10 @@
 #include "support/test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-Menu menu;
-
-namespace {
-
-class FreshMenu : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { menu = Menu{}; }
-};
-
-[[maybe_unused]] const bool registered = [] {
-    testing::UnitTest::GetInstance()->listeners().Append(new FreshMenu);
-    return true;
-}();
-
-}  // namespace
 
 std::string make_temp_dir(const std::string& prefix) {
     const char* tmpdir = std::getenv("TMPDIR");

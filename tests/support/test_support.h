@@ -6,10 +6,6 @@
 #include "console/headless.h"
 #include "menu/model.h"
 
-// The model the tests of a program work on and pass, as main owns the program's: made afresh
-// before every test.
-extern Menu menu;
-
 // A new directory named PREFIX-XXXXXX in $TMPDIR (else /tmp); the caller removes it.
 std::string make_temp_dir(const std::string& prefix);
 

@@ -50,7 +50,7 @@ RunResult run_with_timing(const std::string& path, const std::string& bytes,
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << bytes;
     }
-    menu = Menu{};
+    Menu menu;
     std::strcpy(menu.content.data_file, path.c_str());
     std::strcpy(menu.options.command_line_file, path.c_str());
     const std::string dir = path.substr(0, path.rfind('/') + 1);
