@@ -38,7 +38,7 @@ struct LoadedContent {
 };
 
 // The loaded menu: what the data file held when it was loaded last, and which file that was.
-// Rebuilt by every load.
+// Every load rebuilds the entries, titles, sets and suffix.
 struct MenuContent {
     char data_file[kPathSize] = {};  // the file in use: every load, re-read and rewrite is of it
     LoadedContent loaded;
