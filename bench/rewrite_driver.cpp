@@ -20,22 +20,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     HeadlessConsole console;
-    std::snprintf(menu.data_file, sizeof menu.data_file, "%s", argv[1]);
-    clear_for_reload();
-    if (read_data(menu.data_file) == DataFile::missing) return 1;
+    Menu menu;
+    std::snprintf(menu.content.data_file, sizeof menu.content.data_file, "%s", argv[1]);
+    clear_for_reload(menu.content, menu.options);
+    if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::missing)
+        return 1;
     // The middle parent's first child: the copy loop runs through half the file before the
     // change and half after it.
-    menu.lev = menu.l_max[0] / 2 + 1;
-    menu.i = 1;
+    menu.cursor.lev = menu.content.entry_count[0] / 2 + 1;
+    menu.cursor.i = 1;
     Rewrite change = std::strcmp(argv[2], "add") == 0    ? Rewrite::add
                      : std::strcmp(argv[2], "copy") == 0 ? Rewrite::copy_to_end
                                                          : Rewrite::remove;
     auto start = std::chrono::steady_clock::now();
-    bool ok =
-        rewrite_data(change, "/new echo new\n", {"first\n", "second\n"}) == RewriteResult::done;
+    bool ok = rewrite_data(menu, change, "/new echo new\n", {"first\n", "second\n"}) ==
+              RewriteResult::done;
     auto done = std::chrono::steady_clock::now();
-    clear_for_reload();
-    read_data(menu.data_file);
+    clear_for_reload(menu.content, menu.options);
+    read_data(menu.content, menu.options, menu.content.data_file);
     auto loaded = std::chrono::steady_clock::now();
     auto seconds = [](auto from, auto to) {
         return std::chrono::duration<double>(to - from).count();

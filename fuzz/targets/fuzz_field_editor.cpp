@@ -13,7 +13,7 @@
 #include <string>
 
 #include "console/headless.h"
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 #include "menu/model.h"
 #include "support/fuzz_support.h"
 #include "support/gesture_script.h"
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.size() >= buffer_size) return 0;
 
     menu = Menu{};
-    menu.m_c_x = menu.m_c_y = 20;
-    std::strcpy(menu.data_file, scratch_path("menu.dat").c_str());
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+    std::strcpy(menu.content.data_file, scratch_path("menu.dat").c_str());
     HeadlessConsole console;
     console.with_mouse();
     script_gestures(input, console);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(buffer.get(), line.c_str(), line.size() + 1);
     char* result = nullptr;
     try {
-        result = l_e(buffer.get(), buffer_size);
+        result = field_editor(menu.options, menu.content.data_file, buffer.get(), buffer_size);
     } catch (const ScriptRanDry&) {
         return 0;  // the gestures left it waiting: a held button, or a key half typed
     }

@@ -118,7 +118,7 @@ bool comes_alone(const std::vector<Step>& steps, std::size_t k) {
 void play(const std::vector<Step>& steps, bool keep_apart, HeadlessConsole& console) {
     // The field editor's double click is a matter of time, not of order. The main loop puts the
     // commands in place as it starts, so the editor goes once it waits for its first input.
-    console.then([] { edit_commands().edit_line = nullptr; });
+    console.then([] { edit_commands().item_editor = nullptr; });
     for (std::size_t k = 0; k < steps.size(); ++k) {
         if (keep_apart && comes_alone(steps, k)) console.pause(kSlowDelivery.gap);
         const Step& step = steps[k];

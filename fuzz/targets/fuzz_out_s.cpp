@@ -53,16 +53,16 @@ std::string dialog_keys(const std::string& choices) {
 bool output_line(std::string_view bytes, bool option_l, bool option_w, int a, int b,
                  const std::string& keys, std::string& line) {
     load_scratch_menu(bytes, option_l, false);
-    menu.w_f = option_w ? 1 : 0;
-    menu.lev = a;
-    menu.i = b;
+    menu.options.parent_line_first = option_w ? 1 : 0;
+    menu.cursor.lev = a;
+    menu.cursor.i = b;
     HeadlessConsole console;
     // Enough Enters behind the fuzzer's keys to end every dialog the line can ask for.
     console.keys(keys + std::string(4096, '\r'));
     const std::string prefix = std::to_string(a) + "/" + std::to_string(b) + " ";
     line = prefix;
     try {
-        FUZZ_CHECK(out_s(menu.data_file, a, b, line) == Output::written, "out_s");
+        FUZZ_CHECK(out_s(menu, menu.content.data_file, a, b, line) == Output::written, "out_s");
     } catch (const ScriptRanDry&) {
         return false;
     }
@@ -71,7 +71,7 @@ bool output_line(std::string_view bytes, bool option_l, bool option_w, int a, in
     // Markers and choices are whole characters of the file: a valid UTF-8 file (a mostly UTF-8
     // one keeps its stray bytes, in the line too) gives a valid UTF-8 line.
     bool non_ascii = false;
-    if (menu.encoding == TextEncoding::utf8 && !bytes.starts_with(kUtf8Bom) &&
+    if (menu.content.encoding == TextEncoding::utf8 && !bytes.starts_with(kUtf8Bom) &&
         is_valid_utf8(std::string(bytes), non_ascii))
         FUZZ_CHECK(is_valid_utf8(line, non_ascii), escaped(line));
     return true;
@@ -89,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned entry_pick = input.ConsumeIntegral<std::uint8_t>();
     std::string keys = dialog_keys(input.ConsumeRemainingBytesAsString());
 
-    if (!load_scratch_menu(file, option_l, false) || menu.l_max[0] == 0) return 0;
-    const TextEncoding encoding = menu.encoding;
+    if (!load_scratch_menu(file, option_l, false) || menu.content.entry_count[0] == 0) return 0;
+    const TextEncoding encoding = menu.content.encoding;
     // Only entries the selection loop can return: a parent, or a child of a parent with some.
-    int a = static_cast<int>(list_pick % (menu.l_max[0] + 1));
-    if (a != 0 && menu.l_max[a] == 0) a = 0;
-    int b = 1 + static_cast<int>(entry_pick % menu.l_max[a]);
+    int a = static_cast<int>(list_pick % (menu.content.entry_count[0] + 1));
+    if (a != 0 && menu.content.entry_count[a] == 0) a = 0;
+    int b = 1 + static_cast<int>(entry_pick % menu.content.entry_count[a]);
 
     std::string line;
     if (!output_line(file, option_l, option_w, a, b, keys, line)) return 0;

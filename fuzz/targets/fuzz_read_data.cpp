@@ -34,14 +34,15 @@ std::string where(int l, int j) {
 
 // The Shift-JIS form of a text of the file loaded.
 std::string form(std::string_view text) {
-    return shift_jis_text(text, menu.encoding);
+    return shift_jis_text(text, menu.content.encoding);
 }
 
 // The line at `position`, read as the output step and the editor read it back, in its
 // Shift-JIS form.
 std::string line_at(TextFile& file, std::int32_t position) {
     char buf[kFileLoaderLineSize];
-    if (!file.setpos(position) || !read_piece(file, menu.encoding, buf, kLoaderLineSize)) return "";
+    if (!file.setpos(position) || !read_piece(file, menu.content.encoding, buf, kLoaderLineSize))
+        return "";
     return form(buf);
 }
 
@@ -54,7 +55,7 @@ bool is_cp932_text(std::string_view text) {
 // The label is the line's text up to its first blank or line end, cut to the label size.
 void check_label(const char* label, std::string_view text, const std::string& entry) {
     FUZZ_CHECK(terminated_within(label, kLabelSize), entry);
-    if (menu.encoding == TextEncoding::utf8) FUZZ_CHECK(is_cp932_text(label), entry);
+    if (menu.content.encoding == TextEncoding::utf8) FUZZ_CHECK(is_cp932_text(label), entry);
     std::size_t length = std::strlen(label);
     FUZZ_CHECK(text.substr(0, length) == label,
                entry + " label '" + escaped(label) + "' line '" + escaped(text) + "'");
@@ -65,81 +66,93 @@ void check_label(const char* label, std::string_view text, const std::string& en
 }
 
 void check_model(const std::string& path, std::size_t file_size, DataFile result) {
-    const int limit = menu.max_item;
+    const int limit = menu.options.entry_limit;
     FUZZ_CHECK(result == DataFile::loaded, "missing");
-    FUZZ_CHECK(menu.l_max[0] >= 0 && menu.l_max[0] <= limit - 1, std::to_string(menu.l_max[0]));
+    FUZZ_CHECK(menu.content.entry_count[0] >= 0 && menu.content.entry_count[0] <= limit - 1,
+               std::to_string(menu.content.entry_count[0]));
     TextFile file;
     FUZZ_CHECK(file.open(path.c_str(), "rt"), path);
     for (int l = 0; l < kLists; ++l) {
-        FUZZ_CHECK(menu.l_max[l] >= 0 && menu.l_max[l] <= limit - 1, where(l, menu.l_max[l]));
-        if (l > menu.l_max[0]) FUZZ_CHECK(menu.l_max[l] == 0, where(l, menu.l_max[l]));
-        for (int j = 1; j <= menu.l_max[l]; ++j) {
-            std::int32_t position = menu.i_fp[l][j];
+        FUZZ_CHECK(menu.content.entry_count[l] >= 0 && menu.content.entry_count[l] <= limit - 1,
+                   where(l, menu.content.entry_count[l]));
+        if (l > menu.content.entry_count[0])
+            FUZZ_CHECK(menu.content.entry_count[l] == 0, where(l, menu.content.entry_count[l]));
+        for (int j = 1; j <= menu.content.entry_count[l]; ++j) {
+            std::int32_t position = menu.content.line_pos[l][j];
             FUZZ_CHECK(position >= 0 && static_cast<std::size_t>(position) < file_size,
                        where(l, j) + " at " + std::to_string(position));
             std::string line = line_at(file, position);
             if (l == 0) {
                 FUZZ_CHECK(!line.empty() && !starts_other_kind(line[0]),
                            where(l, j) + " line '" + escaped(line) + "'");
-                check_label(menu.item[l][j], line, where(l, j));
+                check_label(menu.content.item[l][j], line, where(l, j));
             } else {
                 // A child line, or the copy of parent 1 that a copy line under parent 1 makes
                 // (and copy lines after it pass on).
                 bool child = !line.empty() && line[0] == '/';
-                FUZZ_CHECK(child || position == menu.i_fp[0][1],
+                FUZZ_CHECK(child || position == menu.content.line_pos[0][1],
                            where(l, j) + " line '" + escaped(line) + "'");
-                check_label(menu.item[l][j], child ? std::string_view(line).substr(1) : line,
-                            where(l, j));
+                check_label(menu.content.item[l][j],
+                            child ? std::string_view(line).substr(1) : line, where(l, j));
             }
         }
     }
-    FUZZ_CHECK(menu.titles >= 0 && menu.titles <= kTitleLines, std::to_string(menu.titles));
-    FUZZ_CHECK(menu.endtitles >= 0 && menu.endtitles <= kTitleLines,
-               std::to_string(menu.endtitles));
+    FUZZ_CHECK(menu.content.title_count >= 0 && menu.content.title_count <= kTitleLines,
+               std::to_string(menu.content.title_count));
+    FUZZ_CHECK(menu.content.end_title_count >= 0 && menu.content.end_title_count <= kTitleLines,
+               std::to_string(menu.content.end_title_count));
     for (int t = 0; t < kTitleLines; ++t) {
-        FUZZ_CHECK(terminated_within(menu.title[t], kTitleSize), "title");
-        FUZZ_CHECK(terminated_within(menu.e_title[t], kTitleSize), "end title");
-        if (menu.encoding == TextEncoding::utf8) {
-            FUZZ_CHECK(is_cp932_text(menu.title[t]), "title");
-            FUZZ_CHECK(is_cp932_text(menu.e_title[t]), "end title");
+        FUZZ_CHECK(terminated_within(menu.content.title[t], kTitleSize), "title");
+        FUZZ_CHECK(terminated_within(menu.content.end_title[t], kTitleSize), "end title");
+        if (menu.content.encoding == TextEncoding::utf8) {
+            FUZZ_CHECK(is_cp932_text(menu.content.title[t]), "title");
+            FUZZ_CHECK(is_cp932_text(menu.content.end_title[t]), "end title");
         }
     }
-    FUZZ_CHECK(menu.exc_c >= 0 && menu.exc_c <= kSets, std::to_string(menu.exc_c));
+    FUZZ_CHECK(menu.content.set_count >= 0 && menu.content.set_count <= kSets,
+               std::to_string(menu.content.set_count));
     for (int s = 0; s < kSets; ++s) {
-        FUZZ_CHECK(menu.exc_cc[s] >= 0 && menu.exc_cc[s] < kSetWords, std::to_string(s));
-        if (s >= menu.exc_c) FUZZ_CHECK(menu.exc_cc[s] == 0, std::to_string(s));
+        FUZZ_CHECK(menu.content.set_choices[s] >= 0 && menu.content.set_choices[s] < kSetWords,
+                   std::to_string(s));
+        if (s >= menu.content.set_count)
+            FUZZ_CHECK(menu.content.set_choices[s] == 0, std::to_string(s));
         for (int w = 0; w < kSetWords; ++w) {
-            FUZZ_CHECK(terminated_within(menu.exc_i[s][w], kWordSize), std::to_string(s));
-            FUZZ_CHECK(terminated_within(menu.exc_bytes[s][w], kFileWordSize), std::to_string(s));
+            FUZZ_CHECK(terminated_within(menu.content.set_words[s][w], kWordSize),
+                       std::to_string(s));
+            FUZZ_CHECK(terminated_within(menu.content.set_file_words[s][w], kFileWordSize),
+                       std::to_string(s));
             // The dialog shows what the output inserts.
-            FUZZ_CHECK(form(menu.exc_bytes[s][w]) == menu.exc_i[s][w], std::to_string(s));
-            if (menu.encoding == TextEncoding::utf8)
-                FUZZ_CHECK(is_cp932_text(menu.exc_i[s][w]), std::to_string(s));
+            FUZZ_CHECK(form(menu.content.set_file_words[s][w]) == menu.content.set_words[s][w],
+                       std::to_string(s));
+            if (menu.content.encoding == TextEncoding::utf8)
+                FUZZ_CHECK(is_cp932_text(menu.content.set_words[s][w]), std::to_string(s));
         }
         // A set in use has a marker, which the output step searches for.
-        if (s < menu.exc_c) FUZZ_CHECK(menu.exc_i[s][0][0] == '\\', std::to_string(s));
+        if (s < menu.content.set_count)
+            FUZZ_CHECK(menu.content.set_words[s][0][0] == '\\', std::to_string(s));
     }
-    FUZZ_CHECK(terminated_within(menu.add_com, kFileLineSize), "add_com");
-    FUZZ_CHECK(form(menu.add_com).size() < kLineSize, "add_com");
-    FUZZ_CHECK(menu.max_i >= 0 && menu.max_i <= limit - 1, std::to_string(menu.max_i));
+    FUZZ_CHECK(terminated_within(menu.content.suffix_line, kFileLineSize), "add_com");
+    FUZZ_CHECK(form(menu.content.suffix_line).size() < kLineSize, "add_com");
+    FUZZ_CHECK(menu.content.most_children >= 0 && menu.content.most_children <= limit - 1,
+               std::to_string(menu.content.most_children));
 }
 
 Menu& load(const std::string& path, std::string_view bytes, std::uint8_t settings) {
     write_scratch(path, bytes);
     menu = Menu{};
-    if (settings & 1) menu.max_item = menu.low_max = 30;
-    if (settings & 2) std::strcpy(menu.r_title, "R$T");
-    if (settings & 4) menu.oya_f = 1;
-    std::strcpy(menu.data_file, path.c_str());
-    const DataFile result = read_data(menu.data_file);
-    FUZZ_CHECK(menu.encoding == expected_encoding(bytes), escaped(bytes.substr(0, 64)));
+    if (settings & 1) menu.options.entry_limit = menu.options.list_limit = 30;
+    if (settings & 2) std::strcpy(menu.options.title_replacement, "R$T");
+    if (settings & 4) menu.options.no_parent_choice = 1;
+    std::strcpy(menu.content.data_file, path.c_str());
+    const DataFile result = read_data(menu.content, menu.options, menu.content.data_file);
+    FUZZ_CHECK(menu.content.encoding == expected_encoding(bytes), escaped(bytes.substr(0, 64)));
     check_model(path, bytes.size(), result);
 
     // A reload after the reload protocol gives the same model.
     static Menu first;
     std::memcpy(&first, &menu, sizeof menu);  // padding too, for the comparison
-    clear_for_reload();
-    FUZZ_CHECK(read_data(menu.data_file) == result, "reload");
+    clear_for_reload(menu.content, menu.options);
+    FUZZ_CHECK(read_data(menu.content, menu.options, menu.content.data_file) == result, "reload");
     FUZZ_CHECK(std::memcmp(&first, &menu, sizeof menu) == 0, "reload changed the model");
     return menu;
 }
@@ -170,22 +183,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&shift_jis, &load(path, bytes, settings), sizeof shift_jis);
 
     std::string utf8;
-    if (!(settings & 8) || menu.encoding != TextEncoding::shift_jis ||
+    if (!(settings & 8) || menu.content.encoding != TextEncoding::shift_jis ||
         !same_text_in_utf8(bytes, utf8))
         return 0;
     const Menu& loaded = load(path, utf8, settings);
     // Laid out and cut alike: every text of the model, the counts and the flags.
-    FUZZ_CHECK(std::memcmp(loaded.item, shift_jis.item, sizeof loaded.item) == 0, "labels");
-    FUZZ_CHECK(std::memcmp(loaded.l_max, shift_jis.l_max, sizeof loaded.l_max) == 0, "counts");
-    FUZZ_CHECK(std::memcmp(loaded.title, shift_jis.title, sizeof loaded.title) == 0, "titles");
-    FUZZ_CHECK(std::memcmp(loaded.e_title, shift_jis.e_title, sizeof loaded.e_title) == 0,
+    FUZZ_CHECK(
+        std::memcmp(loaded.content.item, shift_jis.content.item, sizeof loaded.content.item) == 0,
+        "labels");
+    FUZZ_CHECK(std::memcmp(loaded.content.entry_count, shift_jis.content.entry_count,
+                           sizeof loaded.content.entry_count) == 0,
+               "counts");
+    FUZZ_CHECK(std::memcmp(loaded.content.title, shift_jis.content.title,
+                           sizeof loaded.content.title) == 0,
+               "titles");
+    FUZZ_CHECK(std::memcmp(loaded.content.end_title, shift_jis.content.end_title,
+                           sizeof loaded.content.end_title) == 0,
                "end titles");
-    FUZZ_CHECK(std::memcmp(loaded.exc_i, shift_jis.exc_i, sizeof loaded.exc_i) == 0, "sets");
-    FUZZ_CHECK(std::memcmp(loaded.exc_cc, shift_jis.exc_cc, sizeof loaded.exc_cc) == 0, "sets");
-    FUZZ_CHECK(form(loaded.add_com) == shift_jis.add_com, "suffix");
-    FUZZ_CHECK(loaded.titles == shift_jis.titles && loaded.endtitles == shift_jis.endtitles &&
-                   loaded.exc_c == shift_jis.exc_c && loaded.max_i == shift_jis.max_i &&
-                   loaded.oya_f == shift_jis.oya_f,
+    FUZZ_CHECK(std::memcmp(loaded.content.set_words, shift_jis.content.set_words,
+                           sizeof loaded.content.set_words) == 0,
+               "sets");
+    FUZZ_CHECK(std::memcmp(loaded.content.set_choices, shift_jis.content.set_choices,
+                           sizeof loaded.content.set_choices) == 0,
+               "sets");
+    FUZZ_CHECK(form(loaded.content.suffix_line) == shift_jis.content.suffix_line, "suffix");
+    FUZZ_CHECK(loaded.content.title_count == shift_jis.content.title_count &&
+                   loaded.content.end_title_count == shift_jis.content.end_title_count &&
+                   loaded.content.set_count == shift_jis.content.set_count &&
+                   loaded.content.most_children == shift_jis.content.most_children &&
+                   loaded.options.no_parent_choice == shift_jis.options.no_parent_choice,
                "counters");
     return 0;
 }

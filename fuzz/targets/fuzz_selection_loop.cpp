@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int start_parent = input.ConsumeIntegralInRange(-2, 32);
 
     if (!load_scratch_menu(file, option_l, option_k)) return 0;
-    menu.c_pos = start_parent;
-    std::strcpy(menu.editer, "editor");
+    menu.options.c_pos = start_parent;
+    std::strcpy(menu.options.editor_command, "editor");
 
     install_edit_commands();
     HeadlessConsole console;
@@ -43,16 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int chosen = 0;
     try {
-        chosen = do_loop();
+        chosen = do_loop(menu);
     } catch (const ScriptRanDry&) {
         return 0;
     } catch (const ProgramExit& exit) {
         FUZZ_CHECK(exit.status == 130, std::to_string(exit.status));
         return 0;
     }
-    const int lev = menu.lev;
-    FUZZ_CHECK(lev >= 0 && lev <= menu.l_max[0], std::to_string(lev));
-    FUZZ_CHECK(chosen >= 1 && chosen <= menu.l_max[lev],
+    const int lev = menu.cursor.lev;
+    FUZZ_CHECK(lev >= 0 && lev <= menu.content.entry_count[0], std::to_string(lev));
+    FUZZ_CHECK(chosen >= 1 && chosen <= menu.content.entry_count[lev],
                std::to_string(lev) + "/" + std::to_string(chosen));
     return 0;
 }

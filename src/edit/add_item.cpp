@@ -15,8 +15,8 @@ constexpr int kTyped = 200;  // the size byte of the input buffer: 199 bytes of 
 
 // The text typed behind the prompt "入力:", shown with the underline cursor; the first `typed`
 // bytes of it are in `dd` already.
-const char* read_text(char* dd, int typed) {
-    textcolor(menu.c_hight);
+const char* read_text(const Options& options, char* dd, int typed) {
+    textcolor(options.highlight_colour);
     gotoxy(1, wherey());
     cprintf("%s", "入力:"_sj);
     _setcursortype(3);
@@ -25,46 +25,46 @@ const char* read_text(char* dd, int typed) {
 
 // One round of the prompt; false when the file had changed and was loaded again instead, with
 // the text typed left in `dd` for the next round.
-bool add_once(char* dd, int typed) {
+bool add_once(Menu& menu, char* dd, int typed) {
     char new_line[kTyped + 4];  // "/", the text, the line end and the NUL
     clrscr();
-    if (typed > 0) draw_reload_note();
+    if (typed > 0) draw_reload_note(menu.options);
     gotoxy(1, 1);
-    textcolor(menu.c_normal);
+    textcolor(menu.options.normal_colour);
     cprintf("%s", " ---- 項目の追加 ----   ( 決定 RET   中止 Esc)\r\n"_sj);
     bool child = false;
-    if (menu.lev == 0) {
+    if (menu.cursor.lev == 0) {
         cprintf("%s", "親項目として追加\r\n"_sj);
-        textcolor(menu.c_low);
+        textcolor(menu.options.low_colour);
         cprintf("%s", "( \"/\"で書き出せば子項目になります。)\r\n"_sj);
-        const char* damy = read_text(dd, typed);
-        if (*damy == '\0') {
-            type_oya();
+        const char* text = read_text(menu.options, dd, typed);
+        if (*text == '\0') {
+            type_oya(menu);
             return true;
         }
-        std::snprintf(new_line, sizeof new_line, "%s\n", damy);
+        std::snprintf(new_line, sizeof new_line, "%s\n", text);
         _setcursortype(0);
         child = new_line[0] == '/';
     } else {
-        textcolor(menu.c_low);
-        cprintf("- %10s - の子として追加\n"_sj, menu.item[0][menu.lev]);
-        const char* damy = read_text(dd, typed);
+        textcolor(menu.options.low_colour);
+        cprintf("- %10s - の子として追加\n"_sj, menu.content.item[0][menu.cursor.lev]);
+        const char* text = read_text(menu.options, dd, typed);
         _setcursortype(0);
-        if (*damy == '\0') {
-            type_oya();
-            ko_print(menu.lev);
+        if (*text == '\0') {
+            type_oya(menu);
+            ko_print(menu, menu.cursor.lev);
             return true;
         }
-        std::snprintf(new_line, sizeof new_line, "/%s\n", damy);
+        std::snprintf(new_line, sizeof new_line, "/%s\n", text);
     }
     // A child line goes behind the children of the parent under the cursor, and the cursor to
     // the next parent.
-    menu.reloaded_note = false;
-    const bool stored = rewrite_data(child ? Rewrite::add_child : Rewrite::add, new_line,
+    menu.content.reloaded_note = false;
+    const bool stored = rewrite_data(menu, child ? Rewrite::add_child : Rewrite::add, new_line,
                                      {"TEMP FILE が開けません。追加に失敗しました。\n"_sj,
                                       kUseEditCommand}) == RewriteResult::done;
-    if (!stored && menu.reloaded_note) return false;
-    if (child) ++menu.i;
+    if (!stored && menu.content.reloaded_note) return false;
+    if (child) ++menu.cursor.i;
     return true;
 }
 
@@ -72,8 +72,8 @@ bool add_once(char* dd, int typed) {
 
 // A change of the file found when storing loses nothing typed: the prompt comes back on the
 // menu as loaded again, with the text, to store or to drop.
-void add_item() {
+void add_item(Menu& menu) {
     char dd[kTyped + 3];
     dd[0] = static_cast<char>(kTyped);
-    for (int typed = 0; !add_once(dd, typed);) typed = static_cast<unsigned char>(dd[1]);
+    for (int typed = 0; !add_once(menu, dd, typed);) typed = static_cast<unsigned char>(dd[1]);
 }

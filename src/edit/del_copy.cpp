@@ -79,45 +79,45 @@ Choice wait_for_answer(Choice (*answer)(int key)) {
 
 // The question's heading and the item's label on a cleared screen; false, with the menu
 // redrawn, when the cursor names no item (an empty list).
-bool ask_about_item(const char* heading) {
-    if (!cursor_on_item()) {
-        redraw_menu();
+bool ask_about_item(const Menu& menu, const char* heading) {
+    if (!cursor_on_item(menu)) {
+        redraw_menu(menu);
         return false;
     }
     clrscr();
     gotoxy(1, 1);
-    textcolor(menu.c_normal);
+    textcolor(menu.options.normal_colour);
     cprintf("%s", heading);
-    textcolor(menu.c_hight);
-    cprintf("  %s \r\n", menu.item[menu.lev][menu.i]);
+    textcolor(menu.options.highlight_colour);
+    cprintf("  %s \r\n", menu.content.item[menu.cursor.lev][menu.cursor.i]);
     return true;
 }
 
 }  // namespace
 
-void del_item() {
-    if (!ask_about_item(" ---- 項目の削除 ----\r\n"_sj)) return;
-    textcolor(menu.c_low);
+void del_item(Menu& menu) {
+    if (!ask_about_item(menu, " ---- 項目の削除 ----\r\n"_sj)) return;
+    textcolor(menu.options.low_colour);
     cprintf(" --------------------\r\n");
     cprintf("%s", "   を削除します。\r\n"_sj);
     cprintf("%s", " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj);
     if (wait_for_answer(delete_key) != Choice::left) {
-        redraw_menu();
+        redraw_menu(menu);
         return;
     }
-    rewrite_data(Rewrite::remove, nullptr,
+    rewrite_data(menu, Rewrite::remove, nullptr,
                  {"TEMP FILE が開けません。削除に失敗しました。\n"_sj, kUseEditCommand});
 }
 
-void copy_item() {
-    if (!ask_about_item(" ---- 項目のコピー ----\r\n"_sj)) return;
+void copy_item(Menu& menu) {
+    if (!ask_about_item(menu, " ---- 項目のコピー ----\r\n"_sj)) return;
     cprintf("%s", "   をコピーします。\r\n"_sj);
     cprintf("%s", " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"_sj);
     Choice choice = wait_for_answer(copy_key);
     if (choice == Choice::cancel) {
-        redraw_menu();
+        redraw_menu(menu);
         return;
     }
-    rewrite_data(choice == Choice::left ? Rewrite::copy_after : Rewrite::copy_to_end, nullptr,
+    rewrite_data(menu, choice == Choice::left ? Rewrite::copy_after : Rewrite::copy_to_end, nullptr,
                  {"TEMP FILE が開けません。コピーに失敗しました。\n"_sj, kUseEditCommand});
 }

@@ -3,5 +3,6 @@
 #include "screen/do_loop.h"
 
 void install_edit_commands() {
-    edit_commands() = {add_item, edit_line, del_item, copy_item, l_edit, l_edit_by_key};
+    edit_commands() = {add_item,  item_editor,     del_item,
+                       copy_item, external_editor, external_editor_by_key};
 }

@@ -340,30 +340,30 @@ Outcome failed(int error) {
     return {error == ENOENT ? RewriteResult::changed : RewriteResult::failed, error};
 }
 
-bool same_as_loaded(const TextFile& in, const char* path) {
+bool same_as_loaded(const MenuContent& content, const TextFile& in, const char* path) {
     FileIdentity named;
     FileIdentity now;
-    return identity_of(path, named) && in.identity_now(now) && named == menu.loaded.identity &&
-           now == menu.loaded.identity;
+    return identity_of(path, named) && in.identity_now(now) && named == content.loaded.identity &&
+           now == content.loaded.identity;
 }
 
 // Copies and replaces with the data file locked, so that two rewrites never interleave and the
 // second one sees the first one's result; the file is checked to hold the loaded content under
 // the lock, once before the copy (its identity) and once after it (every byte, hashed on the
 // way), then its identity again just before the replacement.
-Outcome rewrite_file(const Change& change) {
-    if (!menu.loaded.present) return changed();
+Outcome rewrite_file(const MenuContent& content, const Change& change) {
+    if (!content.loaded.present) return changed();
     RewriteTarget target;
-    if (!find_rewrite_target(menu.data_file, target)) return failed(errno);
+    if (!find_rewrite_target(content.data_file, target)) return failed(errno);
     TextFile in;
     if (!in.open(target.path.c_str(), "rt")) return failed(errno);
     if (!in.lock_exclusive(kLockWaitMs)) return failed(in.error());
-    if (!same_as_loaded(in, target.path.c_str())) return changed();
+    if (!same_as_loaded(content, in, target.path.c_str())) return changed();
 
     // From the temporary file's creation to the replacement, a signal waits for the end.
     EndingSignalsDeferred deferred;
     FileRewrite rewrite(target, in);
-    switch (rewrite.start(menu.loaded, kLockWaitMs, deferred)) {
+    switch (rewrite.start(content.loaded, kLockWaitMs, deferred)) {
         case FileRewrite::Start::ready:
             break;
         case FileRewrite::Start::changed:
@@ -382,36 +382,36 @@ Outcome rewrite_file(const Change& change) {
     std::uint64_t hash = 0;
     std::int64_t length = 0;
     if (lines.error() != 0) return failed(lines.error());
-    if (!source.content_hash(hash, length) || hash != menu.loaded.hash ||
-        length != menu.loaded.length || !placed)
+    if (!source.content_hash(hash, length) || hash != content.loaded.hash ||
+        length != content.loaded.length || !placed)
         return changed();
     if (!rewrite.sync()) return failed(errno);
     // Written over, the data file is no longer the one loaded; it stayed locked meanwhile.
-    if (!rewrite.in_place() && !same_as_loaded(in, target.path.c_str())) return changed();
+    if (!rewrite.in_place() && !same_as_loaded(content, in, target.path.c_str())) return changed();
     if (!rewrite.finish()) return failed(errno);
     return done();
 }
 
-bool plan_change(Rewrite kind, const char* line, Change& change) {
-    const int lev = menu.lev;
-    const int i = menu.i;
-    const bool on_item = cursor_on_item();
+bool plan_change(Menu& menu, Rewrite kind, const char* line, Change& change) {
+    const int lev = menu.cursor.lev;
+    const int i = menu.cursor.i;
+    const bool on_item = cursor_on_item(menu);
     const bool parent_level = lev == 0;
     change.line = line;
     if (on_item) {
         change.has_item = true;
-        change.item = menu.i_fp[lev][i];
-        change.item_end = menu.i_end[lev][i];
+        change.item = menu.content.line_pos[lev][i];
+        change.item_end = menu.content.piece_end[lev][i];
     }
     switch (kind) {
         case Rewrite::add:
             change.kind = Change::Kind::insert;
             if (!line) return false;
             // An empty child list: in front of the next parent, where its children would be.
-            if (!on_item && !parent_level && lev < menu.l_max[0]) {
+            if (!on_item && !parent_level && lev < menu.content.entry_count[0]) {
                 change.has_item = true;
-                change.item = menu.i_fp[0][lev + 1];
-                change.item_end = menu.i_end[0][lev + 1];
+                change.item = menu.content.line_pos[0][lev + 1];
+                change.item_end = menu.content.piece_end[0][lev + 1];
             }
             return true;
         case Rewrite::add_child:
@@ -419,9 +419,10 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             change.kind = Change::Kind::insert;
             if (!on_item || !parent_level) return true;
             change.kind = Change::Kind::insert_after;
-            if (i == std::min(menu.max_item, kLists) - 1) note_children_behind_the_limit(i);
-            change.item = menu.own_fp[i];
-            change.item_end = menu.own_end[i];
+            if (i == std::min(menu.options.entry_limit, kLists) - 1)
+                note_children_behind_the_limit(menu.content, i);
+            change.item = menu.content.last_line_pos[i];
+            change.item_end = menu.content.last_line_end[i];
             return true;
         case Rewrite::edit:
             change.kind = Change::Kind::replace;
@@ -435,12 +436,12 @@ bool plan_change(Rewrite kind, const char* line, Change& change) {
             if (!on_item) return false;
             if (!parent_level) {
                 change.place = Change::Place::after_anchor;
-                const int anchor = kind == Rewrite::copy_after ? i : menu.l_max[lev];
-                change.anchor = menu.i_fp[lev][anchor];
-                change.anchor_end = menu.i_end[lev][anchor];
-            } else if (kind == Rewrite::copy_after && i < menu.l_max[0]) {
+                const int anchor = kind == Rewrite::copy_after ? i : menu.content.entry_count[lev];
+                change.anchor = menu.content.line_pos[lev][anchor];
+                change.anchor_end = menu.content.piece_end[lev][anchor];
+            } else if (kind == Rewrite::copy_after && i < menu.content.entry_count[0]) {
                 change.place = Change::Place::before_anchor;
-                change.anchor = change.anchor_end = menu.i_fp[0][i + 1];
+                change.anchor = change.anchor_end = menu.content.line_pos[0][i + 1];
             }
             return true;
     }
@@ -476,9 +477,9 @@ void show_failure(const RewriteMessages& messages, int error) {
 
 }  // namespace
 
-bool cursor_on_item() {
-    return menu.lev >= 0 && menu.lev < kLists && menu.i >= 1 && menu.i < kLists &&
-           menu.i <= menu.l_max[menu.lev];
+bool cursor_on_item(const Menu& menu) {
+    return menu.cursor.lev >= 0 && menu.cursor.lev < kLists && menu.cursor.i >= 1 &&
+           menu.cursor.i < kLists && menu.cursor.i <= menu.content.entry_count[menu.cursor.lev];
 }
 
 void wait_for_any_key() {
@@ -496,31 +497,32 @@ void wait_for_any_key() {
     }
 }
 
-void redraw_menu() {
+void redraw_menu(const Menu& menu) {
     clrscr();
-    type_oya();
-    if (menu.lev != 0) ko_print(menu.lev);
+    type_oya(menu);
+    if (menu.cursor.lev != 0) ko_print(menu, menu.cursor.lev);
 }
 
-RewriteResult rewrite_data(Rewrite kind, const char* line, const RewriteMessages& messages) {
+RewriteResult rewrite_data(Menu& menu, Rewrite kind, const char* line,
+                           const RewriteMessages& messages) {
     std::string utf8_line;
-    if (line && menu.encoding == TextEncoding::utf8) {
+    if (line && menu.content.encoding == TextEncoding::utf8) {
         shift_jis_to_utf8(line, utf8_line);
         line = utf8_line.c_str();
     }
     Change change;
-    if (!plan_change(kind, line, change)) {
-        redraw_menu();
+    if (!plan_change(menu, kind, line, change)) {
+        redraw_menu(menu);
         return RewriteResult::no_change;
     }
-    const Outcome outcome = rewrite_file(change);
+    const Outcome outcome = rewrite_file(menu.content, change);
     switch (outcome.kind) {
         case RewriteResult::done:
-            clear_for_reload();
-            read_data(menu.data_file);
+            clear_for_reload(menu.content, menu.options);
+            read_data(menu.content, menu.options, menu.content.data_file);
             break;
         case RewriteResult::changed:
-            reload_changed_data();
+            reload_changed_data(menu.content, menu.options);
             break;
         case RewriteResult::failed:
             show_failure(messages, outcome.error);
@@ -528,6 +530,6 @@ RewriteResult rewrite_data(Rewrite kind, const char* line, const RewriteMessages
         case RewriteResult::no_change:  // not a file's outcome: planned away above
             break;
     }
-    redraw_menu();
+    redraw_menu(menu);
     return outcome.kind;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "charset/sjis_literal.h"
+#include "menu/model.h"
 
 enum class Rewrite {
     add,          // insert `line` in front of the line of entry (lev, i); without such an
@@ -38,14 +39,15 @@ enum class RewriteResult {
     failed,     // the file was left as it was and the messages were shown
     no_change,  // no entry at (lev, i) for a change that needs one, or add or edit without a line
 };
-RewriteResult rewrite_data(Rewrite change, const char* line, const RewriteMessages& messages);
+RewriteResult rewrite_data(Menu& menu, Rewrite change, const char* line,
+                           const RewriteMessages& messages);
 
 // True when (lev, i) names an entry of its list.
-bool cursor_on_item();
+bool cursor_on_item(const Menu& menu);
 
 // Waits for any key or mouse button and takes it, so that it does not act on the menu.
 void wait_for_any_key();
 
 // The redraw every editing command ends with: the left column and, inside a child list, the
 // child column.
-void redraw_menu();
+void redraw_menu(const Menu& menu);

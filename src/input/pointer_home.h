@@ -1,6 +1,6 @@
-// The pointer as a motion sensor: put home at twice the steps the options set (m_c_x, m_c_y),
-// then read for a move of more than a step away, with the DOS program's 16-bit signed
-// comparisons.
+// The pointer as a motion sensor: put home at twice the steps the options set (mouse_step_x,
+// mouse_step_y), then read for a move of more than a step away, with the DOS program's 16-bit
+// signed comparisons.
 #pragma once
 
 #include <cstdint>

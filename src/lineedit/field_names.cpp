@@ -8,6 +8,7 @@
 #include "console/dos_file.h"
 #include "console/file_stem.h"
 #include "menu/file_text.h"
+#include "menu/model.h"
 
 void field_names_path(const char* data_file, char* path, std::size_t size) {
     // Cut in the file name itself, so that "./menu.dat" or "../m/menu.dat" finds the names

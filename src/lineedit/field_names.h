@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "menu/model.h"
+#include "lineedit/fields.h"
 
 inline constexpr int kFieldNameSize = 30;  // a name of at most 29 bytes
 

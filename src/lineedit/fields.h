@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "menu/model.h"
-
+inline constexpr int kFields = 20;  // a line of at most 20 words
+inline constexpr int kFieldSize = 63;
 inline constexpr int kFieldMaxLength = 60;  // bytes of text a field holds
 // Room for the longest line the fields can join to: every field full, a blank between, "\n".
 inline constexpr int kJoinedSize = kFields * (kFieldMaxLength + 1) + 2;

@@ -1,9 +1,7 @@
 #include "menu/model.h"
 
-Menu menu;
-
-void clear_for_reload() {
-    menu.titles = 0;
-    menu.endtitles = 0;
-    for (int k = 0; k < menu.low_max; ++k) menu.l_max[k] = 0;
+void clear_for_reload(MenuContent& content, const Options& options) {
+    content.title_count = 0;
+    content.end_title_count = 0;
+    for (int k = 0; k < options.list_limit; ++k) content.entry_count[k] = 0;
 }

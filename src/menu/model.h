@@ -1,4 +1,5 @@
-// The menu model: the one shared state of the run, with the sizes the data file format assumes.
+// The menu model: the loaded menu, the options and the cursor, with the sizes the data file
+// format assumes.
 #pragma once
 
 #include <array>
@@ -27,9 +28,6 @@ inline constexpr int kFileWordSize = file_text_size(kWordSize);
 inline constexpr int kFileLineSize = file_text_size(kLineSize);
 inline constexpr int kFileLoaderLineSize = file_text_size(kLoaderLineSize);
 
-inline constexpr int kFields = 20;  // fields of the field line editor
-inline constexpr int kFieldSize = 63;
-
 // Which content of the data file the model was loaded from: every read by position and every
 // rewrite first makes sure that the file still holds it.
 struct LoadedContent {
@@ -39,62 +37,68 @@ struct LoadedContent {
     std::int64_t length = 0;
 };
 
-struct Menu {
-    // Menu content, rebuilt by every load.
+// The loaded menu: what the data file held when it was loaded last, and which file that was.
+// Every load rebuilds the entries, titles, sets and suffix.
+struct MenuContent {
+    char data_file[kPathSize] = {};  // the file in use: every load, re-read and rewrite is of it
+    LoadedContent loaded;
+    TextEncoding encoding = TextEncoding::shift_jis;
+    bool reloaded_note = false;  // the file had changed and was loaded again: shown until a key
+
     char item[kLists][kLists][kLabelSize] = {};
-    std::int32_t i_fp[kLists][kLists] = {};   // byte offset of each entry's line
-    std::int32_t i_end[kLists][kLists] = {};  // and of the end of its piece of that line
+    std::int32_t line_pos[kLists][kLists] = {};   // i_fp: byte offset of each entry's line
+    std::int32_t piece_end[kLists][kLists] = {};  // and of the end of its piece of that line
     // The last line filed under each parent, [start, end): its own, its copy line or its last
     // child's.
-    std::int32_t own_fp[kLists] = {};
-    std::int32_t own_end[kLists] = {};
-    std::uint64_t i_sum[kLists][kLists] = {};  // hash of each entry's line as the loader read it
-    LoadedContent loaded;
-    bool reloaded_note = false;  // the file had changed and was loaded again: shown until a key
-    int l_max[kLists] = {};
+    std::int32_t last_line_pos[kLists] = {};
+    std::int32_t last_line_end[kLists] = {};
+    std::uint64_t line_hash[kLists][kLists] = {};  // of each entry's line as the loader read it
+    int entry_count[kLists] = {};                  // l_max: of each list
     char title[kTitleLines][kTitleSize] = {};
-    int titles = 0;
-    char e_title[kTitleLines][kTitleSize] = {};
-    int endtitles = 0;
-    char exc_i[kSets][kSetWords][kWordSize] = {};          // Shift-JIS form, for the dialog
-    char exc_bytes[kSets][kSetWords][kFileWordSize] = {};  // the same as the file holds them
-    int exc_cc[kSets] = {};
-    int exc_c = 0;
-    char add_com[kFileLineSize] = {};  // as the file holds it, at most 511 bytes of form
-    int max_i = 0;                     // never lowered by a reload
+    int title_count = 0;                           // titles
+    char end_title[kTitleLines][kTitleSize] = {};  // e_title
+    int end_title_count = 0;                       // endtitles
+    // The substitution sets: marker and choices, and how many choices each set has.
+    char set_words[kSets][kSetWords][kWordSize] = {};  // exc_i: Shift-JIS form, for the dialog
+    char set_file_words[kSets][kSetWords][kFileWordSize] = {};  // the same as the file holds them
+    int set_choices[kSets] = {};                                // exc_cc
+    int set_count = 0;                                          // exc_c
+    // add_com: as the file holds it, at most 511 bytes of form.
+    char suffix_line[kFileLineSize] = {};
+    int most_children = 0;  // max_i: of any list any load stored; never lowered
+};
 
-    TextEncoding encoding = TextEncoding::shift_jis;  // of the file loaded last
-
-    // Settings.
-    char data_file[kPathSize] = {};
-    char old_file[kPathSize] = {};
-    char d_dir[kLineSize] = {};
-    char r_title[50] = {};
-    char editer[256] = {};
-    int c_normal = 6;
-    int c_hight = 7;
-    int c_low = 3;
-    int max_item = 21;
-    int low_max = 21;
-    int m_c_x = 0;
-    int m_c_y = 0;
+// The settings: the command line's options, some changed by chaining.
+struct Options {
+    char command_line_file[kPathSize] = {};  // old_file
+    char chain_dir[kLineSize] = {};          // d_dir: put before a chained file's name
+    char title_replacement[50] = {};         // r_title: put in place of a title's "$"
+    char editor_command[256] = {};           // editer
+    int normal_colour = 6;                   // c_normal: titles and headings
+    int highlight_colour = 7;                // c_hight: the bar
+    int low_colour = 3;                      // c_low: the other items
+    int entry_limit = 21;  // max_item: entries are numbered below it, in every list
+    int list_limit = 21;   // low_max: the lists whose counts a reload clears
+    int mouse_step_x = 0;  // m_c_x
+    int mouse_step_y = 0;  // m_c_y
     int c_pos = 1;
-    int w_f = 0;
-    int oya_f = 0;
+    int parent_line_first = 0;  // w_f: a child's output starts with its parent's line
+    int no_parent_choice = 0;   // oya_f: choosing a parent does not end the run
+};
 
-    // Cursor state.
+// Where the selection stands: the list shown, the entry in it and the one before.
+struct Cursor {
     int lev = 0;
     int i = 0;
     int pi = 0;
-    int loop = 1;
-    int mf = 0;
-
-    // Field line editor.
-    char ff[kFields][kFieldSize] = {};
 };
 
-// The single instance every part of the system works on. Tests reset it with `menu = Menu{}`.
-extern Menu menu;
+// The model of a run, owned by main and passed to what reads or changes it.
+struct Menu {
+    MenuContent content;
+    Options options;
+    Cursor cursor;
+};
 
 // The reload protocol: what a caller clears before calling read_data again.
-void clear_for_reload();
+void clear_for_reload(MenuContent& content, const Options& options);

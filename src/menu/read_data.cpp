@@ -29,15 +29,15 @@ int text_length(const char* text) {
 // Shift-JIS file. A piece's form fits kLoaderLineSize.
 class Form {
   public:
-    Form(const char* text, int length) : text_(text), length_(length) {
-        if (menu.encoding != TextEncoding::utf8) return;
+    Form(const char* text, int length, TextEncoding encoding) : text_(text), length_(length) {
+        if (encoding != TextEncoding::utf8) return;
         int used = 0;
         length_ = shift_jis_form(std::string_view(text, static_cast<std::size_t>(length)), buffer_,
                                  kLoaderLineSize - 1, used);
         buffer_[length_] = '\0';
         text_ = buffer_;
     }
-    explicit Form(const char* text) : Form(text, text_length(text)) {}
+    Form(const char* text, TextEncoding encoding) : Form(text, text_length(text), encoding) {}
     const char* text() const { return text_; }
     int length() const { return length_; }
 
@@ -62,99 +62,102 @@ struct Piece {
     std::int32_t end = 0;
 };
 
-void file_under(int p, Piece piece) {
-    menu.own_fp[p] = piece.start;
-    menu.own_end[p] = piece.end;
+void file_under(MenuContent& content, int p, Piece piece) {
+    content.last_line_pos[p] = piece.start;
+    content.last_line_end[p] = piece.end;
 }
 
-void store_parent(int p, const char* line, Piece piece) {
-    file_under(p, piece);
-    store_form(menu.item[0][p], kLabelSize, Form(line, label_length(line)));
-    menu.i_fp[0][p] = piece.start;
-    menu.i_end[0][p] = piece.end;
-    menu.i_sum[0][p] = line_sum(line);
-    menu.l_max[0] = p;
-    menu.l_max[p] = 0;
+void store_parent(MenuContent& content, int p, const char* line, Piece piece) {
+    file_under(content, p, piece);
+    store_form(content.item[0][p], kLabelSize, Form(line, label_length(line), content.encoding));
+    content.line_pos[0][p] = piece.start;
+    content.piece_end[0][p] = piece.end;
+    content.line_hash[0][p] = line_sum(line);
+    content.entry_count[0] = p;
+    content.entry_count[p] = 0;
 }
 
 // A child beyond the numbering limit is skipped; reading goes on.
-void store_child(int p, const char* line, Piece piece, int limit) {
-    int j = menu.l_max[p] + 1;
-    file_under(p, piece);
+void store_child(MenuContent& content, int p, const char* line, Piece piece, int limit) {
+    int j = content.entry_count[p] + 1;
+    file_under(content, p, piece);
     if (j >= limit) return;
     const char* label = line + 1;
-    store_form(menu.item[p][j], kLabelSize, Form(label, label_length(label)));
-    menu.i_fp[p][j] = piece.start;
-    menu.i_end[p][j] = piece.end;
-    menu.i_sum[p][j] = line_sum(line);
-    menu.l_max[p] = j;
-    menu.max_i = std::max(menu.max_i, j);
+    store_form(content.item[p][j], kLabelSize, Form(label, label_length(label), content.encoding));
+    content.line_pos[p][j] = piece.start;
+    content.piece_end[p][j] = piece.end;
+    content.line_hash[p][j] = line_sum(line);
+    content.entry_count[p] = j;
+    content.most_children = std::max(content.most_children, j);
 }
 
 // The copied children keep their positions: choosing one works on the original line. They count
-// for max_i like stored ones, so that the child column is cleared of them (under parent 1 the
-// copy is of the parent list, which no stored child has measured).
-void copy_children(int p) {
-    menu.l_max[p] = menu.l_max[p - 1];
-    menu.max_i = std::max(menu.max_i, menu.l_max[p]);
-    for (int j = 1; j <= menu.l_max[p]; ++j) {
-        std::memcpy(menu.item[p][j], menu.item[p - 1][j], kLabelSize);
-        menu.i_fp[p][j] = menu.i_fp[p - 1][j];
-        menu.i_end[p][j] = menu.i_end[p - 1][j];
-        menu.i_sum[p][j] = menu.i_sum[p - 1][j];
+// for most_children like stored ones, so that the child column is cleared of them (under parent 1
+// the copy is of the parent list, which no stored child has measured).
+void copy_children(MenuContent& content, int p) {
+    content.entry_count[p] = content.entry_count[p - 1];
+    content.most_children = std::max(content.most_children, content.entry_count[p]);
+    for (int j = 1; j <= content.entry_count[p]; ++j) {
+        std::memcpy(content.item[p][j], content.item[p - 1][j], kLabelSize);
+        content.line_pos[p][j] = content.line_pos[p - 1][j];
+        content.piece_end[p][j] = content.piece_end[p - 1][j];
+        content.line_hash[p][j] = content.line_hash[p - 1][j];
     }
 }
 
-// The first "$" becomes r_title.
-void store_title(const char* line) {
-    if (menu.titles >= kTitleLines) return;
-    const Form form(line);
+// The first "$" becomes title_replacement.
+void store_title(MenuContent& content, const Options& options, const char* line) {
+    if (content.title_count >= kTitleLines) return;
+    const Form form(line, content.encoding);
     const char* text = form.text();
-    char joined[kLoaderLineSize + sizeof menu.r_title];
+    char joined[kLoaderLineSize + sizeof options.title_replacement];
     const char* dollar = std::strchr(text, '$');
     if (dollar) {
         int before = static_cast<int>(dollar - text);
         std::memcpy(joined, text, before);
-        std::strcpy(joined + before, menu.r_title);
+        std::strcpy(joined + before, options.title_replacement);
         std::strcat(joined, dollar + 1);
         text = joined;
     }
-    fit_text(menu.title[menu.titles++], text, text_length(text));
+    fit_text(content.title[content.title_count++], text, text_length(text));
 }
 
-void store_end_title(const char* text) {
-    if (menu.endtitles >= kTitleLines) return;
-    store_form(menu.e_title[menu.endtitles++], kTitleSize, Form(text));
+void store_end_title(MenuContent& content, const char* text) {
+    if (content.end_title_count >= kTitleLines) return;
+    store_form(content.end_title[content.end_title_count++], kTitleSize,
+               Form(text, content.encoding));
 }
 
 // The suffix is written as the file holds it; its form measures it.
-void store_suffix(const char* text) {
-    fit_text(menu.add_com, kLineSize, text, text_length(text), menu.encoding);
+void store_suffix(MenuContent& content, const char* text) {
+    fit_text(content.suffix_line, kLineSize, text, text_length(text), content.encoding);
 }
 
 // "\m a b c": the marker, then one choice after every blank. A line without a blank would give
 // an empty marker, found everywhere in a command, so it defines no set.
-void store_substitution_set(char* line) {
+void store_substitution_set(MenuContent& content, char* line) {
     line[std::strcspn(line, "\n")] = '\0';
-    if (menu.exc_c >= kSets || !std::strchr(line, ' ')) return;
-    int s = menu.exc_c++;
+    if (content.set_count >= kSets || !std::strchr(line, ' ')) return;
+    int s = content.set_count++;
     int words = 0;
     for (char* word = line;; ++words) {
         char* blank = std::strchr(word, ' ');
         int length = blank ? static_cast<int>(blank - word) : text_length(word);
         if (words < kSetWords) {
-            store_form(menu.exc_i[s][words], kWordSize, Form(word, length));
-            fit_text(menu.exc_bytes[s][words], kWordSize, word, length, menu.encoding);
+            store_form(content.set_words[s][words], kWordSize,
+                       Form(word, length, content.encoding));
+            fit_text(content.set_file_words[s][words], kWordSize, word, length, content.encoding);
         }
         if (!blank) break;
         word = blank + 1;
     }
-    menu.exc_cc[s] = std::min(words, kSetWords - 1);
+    content.set_choices[s] = std::min(words, kSetWords - 1);
 }
 
 // The child lines behind parent p's line, up to the next parent line, read raw: only the first
 // byte of each line is looked at (a CR dropped, as the loader drops it).
 struct ChildScan {
+    MenuContent& content;
     int parent;
     std::int32_t start;  // of the line being read
     bool kind_known = false;
@@ -180,7 +183,7 @@ struct ChildScan {
             if (!newline) return true;
             k = static_cast<std::size_t>(newline - bytes.data()) + 1;
             const std::int32_t end = at + static_cast<std::int32_t>(k);
-            if (child) file_under(parent, {start, end});
+            if (child) file_under(content, parent, {start, end});
             start = end;
             kind_known = false;
         }
@@ -188,13 +191,13 @@ struct ChildScan {
     }
 };
 
-void note_children_from(TextFile& in, int p) {
-    ChildScan scan{p, in.getpos()};
+void note_children_from(MenuContent& content, TextFile& in, int p) {
+    ChildScan scan{content, p, in.getpos()};
     for (std::string_view bytes = in.next_block(); !bytes.empty(); bytes = in.next_block()) {
         if (!scan.take(bytes, in.getpos())) return;
         in.skip(bytes.size());
     }
-    if (scan.kind_known && scan.child) file_under(p, {scan.start, in.getpos()});
+    if (scan.kind_known && scan.child) file_under(content, p, {scan.start, in.getpos()});
 }
 
 }  // namespace
@@ -209,25 +212,31 @@ namespace {
 
 // What a load adds to, as the caller left it: put back before the file is read again.
 struct LoadStart {
-    int titles = menu.titles;
-    int endtitles = menu.endtitles;
-    int max_i = menu.max_i;
-    std::array<int, kLists> l_max = std::to_array(menu.l_max);
+    explicit LoadStart(const MenuContent& content)
+        : title_count(content.title_count),
+          end_title_count(content.end_title_count),
+          most_children(content.most_children),
+          entry_count(std::to_array(content.entry_count)) {}
 
-    void restore() const {
-        menu.titles = titles;
-        menu.endtitles = endtitles;
-        menu.max_i = max_i;
-        std::copy(l_max.begin(), l_max.end(), menu.l_max);
+    int title_count;
+    int end_title_count;
+    int most_children;
+    std::array<int, kLists> entry_count;
+
+    void restore(MenuContent& content) const {
+        content.title_count = title_count;
+        content.end_title_count = end_title_count;
+        content.most_children = most_children;
+        std::copy(entry_count.begin(), entry_count.end(), content.entry_count);
     }
 };
 
-void empty_sets_and_suffix() {
-    std::memset(menu.exc_i, 0, sizeof menu.exc_i);
-    std::memset(menu.exc_bytes, 0, sizeof menu.exc_bytes);
-    std::memset(menu.exc_cc, 0, sizeof menu.exc_cc);
-    menu.exc_c = 0;
-    std::strcpy(menu.add_com, " ");
+void empty_sets_and_suffix(MenuContent& content) {
+    std::memset(content.set_words, 0, sizeof content.set_words);
+    std::memset(content.set_file_words, 0, sizeof content.set_file_words);
+    std::memset(content.set_choices, 0, sizeof content.set_choices);
+    content.set_count = 0;
+    std::strcpy(content.suffix_line, " ");
 }
 
 struct Loaded {
@@ -235,17 +244,18 @@ struct Loaded {
     bool c_oya = false;  // a line beginning with "/" was read
 };
 
-// Reads the lines from the file's position on, in menu.encoding; stops early, with the model
-// half built, once `detector` has seen more stray bytes than a UTF-8 file may hold.
-Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
-    // The tables have 30 rows, whatever max_item says.
-    const int limit = std::min(menu.max_item, kLists);
+// Reads the lines from the file's position on, in content.encoding; stops early, with the
+// model half built, once `detector` has seen more stray bytes than a UTF-8 file may hold.
+Loaded load_lines(MenuContent& content, const Options& options, TextFile& in,
+                  const EncodingDetector* detector) {
+    // The tables have 30 rows, whatever entry_limit says.
+    const int limit = std::min(options.entry_limit, kLists);
     Loaded loaded;
     int& oya = loaded.oya;
     std::int32_t p_fp = in.getpos();
     // The kind of a line is its first byte, ASCII in both encodings.
     char buf[kFileLoaderLineSize];
-    while (oya < limit && read_piece(in, menu.encoding, buf, kLoaderLineSize)) {
+    while (oya < limit && read_piece(in, content.encoding, buf, kLoaderLineSize)) {
         if (detector && detector->failed()) break;
         const Piece piece{p_fp, in.getpos()};
         switch (buf[0]) {
@@ -254,30 +264,30 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
             case ' ':
                 break;
             case '!':
-                store_suffix(buf + 1);
+                store_suffix(content, buf + 1);
                 break;
             case '#':
-                store_title(buf + 1);
+                store_title(content, options, buf + 1);
                 break;
             case '$':
-                store_end_title(buf + 1);
+                store_end_title(content, buf + 1);
                 break;
             case '\\':
-                store_substitution_set(buf);
+                store_substitution_set(content, buf);
                 break;
             case '/':
                 // Before the first parent there is no list to file a child in.
                 if (oya == 1) break;
                 loaded.c_oya = true;
-                if (buf[1] == '/' && menu.l_max[oya - 1] == 0) {
-                    copy_children(oya - 1);
-                    file_under(oya - 1, piece);
+                if (buf[1] == '/' && content.entry_count[oya - 1] == 0) {
+                    copy_children(content, oya - 1);
+                    file_under(content, oya - 1, piece);
                 } else {
-                    store_child(oya - 1, buf, piece, limit);
+                    store_child(content, oya - 1, buf, piece, limit);
                 }
                 break;
             default:
-                store_parent(oya++, buf, piece);
+                store_parent(content, oya++, buf, piece);
                 break;
         }
         p_fp = piece.end;
@@ -290,72 +300,75 @@ Loaded load_lines(TextFile& in, const EncodingDetector* detector) {
 // behind the last line read too; a file that is not mostly UTF-8 is loaded again as Shift-JIS,
 // from its first Japanese line on in a Japanese Shift-JIS file (it has a stray byte in nearly
 // every character). The stray bytes of a UTF-8 file are shown as "?" and kept as they are.
-Loaded load_detecting(TextFile& in) {
+Loaded load_detecting(MenuContent& content, const Options& options, TextFile& in) {
     if (skip_bom(in)) {
-        menu.encoding = TextEncoding::utf8;
-        return load_lines(in, nullptr);
+        content.encoding = TextEncoding::utf8;
+        return load_lines(content, options, in, nullptr);
     }
-    const LoadStart start;
+    const LoadStart start(content);
     EncodingDetector detector;
     in.watch(&detector);
-    menu.encoding = TextEncoding::utf8;
-    Loaded loaded = load_lines(in, &detector);
+    content.encoding = TextEncoding::utf8;
+    Loaded loaded = load_lines(content, options, in, &detector);
     while (!detector.failed() && !in.next_block().empty()) {
     }
     in.watch(nullptr);
     if (detector.result() == TextEncoding::utf8) return loaded;
-    menu.encoding = TextEncoding::shift_jis;
+    content.encoding = TextEncoding::shift_jis;
     if (detector.valid()) return loaded;
-    start.restore();
-    empty_sets_and_suffix();
+    start.restore(content);
+    empty_sets_and_suffix(content);
     in.rewind();
-    return load_lines(in, nullptr);
+    return load_lines(content, options, in, nullptr);
 }
 
 }  // namespace
 
-DataFile read_data(const char* fn) {
-    empty_sets_and_suffix();
-    menu.loaded = LoadedContent{};
+DataFile read_data(MenuContent& content, Options& options, const char* fn) {
+    empty_sets_and_suffix(content);
+    content.loaded = LoadedContent{};
     TextFile in;
     if (!in.open(fn, "rt")) {
         report_missing_data_file(fn);
         return DataFile::missing;
     }
-    const Loaded lines = load_detecting(in);
+    const Loaded lines = load_detecting(content, options, in);
     // The rest of the file, behind the last entry or the 1Ah byte, counts for the check too.
-    LoadedContent& loaded = menu.loaded;
+    LoadedContent& loaded = content.loaded;
     loaded.identity = in.opened_identity();
     loaded.present = in.read_to_end() && in.content_hash(loaded.hash, loaded.length);
     in.close();
-    if (!lines.c_oya) menu.oya_f = 0;
+    if (!lines.c_oya) options.no_parent_choice = 0;
     return DataFile::loaded;
 }
 
-bool open_loaded_data(const char* fn, TextFile& file) {
-    if (!menu.loaded.present || !file.open(fn, "rt")) return false;
-    if (file.opened_identity() == menu.loaded.identity) return true;
+bool open_loaded_data(const MenuContent& content, const char* fn, TextFile& file) {
+    if (!content.loaded.present || !file.open(fn, "rt")) return false;
+    if (file.opened_identity() == content.loaded.identity) return true;
     file.close();
     return false;
 }
 
 // The identity was checked at the open; a change in place since then that it does not show
 // changes the line read.
-bool read_loaded_line(TextFile& file, int lev, int i, char (&buf)[kFileLoaderLineSize]) {
+bool read_loaded_line(const MenuContent& content, TextFile& file, int lev, int i,
+                      char (&buf)[kFileLoaderLineSize]) {
     buf[0] = '\0';
-    return file.setpos(menu.i_fp[lev][i]) &&
-           read_piece(file, menu.encoding, buf, kLoaderLineSize) &&
-           line_sum(buf) == menu.i_sum[lev][i];
+    return file.setpos(content.line_pos[lev][i]) &&
+           read_piece(file, content.encoding, buf, kLoaderLineSize) &&
+           line_sum(buf) == content.line_hash[lev][i];
 }
 
-void note_children_behind_the_limit(int p) {
+void note_children_behind_the_limit(MenuContent& content, int p) {
     TextFile file;
-    if (!open_loaded_data(menu.data_file, file) || !file.setpos(menu.own_end[p])) return;
-    note_children_from(file, p);
+    if (!open_loaded_data(content, content.data_file, file) ||
+        !file.setpos(content.last_line_end[p]))
+        return;
+    note_children_from(content, file, p);
 }
 
-void reload_changed_data() {
-    clear_for_reload();
-    read_data(menu.data_file);
-    menu.reloaded_note = true;
+void reload_changed_data(MenuContent& content, Options& options) {
+    clear_for_reload(content, options);
+    read_data(content, options, content.data_file);
+    content.reloaded_note = true;
 }

@@ -31,10 +31,10 @@ int char_length(const char* text, TextEncoding encoding) {
 
 // A marker is a backslash and one single-byte character, and those two bytes give way to the
 // choice; never more than the line has, and never a part of a character.
-std::size_t replaced_length(const char* marker_place) {
-    int first = char_length(marker_place, menu.encoding);
+std::size_t replaced_length(const MenuContent& content, const char* marker_place) {
+    int first = char_length(marker_place, content.encoding);
     if (marker_place[first] == '\0') return static_cast<std::size_t>(first);
-    return static_cast<std::size_t>(first + char_length(marker_place + first, menu.encoding));
+    return static_cast<std::size_t>(first + char_length(marker_place + first, content.encoding));
 }
 
 // The first "<" through the first ">" after it goes, once.
@@ -51,34 +51,35 @@ void cut_at_line_end(std::string& line) {
 }
 
 // Rows 1 and 2: the line with the marker's place shown as "＊".
-void draw_heading(std::string_view before, std::string_view after) {
+void draw_heading(const MenuContent& content, const Options& options, std::string_view before,
+                  std::string_view after) {
     clrscr();
     gotoxy(1, 1);
-    textcolor(menu.c_normal);
+    textcolor(options.normal_colour);
     cprintf("%s", "**\\文字の変換**\n"_sj);
     gotoxy(2, 2);
-    textcolor(menu.c_low);
-    cprintf(" --%s ", shift_jis_text(before, menu.encoding).c_str());
-    textcolor(menu.c_hight);
+    textcolor(options.low_colour);
+    cprintf(" --%s ", shift_jis_text(before, content.encoding).c_str());
+    textcolor(options.highlight_colour);
     cprintf("%s", "＊ "_sj);
-    textcolor(menu.c_low);
-    cprintf("%s --", shift_jis_text(after, menu.encoding).c_str());
+    textcolor(options.low_colour);
+    cprintf("%s --", shift_jis_text(after, content.encoding).c_str());
 }
 
 // Asks for every place of the set's marker, left to right. The search goes on behind each
 // inserted choice, so a choice that holds its own marker is not asked for again. A set without
 // a marker or without choices would be found everywhere or offer nothing: it is left alone.
 // Marker and choice are the file's own bytes; the dialog shows their Shift-JIS form.
-void substitute(std::string& line, int set) {
-    const char* marker = menu.exc_bytes[set][0];
-    if (marker[0] == '\0' || menu.exc_cc[set] < 1) return;
+void substitute(const MenuContent& content, const Options& options, std::string& line, int set) {
+    const char* marker = content.set_file_words[set][0];
+    if (marker[0] == '\0' || content.set_choices[set] < 1) return;
     std::size_t from = 0;
-    while (const char* found = find_mark(line.c_str() + from, marker, menu.encoding)) {
+    while (const char* found = find_mark(line.c_str() + from, marker, content.encoding)) {
         const std::size_t place = static_cast<std::size_t>(found - line.c_str());
-        const std::size_t replaced = replaced_length(found);
+        const std::size_t replaced = replaced_length(content, found);
         const std::string_view text(line);
-        draw_heading(text.substr(0, place), text.substr(place + replaced));
-        const std::string choice = menu.exc_bytes[set][exc(set)];
+        draw_heading(content, options, text.substr(0, place), text.substr(place + replaced));
+        const std::string choice = content.set_file_words[set][exc(content, options, set)];
         line.replace(place, replaced, choice);
         from = place + choice.size();
     }
@@ -93,17 +94,19 @@ const char* find_mark(const char* text, const char* mark, TextEncoding encoding)
     return nullptr;
 }
 
-Output out_s(const char* fn, int a, int b, std::string& ret_s) {
+Output out_s(const Menu& menu, const char* fn, int a, int b, std::string& ret_s) {
+    const MenuContent& content = menu.content;
+    const Options& options = menu.options;
     TextFile file;
     char buf[kFileLoaderLineSize];
-    if (!open_loaded_data(fn, file)) return Output::data_file_changed;
-    if (menu.w_f == 1 && a != 0) {
-        if (!read_loaded_line(file, 0, a, buf)) return Output::data_file_changed;
+    if (!open_loaded_data(content, fn, file)) return Output::data_file_changed;
+    if (options.parent_line_first == 1 && a != 0) {
+        if (!read_loaded_line(content, file, 0, a, buf)) return Output::data_file_changed;
         buf[std::strcspn(buf, "\n")] = '\0';
         ret_s += buf;
         ret_s += ' ';
     }
-    if (!read_loaded_line(file, a, b, buf)) return Output::data_file_changed;
+    if (!read_loaded_line(content, file, a, b, buf)) return Output::data_file_changed;
     file.close();
     // A child's line without its "/". Parent 1's copied child is parent 1's own line, which
     // keeps its first byte.
@@ -112,13 +115,14 @@ Output out_s(const char* fn, int a, int b, std::string& ret_s) {
     remove_first_bracket(ret_s);
     cut_at_line_end(ret_s);
     ret_s += ' ';
-    ret_s += menu.add_com;
-    for (int set = 0; set < menu.exc_c && set < kSets; ++set) substitute(ret_s, set);
+    ret_s += content.suffix_line;
+    for (int set = 0; set < content.set_count && set < kSets; ++set)
+        substitute(content, options, ret_s, set);
 
     _setcursortype(1);
     clrscr();
     // A line that did not reach its reader must not end the run as a choice.
-    if (dos_puts(ret_s.c_str(), menu.encoding) == EOF || std::fflush(stdout) != 0) {
+    if (dos_puts(ret_s.c_str(), content.encoding) == EOF || std::fflush(stdout) != 0) {
         const int error = errno;
         write_message(
             locale_text({"選んだ行を書き出せません"_sj, "the output line could not be written"}),

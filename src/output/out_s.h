@@ -24,4 +24,4 @@ enum class Output {
 // data file's own bytes, asks for every substitution marker and writes the line to standard
 // output. The line grows as it must: every choice asked for adds at most one choice's bytes,
 // and nothing of a command is ever cut. The data file is checked before anything is shown.
-Output out_s(const char* fn, int a, int b, std::string& ret_s);
+Output out_s(const Menu& menu, const char* fn, int a, int b, std::string& ret_s);

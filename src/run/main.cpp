@@ -8,11 +8,12 @@
 
 int main(int argc, char** argv) {
     open_standard_descriptors();
-    start_up(argc, argv);
+    Menu menu;
+    start_up(menu, argc, argv);
     const TerminalOpening opening = open_console();
     if (opening != TerminalOpening::opened) {
         report_unopened_console(opening);
         dos_exit(255);
     }
-    main_loop();
+    main_loop(menu);
 }

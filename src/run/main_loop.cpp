@@ -45,17 +45,18 @@ Pointer set_up_mouse() {
 
 // The chosen entry's line, read again from the data file in its own encoding; false when the
 // file no longer holds the lines the menu shows.
-bool read_chosen_line(char (&buf)[kFileLoaderLineSize]) {
+bool read_chosen_line(const Menu& menu, char (&buf)[kFileLoaderLineSize]) {
     TextFile file;
-    return open_loaded_data(menu.data_file, file) && read_loaded_line(file, menu.lev, menu.i, buf);
+    return open_loaded_data(menu.content, menu.content.data_file, file) &&
+           read_loaded_line(menu.content, file, menu.cursor.lev, menu.cursor.i, buf);
 }
 
 // Nothing is done with a line the menu did not show: the menu comes back as the file is now,
 // the cursor on the parent it was on.
-void reload_for_the_user() {
-    menu.c_pos = menu.lev == 0 ? menu.i : menu.lev;
-    menu.lev = 0;
-    reload_changed_data();
+void reload_for_the_user(Menu& menu) {
+    menu.options.c_pos = menu.cursor.lev == 0 ? menu.cursor.i : menu.cursor.lev;
+    menu.cursor.lev = 0;
+    reload_changed_data(menu.content, menu.options);
 }
 
 // A pattern that matches a file, or a file that cannot be read, is no data file to load: the
@@ -68,17 +69,17 @@ bool data_file_readable(const char* path) {
 }
 
 // Loads the file the line names, with the cursor on parent 1; false when it names none.
-bool chain_to(const char* line) {
+bool chain_to(Menu& menu, const char* line) {
     char file[kPathSize];
-    const Chain chain = chained_file(line, file);
+    const Chain chain = chained_file(menu, line, file);
     if (chain == Chain::none || !data_file_readable(file)) return false;
-    std::strcpy(menu.data_file, file);
-    menu.oya_f = chain == Chain::file_with_option_k ? 1 : 0;
-    clear_for_reload();
-    menu.lev = 0;
-    menu.i = 1;
-    menu.c_pos = 1;
-    read_data(menu.data_file);
+    std::strcpy(menu.content.data_file, file);
+    menu.options.no_parent_choice = chain == Chain::file_with_option_k ? 1 : 0;
+    clear_for_reload(menu.content, menu.options);
+    menu.cursor.lev = 0;
+    menu.cursor.i = 1;
+    menu.options.c_pos = 1;
+    read_data(menu.content, menu.options, menu.content.data_file);
     clrscr();
     // The click that chose the line must not act on the new menu.
     wait_ButtonUp(kLeftOrRight);
@@ -86,32 +87,32 @@ bool chain_to(const char* line) {
 }
 
 // The selection until an entry is chosen that chains to no other data file.
-int choose_entry() {
+int choose_entry(Menu& menu) {
     for (;;) {
-        const int rc = do_loop();
+        const int rc = do_loop(menu);
         fep_term();
-        if (menu.lev == 0 && menu.oya_f == 1) continue;
+        if (menu.cursor.lev == 0 && menu.options.no_parent_choice == 1) continue;
         char buf[kFileLoaderLineSize];
-        if (!read_chosen_line(buf)) {
-            reload_for_the_user();
+        if (!read_chosen_line(menu, buf)) {
+            reload_for_the_user(menu);
             continue;
         }
-        if (std::strchr(buf, '?') == nullptr || !chain_to(buf)) return rc;
+        if (std::strchr(buf, '?') == nullptr || !chain_to(menu, buf)) return rc;
     }
 }
 
 }  // namespace
 
-Chain chained_file(const char* line, char (&file)[kPathSize]) {
+Chain chained_file(const Menu& menu, const char* line, char (&file)[kPathSize]) {
     const char* mark = std::strchr(line, '?');
     if (mark == nullptr) return Chain::none;
-    const char* dir = menu.d_dir;
+    const char* dir = menu.options.chain_dir;
     const char* name = mark + 1;
     if (*name == '%') {
         dir = "";
         ++name;
     } else if (*name == '?') {
-        dir = menu.old_file;
+        dir = menu.options.command_line_file;
         name = "";
     }
     // Only the name from the line is cut: a directory or a command-line path with a blank in it
@@ -122,29 +123,30 @@ Chain chained_file(const char* line, char (&file)[kPathSize]) {
     std::memcpy(file, dir, dir_length);
     std::memcpy(file + dir_length, name, name_length);
     file[dir_length + name_length] = '\0';
-    return find_mark(name + name_length, "k", menu.encoding) != nullptr ? Chain::file_with_option_k
-                                                                        : Chain::file;
+    return find_mark(name + name_length, "k", menu.content.encoding) != nullptr
+               ? Chain::file_with_option_k
+               : Chain::file;
 }
 
-void main_loop() {
+void main_loop(Menu& menu) {
     install_edit_commands();
     const Pointer found = set_up_mouse();
     for (;;) {
-        const int rc = choose_entry();
-        textcolor(menu.c_low);
+        const int rc = choose_entry(menu);
+        textcolor(menu.options.low_colour);
         clrscr();
         _setcursortype(1);
         char prefix[kPrefixSize];
-        std::snprintf(prefix, sizeof prefix, "%d/%d ", menu.lev, rc);
+        std::snprintf(prefix, sizeof prefix, "%d/%d ", menu.cursor.lev, rc);
         std::string ret_s = prefix;
         Restor_Mousestate(buffer_size);
-        const Output written = out_s(menu.data_file, menu.lev, rc, ret_s);
+        const Output written = out_s(menu, menu.content.data_file, menu.cursor.lev, rc, ret_s);
         if (written == Output::data_file_changed) {
             take_mouse();
-            reload_for_the_user();
+            reload_for_the_user(menu);
             continue;
         }
         set_MouseCursor(found.x, found.y);
-        dos_exit(written == Output::write_failed ? 255 : menu.lev * 30 + menu.i);
+        dos_exit(written == Output::write_failed ? 255 : menu.cursor.lev * 30 + menu.cursor.i);
     }
 }

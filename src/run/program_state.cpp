@@ -6,7 +6,6 @@
 #include "input/mymouse.h"
 #include "machine/boot.h"
 #include "machine/mouse_driver.h"
-#include "menu/model.h"
 #include "screen/do_loop.h"
 
 void reset_program_state() {
@@ -16,7 +15,6 @@ void reset_program_state() {
     fep_unload();
     set_console_backend(nullptr);
     console_screen() = ScreenBuffer{};
-    menu = Menu{};
     edit_commands() = EditCommands{};
     reg = REGPACK{};
     mouse_present = FALSE;

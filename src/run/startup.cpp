@@ -68,49 +68,49 @@ void show_option_list() {
 }
 
 // An option is picked by its first byte; the rest is its value.
-void apply_option(const char* option) {
+void apply_option(Options& options, const char* option) {
     const char* value = option + 1;
     switch (option[0]) {
         case 'c':
-            if (option[1] == 'h') menu.c_hight = dos_atoi(option + 2);
-            if (option[1] == 'l') menu.c_low = dos_atoi(option + 2);
-            if (option[1] == 'n') menu.c_normal = dos_atoi(option + 2);
+            if (option[1] == 'h') options.highlight_colour = dos_atoi(option + 2);
+            if (option[1] == 'l') options.low_colour = dos_atoi(option + 2);
+            if (option[1] == 'n') options.normal_colour = dos_atoi(option + 2);
             break;
         case 'd':
-            set_text(menu.d_dir, value);
+            set_text(options.chain_dir, value);
             break;
         case 'e':
-            set_text(menu.editer, value);
+            set_text(options.editor_command, value);
             break;
         case 'k':
-            menu.oya_f = 1;
+            options.no_parent_choice = 1;
             break;
         case 'l':
-            menu.max_item = menu.low_max = 30;
+            options.entry_limit = options.list_limit = 30;
             break;
         case 'p':
-            menu.c_pos = dos_atoi(value);
+            options.c_pos = dos_atoi(value);
             break;
         case 't':
             // Typed in the terminal's charset; titles are Shift-JIS.
-            set_text(menu.r_title, argument_to_cp932(value).c_str());
+            set_text(options.title_replacement, argument_to_cp932(value).c_str());
             break;
         case 'w':
-            menu.w_f = 1;
+            options.parent_line_first = 1;
             break;
         case 'x':
-            menu.m_c_x = dos_atoi(value);
+            options.mouse_step_x = dos_atoi(value);
             break;
         case 'y':
-            menu.m_c_y = dos_atoi(value);
+            options.mouse_step_y = dos_atoi(value);
             break;
     }
 }
 
 }  // namespace
 
-void start_up(int argc, char** argv) {
-    menu.m_c_x = menu.m_c_y = 20;
+void start_up(Menu& menu, int argc, char** argv) {
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     // A failure is never a success: a missing name ends as every other failure does.
     if (argc < 2) {
         report_no_menu_file();
@@ -135,22 +135,23 @@ void start_up(int argc, char** argv) {
         dos_exit(255);
     }
     // Cutting a path would name another file: one that does not fit is one that cannot be opened.
-    if (std::strlen(argv[1]) >= sizeof menu.data_file) {
+    if (std::strlen(argv[1]) >= sizeof menu.content.data_file) {
         errno = ENAMETOOLONG;
         report_missing_data_file(argv[1]);
         dos_exit(255);
     }
-    std::strcpy(menu.data_file, argv[1]);
-    std::strcpy(menu.old_file, argv[1]);
+    std::strcpy(menu.content.data_file, argv[1]);
+    std::strcpy(menu.options.command_line_file, argv[1]);
     char drive[kMaxDrive], dir[kMaxDir], name[kMaxFile], ext[kMaxExt];
-    fnsplit(menu.data_file, drive, dir, name, ext);
-    std::strcpy(menu.d_dir, drive);
-    std::strcat(menu.d_dir, dir);
-    menu.r_title[0] = '\0';
-    menu.add_com[0] = '\0';
+    fnsplit(menu.content.data_file, drive, dir, name, ext);
+    std::strcpy(menu.options.chain_dir, drive);
+    std::strcat(menu.options.chain_dir, dir);
+    menu.options.title_replacement[0] = '\0';
+    menu.content.suffix_line[0] = '\0';
     start_machine();
     fep_init();
-    for (int k = 2; k < argc; ++k) apply_option(argv[k]);
-    set_bar_colour(menu.c_hight);
-    if (read_data(menu.data_file) == DataFile::missing) dos_exit(255);
+    for (int k = 2; k < argc; ++k) apply_option(menu.options, argv[k]);
+    set_bar_colour(menu.options.highlight_colour);
+    if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::missing)
+        dos_exit(255);
 }

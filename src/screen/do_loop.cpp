@@ -15,7 +15,7 @@
 
 namespace {
 
-// Event codes of one pass (menu.mf).
+// Event codes of one pass (LoopState::event).
 constexpr int kKeyEvent = 0;
 constexpr int kLeftClick = 1;
 constexpr int kPointerUp = 2;
@@ -31,16 +31,21 @@ constexpr int kNoKey = -1;
 
 constexpr int kGestureLabelColumn = 73;
 
-void start(void (*command)()) {
-    if (command) command();
+struct LoopState {
+    bool running = true;    // loop
+    int event = kKeyEvent;  // mf: of the pass
+};
+
+void start(EditCommands::Command command, Menu& menu) {
+    if (command) command(menu);
 }
 
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
 
-bool active_list_empty() {
-    return menu.l_max[menu.lev] < 1;
+bool active_list_empty(const Menu& menu) {
+    return menu.content.entry_count[menu.cursor.lev] < 1;
 }
 
 void beep(unsigned hertz) {
@@ -50,37 +55,35 @@ void beep(unsigned hertz) {
 }
 
 // The label names what releasing the right button will start.
-void show_gesture_label(int clicks) {
+void show_gesture_label(const Options& options, int clicks) {
     static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ"_sj, "編集 "_sj, "削除 "_sj, "ｺﾋﾟｰ "_sj};
-    gotoxy(kGestureLabelColumn, bottom_row());
+    gotoxy(kGestureLabelColumn, bottom_row(options));
     cprintf("%s", clicks <= 4 ? kLabels[clicks - 1] : "      ");
 }
 
 enum class Command { add, editor, editor_key, edit, remove, copy };
 
-// Runs an editing command; returns the key code the pass then acts on. The item editor's own
-// confirmation loop may leave menu.loop at 0.
-int run_command(Command command) {
+// Runs an editing command; returns the key code the pass then acts on.
+int run_command(Menu& menu, Command command) {
     const EditCommands& commands = edit_commands();
     switch (command) {
         case Command::add:
-            start(commands.add_item);
+            start(commands.add_item, menu);
             return kScanLeft;
         case Command::editor:
-            start(commands.l_edit);
+            start(commands.external_editor, menu);
             return kScanLeft;
         case Command::editor_key:
-            start(commands.l_edit_by_key);
+            start(commands.external_editor_by_key, menu);
             return kScanLeft;
         case Command::edit:
-            start(commands.edit_line);
-            menu.loop = 1;
+            start(commands.item_editor, menu);
             return kScanUp;
         case Command::remove:
-            start(commands.del_item);
+            start(commands.del_item, menu);
             return kNoKey;
         case Command::copy:
-            start(commands.copy_item);
+            start(commands.copy_item, menu);
             return kNoKey;
     }
     return kNoKey;
@@ -88,90 +91,90 @@ int run_command(Command command) {
 
 // While the right button is held, every left click moves the gesture on by one; the release
 // starts it.
-void right_button_gesture(int& c) {
+void right_button_gesture(Menu& menu, LoopState& state, int& c) {
     int re_data = 0;
     while (get_Button(kRightButton) == button_Down) {
         if (get_Button(kLeftButton) == button_Down) {
             wait_ButtonUp(kLeftButton);
             ++re_data;
-            show_gesture_label(re_data);
+            show_gesture_label(menu.options, re_data);
         }
     }
     static constexpr Command kByClicks[] = {Command::edit, Command::remove, Command::copy};
     if (re_data == 0) {
-        menu.mf = kRightClick;
+        state.event = kRightClick;
     } else if (re_data == 1) {
-        menu.mf = kEditorGesture;
+        state.event = kEditorGesture;
     } else {
-        if (re_data <= 4) c = run_command(kByClicks[re_data - 2]);
-        menu.mf = kGestureDone;
+        if (re_data <= 4) c = run_command(menu, kByClicks[re_data - 2]);
+        state.event = kGestureDone;
     }
 }
 
 // Polls the keyboard and the mouse until an event; a waiting key is taken before any mouse test.
-void poll_for_event(int& c) {
-    show_reload_note();  // over whatever the pass drew on its row
+void poll_for_event(Menu& menu, LoopState& state, int& c) {
+    show_reload_note(menu);  // over whatever the pass drew on its row
     for (;;) {
         if (kbhit()) return;
         if (get_Button(kLeftButton) == button_Down) {
             const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
-            menu.mf = kLeftClick;
+            state.event = kLeftClick;
             while (get_Button(kLeftOrRight) == button_Down) {
-                if (get_Button(kRightButton) == button_Down) menu.mf = kEditorGesture;
+                if (get_Button(kRightButton) == button_Down) state.event = kEditorGesture;
             }
             // A plain click chooses what it is on; the editor's gesture points at nothing.
-            if (menu.mf == kLeftClick) point_bar_at(pressed);
+            if (state.event == kLeftClick) point_bar_at(menu, pressed);
             return;
         }
         if (get_Button(kRightButton) == button_Down) {
-            take_reload_note_away();
-            point_bar_at(last_press_cell(kRightButton));  // the commands act on what it is on
-            right_button_gesture(c);
+            take_reload_note_away(menu);
+            point_bar_at(menu, last_press_cell(kRightButton));  // the commands act on what it is on
+            right_button_gesture(menu, state, c);
         }
         if (get_Button(kMiddleButton) == button_Down) {
-            menu.mf = kEditorGesture;
+            state.event = kEditorGesture;
             return;
         }
-        if (menu.mf > 0) return;
+        if (state.event > 0) return;
         const auto dmx = static_cast<std::int16_t>(get_MouseX());
         const auto dmy = static_cast<std::int16_t>(get_MouseY());
-        menu.mf = pointer_motion(dmx, dmy);
-        if (menu.mf > 0) return;
+        state.event = pointer_motion(menu.options, dmx, dmy);
+        if (state.event > 0) return;
     }
 }
 
 // The keys of the editing commands, IBM codes only: the letters that share their scan codes
 // (R, S, <, B, ?, >) stay keys without a meaning.
-int command_key(int scan) {
+int command_key(Menu& menu, int scan) {
     switch (scan) {
         case kScanInsert:
-            return run_command(Command::add);
+            return run_command(menu, Command::add);
         case kScanF1 + 1:  // F2
             // The bar stays on the item edited: Up belongs to the gesture alone.
-            run_command(Command::edit);
+            run_command(menu, Command::edit);
             return kNoKey;
         case kScanDelete:
         case kScanF1 + 7:  // F8
-            return run_command(Command::remove);
+            return run_command(menu, Command::remove);
         case kScanF1 + 4:  // F5
-            return run_command(Command::copy);
+            return run_command(menu, Command::copy);
         case kScanF1 + 3:  // F4
-            return run_command(Command::editor_key);
+            return run_command(menu, Command::editor_key);
         default:
             return scan;
     }
 }
 
 // A key of the menu. An IBM key is read whole; its scan code alone moves as the arrow keys do.
-int read_key() {
+int read_key(Menu& menu) {
     const int c = getch();
-    return c == 0 ? command_key(getch()) : c;
+    return c == 0 ? command_key(menu, getch()) : c;
 }
 
-int key_for_event(int c) {
-    switch (menu.mf) {
+int key_for_event(Menu& menu, const LoopState& state, int c) {
+    switch (state.event) {
         case kKeyEvent:
-            return read_key();
+            return read_key(menu);
         case kLeftClick:
             return kKeyEnter;
         case kPointerUp:
@@ -183,39 +186,41 @@ int key_for_event(int c) {
         case kPointerRight:
             return kScanRight;
         case kRightClick:
-            return run_command(Command::add);
+            return run_command(menu, Command::add);
         case kEditorGesture:
-            return run_command(Command::editor);
+            return run_command(menu, Command::editor);
         default:
             return c;
     }
 }
 
 // An empty list (no parents at all) has no entry to move to or to choose.
-void act_on_key(int c) {
+void act_on_key(Menu& menu, LoopState& state, int c) {
     switch (c) {
         case kPc98Left:
         case kScanLeft:
-            if (menu.lev != 0) uplevel();
+            if (menu.cursor.lev != 0) uplevel(menu);
             break;
         case kPc98Right:
         case kScanRight:
-            if (menu.lev == 0) downlevel();
+            if (menu.cursor.lev == 0) downlevel(menu);
             break;
         case kPc98Up:
         case kScanUp:
-            if (active_list_empty()) break;
-            menu.pi = menu.i;
-            menu.i = menu.i <= 1 ? menu.l_max[menu.lev] : menu.i - 1;
+            if (active_list_empty(menu)) break;
+            menu.cursor.pi = menu.cursor.i;
+            menu.cursor.i =
+                menu.cursor.i <= 1 ? menu.content.entry_count[menu.cursor.lev] : menu.cursor.i - 1;
             break;
         case kPc98Down:
         case kScanDown:
-            if (active_list_empty()) break;
-            menu.pi = menu.i;
-            menu.i = menu.i >= menu.l_max[menu.lev] ? 1 : menu.i + 1;
+            if (active_list_empty(menu)) break;
+            menu.cursor.pi = menu.cursor.i;
+            menu.cursor.i =
+                menu.cursor.i >= menu.content.entry_count[menu.cursor.lev] ? 1 : menu.cursor.i + 1;
             break;
         case kKeyEnter:
-            if (!active_list_empty()) menu.loop = 0;
+            if (!active_list_empty(menu)) state.running = false;
             break;
         case kKeyEsc:
             dos_exit(kInterruptStatus);
@@ -225,49 +230,50 @@ void act_on_key(int c) {
 }
 
 // The menu drawn again as the pass found it; the pass's re_print adds the bar.
-void redraw_screen() {
-    type_oya();
-    if (menu.lev != 0) draw_open_parent(menu.lev);
+void redraw_screen(const Menu& menu) {
+    type_oya(menu);
+    if (menu.cursor.lev != 0) draw_open_parent(menu, menu.cursor.lev);
 }
 
 // True when the typed number chooses an entry at once: a child, or a parent without children.
 // A parent with children only takes the cursor; any other number leaves it where it was.
-bool number_chooses(int c) {
-    menu.pi = menu.i;
-    menu.i = input_no(c);
-    if (menu.i < 0) {  // Esc: the prompt goes with the rest of the entry
-        menu.i = menu.pi;
-        redraw_screen();
+bool number_chooses(Menu& menu, int c) {
+    menu.cursor.pi = menu.cursor.i;
+    menu.cursor.i = input_no(c);
+    if (menu.cursor.i < 0) {  // Esc: the prompt goes with the rest of the entry
+        menu.cursor.i = menu.cursor.pi;
+        redraw_screen(menu);
         return false;
     }
-    if (menu.i >= 1 && menu.i <= menu.l_max[menu.lev])
-        return menu.lev != 0 || menu.l_max[menu.i] == 0;
-    menu.i = menu.pi;
-    re_print();
+    if (menu.cursor.i >= 1 && menu.cursor.i <= menu.content.entry_count[menu.cursor.lev])
+        return menu.cursor.lev != 0 || menu.content.entry_count[menu.cursor.i] == 0;
+    menu.cursor.i = menu.cursor.pi;
+    re_print(menu);
     return false;
 }
 
 // The editing commands reload the menu and can leave the cursor past the end of its list, or in
 // a child list that has no entry left: the cursor goes back onto the list.
-void keep_cursor_on_list() {
-    if (menu.lev != 0 && active_list_empty()) uplevel();
-    const int last = menu.l_max[menu.lev];
-    menu.i = std::clamp(menu.i, std::min(1, last), last);
-    if (menu.pi < 1 || menu.pi > last) menu.pi = menu.i;
+void keep_cursor_on_list(Menu& menu) {
+    if (menu.cursor.lev != 0 && active_list_empty(menu)) uplevel(menu);
+    const int last = menu.content.entry_count[menu.cursor.lev];
+    menu.cursor.i = std::clamp(menu.cursor.i, std::min(1, last), last);
+    if (menu.cursor.pi < 1 || menu.cursor.pi > last) menu.cursor.pi = menu.cursor.i;
 }
 
 // A start parent outside the list is taken as the nearest one.
-int start_parent() {
-    return std::clamp(menu.c_pos, std::min(1, menu.l_max[0]), menu.l_max[0]);
+int start_parent(const Menu& menu) {
+    return std::clamp(menu.options.c_pos, std::min(1, menu.content.entry_count[0]),
+                      menu.content.entry_count[0]);
 }
 
 }  // namespace
 
-int pointer_motion(std::int16_t dmx, std::int16_t dmy) {
-    if (moved_forward(dmy, menu.m_c_y)) return kPointerDown;
-    if (moved_back(dmy, menu.m_c_y)) return kPointerUp;
-    if (moved_forward(dmx, menu.m_c_x)) return kPointerRight;
-    if (moved_back(dmx, menu.m_c_x)) return kPointerLeft;
+int pointer_motion(const Options& options, std::int16_t dmx, std::int16_t dmy) {
+    if (moved_forward(dmy, options.mouse_step_y)) return kPointerDown;
+    if (moved_back(dmy, options.mouse_step_y)) return kPointerUp;
+    if (moved_forward(dmx, options.mouse_step_x)) return kPointerRight;
+    if (moved_back(dmx, options.mouse_step_x)) return kPointerLeft;
     return kKeyEvent;
 }
 
@@ -276,55 +282,56 @@ EditCommands& edit_commands() {
     return commands;
 }
 
-int do_loop() {
-    type_oya();
-    menu.i = menu.pi = start_parent();
-    if (menu.i >= 1) {
-        gotoxy(1, menu.titles + menu.i);
-        textcolor(menu.c_hight);
-        write_item(0, menu.i);
+int do_loop(Menu& menu) {
+    type_oya(menu);
+    menu.cursor.i = menu.cursor.pi = start_parent(menu);
+    if (menu.cursor.i >= 1) {
+        gotoxy(1, menu.content.title_count + menu.cursor.i);
+        textcolor(menu.options.highlight_colour);
+        write_item(menu.content, 0, menu.cursor.i);
         clreol();
-        if (menu.l_max[menu.i] >= 1) ko_print(menu.i);
+        if (menu.content.entry_count[menu.cursor.i] >= 1) ko_print(menu, menu.cursor.i);
     }
-    menu.loop = 1;
-    put_pointer_home(menu.m_c_x, menu.m_c_y);
-    while (menu.loop != 0) {
-        menu.mf = kKeyEvent;
+    LoopState state;
+    put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
+    while (state.running) {
+        state.event = kKeyEvent;
         int c = kNoKey;
-        poll_for_event(c);
+        poll_for_event(menu, state, c);
         // A gesture's command has run already: a note it left stays.
-        if (menu.mf != kGestureDone) take_reload_note_away();
-        put_pointer_home(menu.m_c_x, menu.m_c_y);
-        c = key_for_event(c);
+        if (state.event != kGestureDone) take_reload_note_away(menu);
+        put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
+        c = key_for_event(menu, state, c);
         if (c == kSearchKey) {
-            if (search_menu() == SearchEnd::chosen) return menu.i;
-            redraw_screen();
+            if (search_menu(menu) == SearchEnd::chosen) return menu.cursor.i;
+            redraw_screen(menu);
         }
-        act_on_key(c);
-        if (is_digit(c) && number_chooses(c)) return menu.i;
-        keep_cursor_on_list();
-        re_print();
+        act_on_key(menu, state, c);
+        if (is_digit(c) && number_chooses(menu, c)) return menu.cursor.i;
+        keep_cursor_on_list(menu);
+        re_print(menu);
     }
-    return menu.i;
+    return menu.cursor.i;
 }
 
-void uplevel() {
+void uplevel(Menu& menu) {
     beep(450);
     _setcursortype(0);
-    draw_left_column();
-    menu.i = menu.pi = menu.lev;
-    menu.lev = 0;
-    re_print();
+    draw_left_column(menu);
+    menu.cursor.i = menu.cursor.pi = menu.cursor.lev;
+    menu.cursor.lev = 0;
+    re_print(menu);
 }
 
-void downlevel() {
+void downlevel(Menu& menu) {
     beep(400);
-    const int parent = menu.i;
-    if (parent < 1 || parent > menu.l_max[0] || menu.l_max[parent] < 1) return;
-    draw_open_parent(parent);
-    menu.lev = parent;
-    menu.i = menu.pi = 1;
-    re_print();
+    const int parent = menu.cursor.i;
+    if (parent < 1 || parent > menu.content.entry_count[0] || menu.content.entry_count[parent] < 1)
+        return;
+    draw_open_parent(menu, parent);
+    menu.cursor.lev = parent;
+    menu.cursor.i = menu.cursor.pi = 1;
+    re_print(menu);
 }
 
 int input_no(int c) {

@@ -24,132 +24,133 @@ void clear_child_rows(int from, int to) {
     }
 }
 
-void clear_child_column() {
-    clear_child_rows(1, menu.max_i + menu.endtitles + 1);
+void clear_child_column(const MenuContent& content) {
+    clear_child_rows(1, content.most_children + content.end_title_count + 1);
 }
 
-bool names_entry(int l, int k) {
-    return k >= 1 && k <= menu.l_max[l];
+bool names_entry(const MenuContent& content, int l, int k) {
+    return k >= 1 && k <= content.entry_count[l];
 }
 
 // A menu without items says so, and how to go on, below its titles.
-void draw_empty_note() {
-    if (menu.l_max[0] >= 1) return;
-    gotoxy(1, menu.titles + menu.endtitles + 1);
-    textcolor(menu.c_hight);
+void draw_empty_note(const Menu& menu) {
+    if (menu.content.entry_count[0] >= 1) return;
+    gotoxy(1, menu.content.title_count + menu.content.end_title_count + 1);
+    textcolor(menu.options.highlight_colour);
     cprintf("%s", "項目がありません。 Ins: 追加   Esc: 終了"_sj);
 }
 
 }  // namespace
 
-// Row low_max + 4 as on DOS, unless the terminal shows fewer rows: then its last one.
-int bottom_row() {
-    return std::min(menu.low_max + 4, shown_rows());
+// Row list_limit + 4 as on DOS, unless the terminal shows fewer rows: then its last one.
+int bottom_row(const Options& options) {
+    return std::min(options.list_limit + 4, shown_rows());
 }
 
-void draw_reload_note() {
-    gotoxy(1, bottom_row());
-    textcolor(menu.c_hight);
+void draw_reload_note(const Options& options) {
+    gotoxy(1, bottom_row(options));
+    textcolor(options.highlight_colour);
     cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
-void write_item(int l, int k) {
-    cprintf("%2d:%s", k, menu.item[l][k]);
+void write_item(const MenuContent& content, int l, int k) {
+    cprintf("%2d:%s", k, content.item[l][k]);
 }
 
-void draw_left_column() {
-    textcolor(menu.c_normal);
-    for (int k = 1; k <= menu.titles; ++k) {
+void draw_left_column(const Menu& menu) {
+    textcolor(menu.options.normal_colour);
+    for (int k = 1; k <= menu.content.title_count; ++k) {
         gotoxy(1, k);
-        write_title(menu.title[k - 1]);
+        write_title(menu.content.title[k - 1]);
     }
-    textcolor(menu.c_low);
-    for (int k = 1; k <= menu.l_max[0]; ++k) {
-        gotoxy(1, menu.titles + k);
-        write_item(0, k);
+    textcolor(menu.options.low_colour);
+    for (int k = 1; k <= menu.content.entry_count[0]; ++k) {
+        gotoxy(1, menu.content.title_count + k);
+        write_item(menu.content, 0, k);
     }
-    textcolor(menu.c_normal);
-    for (int k = 0; k < menu.endtitles; ++k) {
-        gotoxy(1, menu.titles + menu.l_max[0] + 1 + k);
-        write_title(menu.e_title[k]);
+    textcolor(menu.options.normal_colour);
+    for (int k = 0; k < menu.content.end_title_count; ++k) {
+        gotoxy(1, menu.content.title_count + menu.content.entry_count[0] + 1 + k);
+        write_title(menu.content.end_title[k]);
     }
-    draw_empty_note();
+    draw_empty_note(menu);
 }
 
-void type_oya() {
+void type_oya(const Menu& menu) {
     _setcursortype(0);
     clrscr();
-    draw_left_column();
-    if (menu.reloaded_note) draw_reload_note();
+    draw_left_column(menu);
+    if (menu.content.reloaded_note) draw_reload_note(menu.options);
 }
 
-void show_reload_note() {
-    if (menu.reloaded_note) draw_reload_note();
+void show_reload_note(const Menu& menu) {
+    if (menu.content.reloaded_note) draw_reload_note(menu.options);
 }
 
 // The menu may reach down to the note's row in either column: all of it is drawn again.
-void take_reload_note_away() {
-    if (!menu.reloaded_note) return;
-    menu.reloaded_note = false;
-    type_oya();
-    if (menu.lev != 0) draw_open_parent(menu.lev);
-    re_print();
+void take_reload_note_away(Menu& menu) {
+    if (!menu.content.reloaded_note) return;
+    menu.content.reloaded_note = false;
+    type_oya(menu);
+    if (menu.cursor.lev != 0) draw_open_parent(menu, menu.cursor.lev);
+    re_print(menu);
 }
 
-void draw_open_parent(int parent) {
-    textcolor(menu.c_normal);
-    gotoxy(1, menu.titles + parent);
-    write_item(0, parent);
-    ko_print(parent);
+void draw_open_parent(const Menu& menu, int parent) {
+    textcolor(menu.options.normal_colour);
+    gotoxy(1, menu.content.title_count + parent);
+    write_item(menu.content, 0, parent);
+    ko_print(menu, parent);
 }
 
-void ko_print(int l) {
-    const int lm = menu.l_max[l];
+void ko_print(const Menu& menu, int l) {
+    const int lm = menu.content.entry_count[l];
     if (lm < 1) {
-        clear_child_column();
+        clear_child_column(menu.content);
         return;
     }
     gotoxy(kChildColumn, 1);
-    textcolor(menu.c_normal);
-    cprintf("★ %s ★"_sj, menu.item[0][l]);
+    textcolor(menu.options.normal_colour);
+    cprintf("★ %s ★"_sj, menu.content.item[0][l]);
     clreol();
-    textcolor(menu.c_low);
+    textcolor(menu.options.low_colour);
     for (int j = 1; j <= lm; ++j) {
         gotoxy(kChildColumn, j + 1);
-        write_item(l, j);
+        write_item(menu.content, l, j);
         clreol();
     }
-    textcolor(menu.c_normal);
-    for (int k = 0; k < menu.endtitles; ++k) {
+    textcolor(menu.options.normal_colour);
+    for (int k = 0; k < menu.content.end_title_count; ++k) {
         gotoxy(kChildColumn, lm + 2 + k);
         clreol();
-        write_title(menu.e_title[k]);
+        write_title(menu.content.end_title[k]);
     }
-    clear_child_rows(lm + menu.endtitles + 2, menu.max_i + menu.endtitles + 2);
+    clear_child_rows(lm + menu.content.end_title_count + 2,
+                     menu.content.most_children + menu.content.end_title_count + 2);
 }
 
 // Only rows that name an entry are drawn: an emptied list has no row to light.
-void re_print() {
-    const int column = menu.lev == 0 ? 1 : kChildColumn;
-    const int base = menu.lev == 0 ? menu.titles : 1;
-    if (names_entry(menu.lev, menu.pi)) {
-        gotoxy(column, base + menu.pi);
-        textcolor(menu.c_low);
+void re_print(const Menu& menu) {
+    const int column = menu.cursor.lev == 0 ? 1 : kChildColumn;
+    const int base = menu.cursor.lev == 0 ? menu.content.title_count : 1;
+    if (names_entry(menu.content, menu.cursor.lev, menu.cursor.pi)) {
+        gotoxy(column, base + menu.cursor.pi);
+        textcolor(menu.options.low_colour);
         clreol();
-        write_item(menu.lev, menu.pi);
-        clreol();
-    }
-    if (names_entry(menu.lev, menu.i)) {
-        gotoxy(column, base + menu.i);
-        textcolor(menu.c_hight);
-        write_item(menu.lev, menu.i);
+        write_item(menu.content, menu.cursor.lev, menu.cursor.pi);
         clreol();
     }
-    if (menu.lev != 0) return;
-    if (names_entry(0, menu.i)) {
-        ko_print(menu.i);
+    if (names_entry(menu.content, menu.cursor.lev, menu.cursor.i)) {
+        gotoxy(column, base + menu.cursor.i);
+        textcolor(menu.options.highlight_colour);
+        write_item(menu.content, menu.cursor.lev, menu.cursor.i);
+        clreol();
+    }
+    if (menu.cursor.lev != 0) return;
+    if (names_entry(menu.content, 0, menu.cursor.i)) {
+        ko_print(menu, menu.cursor.i);
     } else {
-        clear_child_column();
-        draw_empty_note();
+        clear_child_column(menu.content);
+        draw_empty_note(menu);
     }
 }

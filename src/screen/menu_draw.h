@@ -1,39 +1,39 @@
 // Drawing the menu: the left column, the child column and the two rows a cursor step changes.
 #pragma once
 
+#include "menu/model.h"
+
 inline constexpr int kChildColumn = 21;
 
 // Hides the text cursor, clears the screen and draws the left column, every parent unlit; an
 // empty menu says so.
-void type_oya();
+void type_oya(const Menu& menu);
 // The child column for parent `l`: heading, children unlit, end titles, the rest cleared.
-void ko_print(int l);
+void ko_print(const Menu& menu, int l);
 // Redraws the previous cursor row unlit and the cursor row lit in the active list; on the
 // parent level also the child column of the parent under the cursor.
-void re_print();
+void re_print(const Menu& menu);
 
 // The left column drawn over what is on the screen, every parent unlit (no clearing).
-void draw_left_column();
+void draw_left_column(const Menu& menu);
 // Writes entry `k` of list `l` at the console cursor as "%2d:%s".
-void write_item(int l, int k);
+void write_item(const MenuContent& content, int l, int k);
 // Writes a title or end-title line at the console cursor, without its line end.
 void write_title(const char* line);
-// The bottom row of the menu, where the gesture label, the reload note and the search line show.
-int bottom_row();
 
 // The open-parent marker of `parent` in the left column, and its child column.
-void draw_open_parent(int parent);
+void draw_open_parent(const Menu& menu, int parent);
 
-// The menu's bottom row, where the gesture label and the notes go: row low_max + 4, or the
+// The menu's bottom row, where the gesture label and the notes go: row list_limit + 4, or the
 // terminal's last row when it shows fewer.
-int bottom_row();
+int bottom_row(const Options& options);
 
 // The note that the data file had changed behind the menu's back and was loaded again: drawn
-// on the bottom row with the left column while menu.reloaded_note is set, and again over what
-// a pass drew there; taken away (and the flag cleared) at the next input, the whole menu drawn
+// on the bottom row with the left column while menu.content.reloaded_note is set, and again over
+// what a pass drew there; taken away (and the flag cleared) at the next input, the whole menu drawn
 // again, its bar included, so that nothing under it stays lost.
-void show_reload_note();
-void take_reload_note_away();
+void show_reload_note(const Menu& menu);
+void take_reload_note_away(Menu& menu);
 // The note itself, on the bottom row of the menu; a dialog that comes back after the reload
 // shows it too.
-void draw_reload_note();
+void draw_reload_note(const Options& options);

@@ -15,20 +15,21 @@ bool on_item_text(int column, int from, const char* label) {
 }
 
 // The parent whose child list the child column shows: the open one, or the one under the bar.
-int shown_parent() {
-    const int p = menu.lev != 0 ? menu.lev : menu.i;
-    return p >= 1 && p <= menu.l_max[0] ? p : 0;
+int shown_parent(const Menu& menu) {
+    const int p = menu.cursor.lev != 0 ? menu.cursor.lev : menu.cursor.i;
+    return p >= 1 && p <= menu.content.entry_count[0] ? p : 0;
 }
 
 // Rows where the child column is drawn or cleared cut the left column at its edge.
-int left_column_end(int row) {
-    return row <= menu.max_i + menu.endtitles + 2 ? kChildColumn - 1 : kScreenColumns;
+int left_column_end(const MenuContent& content, int row) {
+    return row <= content.most_children + content.end_title_count + 2 ? kChildColumn - 1
+                                                                      : kScreenColumns;
 }
 
 // The entry of list `l` drawn on the `rank`-th row of its column; 0 for none.
-int shown_entry(int l, int rank, const ShownItem& shown) {
+int shown_entry(const MenuContent& content, int l, int rank, const ShownItem& shown) {
     if (rank < 1) return 0;
-    for (int k = 1; k <= menu.l_max[l]; ++k) {
+    for (int k = 1; k <= content.entry_count[l]; ++k) {
         if (shown(l, k) && --rank == 0) return k;
     }
     return 0;
@@ -36,31 +37,31 @@ int shown_entry(int l, int rank, const ShownItem& shown) {
 
 }  // namespace
 
-std::optional<MenuEntry> item_at(TextCell cell) {
-    return item_at(cell, [](int, int) { return true; });
+std::optional<MenuEntry> item_at(const Menu& menu, TextCell cell) {
+    return item_at(menu, cell, [](int, int) { return true; });
 }
 
-std::optional<MenuEntry> item_at(TextCell cell, const ShownItem& shown) {
-    const int p = shown_parent();
+std::optional<MenuEntry> item_at(const Menu& menu, TextCell cell, const ShownItem& shown) {
+    const int p = shown_parent(menu);
     if (p != 0 && shown(0, p)) {
-        const int j = shown_entry(p, cell.row - 1, shown);
-        if (j != 0 && on_item_text(cell.column, kChildColumn, menu.item[p][j]))
+        const int j = shown_entry(menu.content, p, cell.row - 1, shown);
+        if (j != 0 && on_item_text(cell.column, kChildColumn, menu.content.item[p][j]))
             return MenuEntry{p, j};
     }
-    const int k = shown_entry(0, cell.row - menu.titles, shown);
-    if (k != 0 && cell.column <= left_column_end(cell.row) &&
-        on_item_text(cell.column, 1, menu.item[0][k]))
+    const int k = shown_entry(menu.content, 0, cell.row - menu.content.title_count, shown);
+    if (k != 0 && cell.column <= left_column_end(menu.content, cell.row) &&
+        on_item_text(cell.column, 1, menu.content.item[0][k]))
         return MenuEntry{0, k};
     return std::nullopt;
 }
 
-void point_bar_at(std::optional<TextCell> cell) {
+void point_bar_at(Menu& menu, std::optional<TextCell> cell) {
     if (!cell) return;
-    const std::optional<MenuEntry> entry = item_at(*cell);
+    const std::optional<MenuEntry> entry = item_at(menu, *cell);
     if (!entry) return;
-    if (entry->lev == 0 && menu.lev != 0) uplevel();
-    if (entry->lev != 0 && menu.lev == 0) downlevel();
-    menu.pi = menu.i;
-    menu.i = entry->i;
-    re_print();
+    if (entry->lev == 0 && menu.cursor.lev != 0) uplevel(menu);
+    if (entry->lev != 0 && menu.cursor.lev == 0) downlevel(menu);
+    menu.cursor.pi = menu.cursor.i;
+    menu.cursor.i = entry->i;
+    re_print(menu);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "input/press_cell.h"
+#include "menu/model.h"
 
 struct MenuEntry {
     int lev;  // 0 a parent, p a child of parent p
@@ -17,9 +18,9 @@ using ShownItem = std::function<bool(int lev, int i)>;
 
 // The item drawn on `cell`, from its number to the end of its label: a parent in the left
 // column, or a child of the list the child column shows.
-std::optional<MenuEntry> item_at(TextCell cell);
+std::optional<MenuEntry> item_at(const Menu& menu, TextCell cell);
 // The same where only the items `shown` accepts are drawn.
-std::optional<MenuEntry> item_at(TextCell cell, const ShownItem& shown);
+std::optional<MenuEntry> item_at(const Menu& menu, TextCell cell, const ShownItem& shown);
 // Moves the bar onto the item drawn on `cell`, opening or leaving the child list as the keys
 // would; anywhere else, or without a cell, the bar stays.
-void point_bar_at(std::optional<TextCell> cell);
+void point_bar_at(Menu& menu, std::optional<TextCell> cell);

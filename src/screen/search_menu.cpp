@@ -39,90 +39,93 @@ struct Search {
     bool romaji = false;  // the dictionary took part in the last match
 };
 
-bool bar_on_item(const Search& search) {
-    return menu.i >= 1 && menu.i <= menu.l_max[menu.lev] && search.view.shown[menu.lev][menu.i];
+bool bar_on_item(const Menu& menu, const Search& search) {
+    return menu.cursor.i >= 1 && menu.cursor.i <= menu.content.entry_count[menu.cursor.lev] &&
+           search.view.shown[menu.cursor.lev][menu.cursor.i];
 }
 
 // The bar goes to the first match at or after the item it was on; an open list whose parent
 // is gone is left for the parents.
-void place_bar(const SearchView& view) {
-    if (menu.lev != 0) {
-        if (view.shown[0][menu.lev] && any_shown(view, menu.lev)) {
-            menu.i = first_shown(view, menu.lev, menu.i);
+void place_bar(Menu& menu, const SearchView& view) {
+    if (menu.cursor.lev != 0) {
+        if (view.shown[0][menu.cursor.lev] && any_shown(menu.content, view, menu.cursor.lev)) {
+            menu.cursor.i = first_shown(menu.content, view, menu.cursor.lev, menu.cursor.i);
             return;
         }
-        menu.i = menu.lev;
-        menu.lev = 0;
+        menu.cursor.i = menu.cursor.lev;
+        menu.cursor.lev = 0;
     }
-    if (const int k = first_shown(view, 0, menu.i); k != 0) menu.i = k;
+    if (const int k = first_shown(menu.content, view, 0, menu.cursor.i); k != 0) menu.cursor.i = k;
 }
 
-void match_again(Search& search) {
+void match_again(Menu& menu, Search& search) {
     search.romaji = romaji_ready();
-    filter_menu(search.view, search.text);
-    place_bar(search.view);
+    filter_menu(menu.content, search.view, search.text);
+    place_bar(menu, search.view);
 }
 
-int item_colour(int l, int k) {
-    return menu.lev == l && menu.i == k ? menu.c_hight : menu.c_low;
+int item_colour(const Menu& menu, int l, int k) {
+    return menu.cursor.lev == l && menu.cursor.i == k ? menu.options.highlight_colour
+                                                      : menu.options.low_colour;
 }
 
 // Titles, the shown parents one under the other with their own numbers, the end titles.
-void draw_parents(const SearchView& view) {
-    textcolor(menu.c_normal);
-    for (int k = 1; k <= menu.titles; ++k) {
+void draw_parents(const Menu& menu, const SearchView& view) {
+    textcolor(menu.options.normal_colour);
+    for (int k = 1; k <= menu.content.title_count; ++k) {
         gotoxy(1, k);
-        write_title(menu.title[k - 1]);
+        write_title(menu.content.title[k - 1]);
     }
-    int row = menu.titles;
-    for (int p = 1; p <= menu.l_max[0]; ++p) {
+    int row = menu.content.title_count;
+    for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
         if (!view.shown[0][p]) continue;
         gotoxy(1, ++row);
-        textcolor(item_colour(0, p));
-        write_item(0, p);
+        textcolor(item_colour(menu, 0, p));
+        write_item(menu.content, 0, p);
         clreol();
     }
-    textcolor(menu.c_normal);
-    for (int k = 0; k < menu.endtitles; ++k) {
+    textcolor(menu.options.normal_colour);
+    for (int k = 0; k < menu.content.end_title_count; ++k) {
         gotoxy(1, ++row);
-        write_title(menu.e_title[k]);
+        write_title(menu.content.end_title[k]);
     }
 }
 
 // The child column of the parent under the bar, or of the open one, as the full menu has it.
-void draw_children(const SearchView& view) {
-    const int parent = menu.lev == 0 ? menu.i : menu.lev;
-    if (parent < 1 || parent > menu.l_max[0] || !view.shown[0][parent] || !any_shown(view, parent))
+void draw_children(const Menu& menu, const SearchView& view) {
+    const int parent = menu.cursor.lev == 0 ? menu.cursor.i : menu.cursor.lev;
+    if (parent < 1 || parent > menu.content.entry_count[0] || !view.shown[0][parent] ||
+        !any_shown(menu.content, view, parent))
         return;
     gotoxy(kChildColumn, 1);
-    textcolor(menu.c_normal);
-    cprintf("★ %s ★"_sj, menu.item[0][parent]);
+    textcolor(menu.options.normal_colour);
+    cprintf("★ %s ★"_sj, menu.content.item[0][parent]);
     clreol();
     int row = 1;
-    for (int c = 1; c <= menu.l_max[parent]; ++c) {
+    for (int c = 1; c <= menu.content.entry_count[parent]; ++c) {
         if (!view.shown[parent][c]) continue;
         gotoxy(kChildColumn, ++row);
-        textcolor(item_colour(parent, c));
-        write_item(parent, c);
+        textcolor(item_colour(menu, parent, c));
+        write_item(menu.content, parent, c);
         clreol();
     }
-    textcolor(menu.c_normal);
-    for (int k = 0; k < menu.endtitles; ++k) {
+    textcolor(menu.options.normal_colour);
+    for (int k = 0; k < menu.content.end_title_count; ++k) {
         gotoxy(kChildColumn, ++row);
         clreol();
-        write_title(menu.e_title[k]);
+        write_title(menu.content.end_title[k]);
     }
-    for (++row; row <= menu.max_i + menu.endtitles + 2; ++row) {
+    for (++row; row <= menu.content.most_children + menu.content.end_title_count + 2; ++row) {
         gotoxy(kChildColumn, row);
         clreol();
     }
 }
 
 // "/" and the text with the cursor after it; the count of matching items at the right.
-void draw_search_line(const Search& search) {
-    const int row = bottom_row();
+void draw_search_line(const Options& options, const Search& search) {
+    const int row = bottom_row(options);
     gotoxy(1, row);
-    textcolor(menu.c_normal);
+    textcolor(options.normal_colour);
     clreol();
     cprintf("/%s", search.text.c_str());
     gotoxy(kCountColumn, row);
@@ -135,36 +138,36 @@ void draw_search_line(const Search& search) {
     _setcursortype(1);
 }
 
-void draw(const Search& search) {
-    textcolor(menu.c_low);
+void draw(const Menu& menu, const Search& search) {
+    textcolor(menu.options.low_colour);
     clrscr();
-    draw_parents(search.view);
-    draw_children(search.view);
-    draw_search_line(search);
+    draw_parents(menu, search.view);
+    draw_children(menu, search.view);
+    draw_search_line(menu.options, search);
 }
 
-int pointer_move() {
-    const int motion = pointer_motion(static_cast<std::int16_t>(get_MouseX()),
+int pointer_move(const Options& options) {
+    const int motion = pointer_motion(options, static_cast<std::int16_t>(get_MouseX()),
                                       static_cast<std::int16_t>(get_MouseY()));
     if (motion == 0) return kNothing;
-    put_pointer_home(menu.m_c_x, menu.m_c_y);
+    put_pointer_home(options.mouse_step_x, options.mouse_step_y);
     static constexpr int kMoves[] = {kMoveUp, kMoveDown, kMoveLeft, kMoveRight};
     return kMoves[motion - 2];
 }
 
 // A click on a shown item puts the bar on it first, as on the full menu.
-void point_bar_at_shown(const SearchView& view, std::optional<TextCell> cell) {
+void point_bar_at_shown(Menu& menu, const SearchView& view, std::optional<TextCell> cell) {
     if (!cell) return;
     const std::optional<MenuEntry> entry =
-        item_at(*cell, [&view](int l, int k) { return view.shown[l][k]; });
+        item_at(menu, *cell, [&view](int l, int k) { return view.shown[l][k]; });
     if (!entry) return;
-    menu.lev = entry->lev;
-    menu.i = entry->i;
+    menu.cursor.lev = entry->lev;
+    menu.cursor.i = entry->i;
 }
 
 // The next key, a left click (Enter, on the item clicked) or a step of the pointer; kNothing
 // when the dictionary came in between. The right and middle buttons start nothing here.
-int next_event(const Search& search) {
+int next_event(Menu& menu, const Search& search) {
     for (;;) {
         if (kbhit()) {
             const int key = getch();
@@ -175,16 +178,16 @@ int next_event(const Search& search) {
             const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
             while (get_Button(kLeftOrRight) == button_Down) {
             }
-            point_bar_at_shown(search.view, pressed);
+            point_bar_at_shown(menu, search.view, pressed);
             return kKeyEnter;
         }
-        if (const int move = pointer_move(); move != kNothing) return move;
+        if (const int move = pointer_move(menu.options); move != kNothing) return move;
     }
 }
 
 // One character typed: a byte, or a lead byte and its trail byte. What forms no CP932
 // character is dropped, and so is what the line has no room for.
-void take_character(Search& search, int key) {
+void take_character(Menu& menu, Search& search, int key) {
     char character[3] = {static_cast<char>(key), 0, 0};
     if (nthctype(character, 0) == 1) {
         const int trail = getch();
@@ -202,15 +205,15 @@ void take_character(Search& search, int key) {
     const std::string taken(character);
     if (static_cast<int>(search.text.size() + taken.size()) > kTextColumns) return;
     search.text += taken;
-    match_again(search);
+    match_again(menu, search);
 }
 
-void take_back_character(Search& search) {
+void take_back_character(Menu& menu, Search& search) {
     if (search.text.empty()) return;
     const int last = static_cast<int>(search.text.size()) - 1;
     const bool wide = last >= 1 && nthctype(search.text.c_str(), last) == 2;
     search.text.resize(static_cast<std::size_t>(last - (wide ? 1 : 0)));
-    match_again(search);
+    match_again(menu, search);
 }
 
 }  // namespace
@@ -219,66 +222,70 @@ void set_search_wake(void (*wake_up)()) {
     wake = wake_up;
 }
 
-SearchEnd search_menu() {
+SearchEnd search_menu(Menu& menu) {
     auto search = std::make_unique<Search>();
-    if (!read_search_lines(search->view)) {
-        reload_changed_data();
+    if (!read_search_lines(menu.content, search->view)) {
+        reload_changed_data(menu.content, menu.options);
         return SearchEnd::closed;
     }
-    const int lev = menu.lev;
-    const int i = menu.i;
-    const int pi = menu.pi;
+    const int lev = menu.cursor.lev;
+    const int i = menu.cursor.i;
+    const int pi = menu.cursor.pi;
     romaji_start_loading(wake);
-    match_again(*search);
+    match_again(menu, *search);
     SearchView& view = search->view;
     for (;;) {
-        draw(*search);
-        const int key = next_event(*search);
+        draw(menu, *search);
+        const int key = next_event(menu, *search);
         switch (key) {
             case kNothing:
-                if (romaji_ready() != search->romaji) match_again(*search);
+                if (romaji_ready() != search->romaji) match_again(menu, *search);
                 break;
             case kKeyEsc:
-                menu.lev = lev;
-                menu.i = i;
-                menu.pi = pi;
+                menu.cursor.lev = lev;
+                menu.cursor.i = i;
+                menu.cursor.pi = pi;
                 _setcursortype(0);
                 return SearchEnd::closed;
             case kKeyEnter:
-                if (!bar_on_item(*search)) break;
-                menu.pi = menu.i;
+                if (!bar_on_item(menu, *search)) break;
+                menu.cursor.pi = menu.cursor.i;
                 _setcursortype(0);
                 return SearchEnd::chosen;
             case kPc98Left:  // Backspace
-                take_back_character(*search);
+                take_back_character(menu, *search);
                 break;
             case kCtrlU:
                 search->text.clear();
-                match_again(*search);
+                match_again(menu, *search);
                 break;
             case kPc98Up:
             case kMoveUp:
             case kPc98Down:
             case kMoveDown: {
                 const int step = key == kPc98Up || key == kMoveUp ? -1 : 1;
-                if (const int k = next_shown(view, menu.lev, menu.i, step); k != 0) menu.i = k;
+                if (const int k =
+                        next_shown(menu.content, view, menu.cursor.lev, menu.cursor.i, step);
+                    k != 0)
+                    menu.cursor.i = k;
                 break;
             }
             case kPc98Right:
             case kMoveRight:
-                if (menu.lev == 0 && bar_on_item(*search) && any_shown(view, menu.i)) {
-                    menu.lev = menu.i;
-                    menu.i = first_shown(view, menu.lev, 1);
+                if (menu.cursor.lev == 0 && bar_on_item(menu, *search) &&
+                    any_shown(menu.content, view, menu.cursor.i)) {
+                    menu.cursor.lev = menu.cursor.i;
+                    menu.cursor.i = first_shown(menu.content, view, menu.cursor.lev, 1);
                 }
                 break;
             case kMoveLeft:
-                if (menu.lev != 0) {
-                    menu.i = menu.lev;
-                    menu.lev = 0;
+                if (menu.cursor.lev != 0) {
+                    menu.cursor.i = menu.cursor.lev;
+                    menu.cursor.lev = 0;
                 }
                 break;
             default:
-                take_character(*search, key);
+                take_character(menu, *search, key);
                 break;
         }
     }

@@ -28,11 +28,11 @@ std::string valid_utf8(std::string_view text) {
     return out;
 }
 
-SearchLine search_line(std::string_view line, bool child) {
+SearchLine search_line(std::string_view line, bool child, TextEncoding encoding) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (child && !line.empty() && line.front() == '/') line.remove_prefix(1);
     SearchLine out;
-    if (menu.encoding == TextEncoding::utf8) {
+    if (encoding == TextEncoding::utf8) {
         out.text = valid_utf8(line);
     } else {
         shift_jis_to_utf8(line, out.text);
@@ -81,27 +81,27 @@ bool line_matches(const SearchLine& line, const std::vector<SearchWord>& words) 
 
 }  // namespace
 
-bool read_search_lines(SearchView& view) {
+bool read_search_lines(const MenuContent& content, SearchView& view) {
     TextFile file;
-    if (!open_loaded_data(menu.data_file, file)) return false;
+    if (!open_loaded_data(content, content.data_file, file)) return false;
     char buf[kFileLoaderLineSize];
-    for (int p = 1; p <= menu.l_max[0]; ++p) {
-        if (!read_loaded_line(file, 0, p, buf)) return false;
-        view.line[0][p] = search_line(buf, false);
-        for (int c = 1; c <= menu.l_max[p]; ++c) {
-            if (!read_loaded_line(file, p, c, buf)) return false;
-            view.line[p][c] = search_line(buf, true);
+    for (int p = 1; p <= content.entry_count[0]; ++p) {
+        if (!read_loaded_line(content, file, 0, p, buf)) return false;
+        view.line[0][p] = search_line(buf, false, content.encoding);
+        for (int c = 1; c <= content.entry_count[p]; ++c) {
+            if (!read_loaded_line(content, file, p, c, buf)) return false;
+            view.line[p][c] = search_line(buf, true, content.encoding);
         }
     }
     return true;
 }
 
-void filter_menu(SearchView& view, std::string_view text) {
+void filter_menu(const MenuContent& content, SearchView& view, std::string_view text) {
     const std::vector<SearchWord> words = search_words(text);
     view.matches = 0;
-    for (int p = 1; p <= menu.l_max[0]; ++p) {
+    for (int p = 1; p <= content.entry_count[0]; ++p) {
         bool child_matched = false;
-        for (int c = 1; c <= menu.l_max[p]; ++c) {
+        for (int c = 1; c <= content.entry_count[p]; ++c) {
             view.matched[p][c] = line_matches(view.line[p][c], words);
             child_matched = child_matched || view.matched[p][c];
             view.matches += view.matched[p][c] ? 1 : 0;
@@ -109,13 +109,13 @@ void filter_menu(SearchView& view, std::string_view text) {
         view.matched[0][p] = line_matches(view.line[0][p], words);
         view.matches += view.matched[0][p] ? 1 : 0;
         view.shown[0][p] = view.matched[0][p] || child_matched;
-        for (int c = 1; c <= menu.l_max[p]; ++c)
+        for (int c = 1; c <= content.entry_count[p]; ++c)
             view.shown[p][c] = child_matched ? view.matched[p][c] : view.matched[0][p];
     }
 }
 
-int next_shown(const SearchView& view, int l, int from, int step) {
-    const int count = menu.l_max[l];
+int next_shown(const MenuContent& content, const SearchView& view, int l, int from, int step) {
+    const int count = content.entry_count[l];
     if (count < 1) return 0;
     for (int n = 1; n <= count; ++n) {
         const int k = ((from - 1 + step * n) % count + count) % count + 1;
@@ -124,11 +124,11 @@ int next_shown(const SearchView& view, int l, int from, int step) {
     return 0;
 }
 
-int first_shown(const SearchView& view, int l, int from) {
-    if (from >= 1 && from <= menu.l_max[l] && view.shown[l][from]) return from;
-    return next_shown(view, l, from, 1);
+int first_shown(const MenuContent& content, const SearchView& view, int l, int from) {
+    if (from >= 1 && from <= content.entry_count[l] && view.shown[l][from]) return from;
+    return next_shown(content, view, l, from, 1);
 }
 
-bool any_shown(const SearchView& view, int l) {
-    return first_shown(view, l, 1) != 0;
+bool any_shown(const MenuContent& content, const SearchView& view, int l) {
+    return first_shown(content, view, l, 1) != 0;
 }

@@ -23,16 +23,16 @@ struct SearchView {
 
 // Reads the line of every item from the data file; false when the file no longer holds the
 // lines the menu shows.
-bool read_search_lines(SearchView& view);
+bool read_search_lines(const MenuContent& content, SearchView& view);
 
 // Matches every item against the Shift-JIS `text`: each blank-separated word must be found in
 // the line, in any order; an ASCII word of three letters or more also through its romaji
 // readings.
-void filter_menu(SearchView& view, std::string_view text);
+void filter_menu(const MenuContent& content, SearchView& view, std::string_view text);
 
 // The first shown entry of list `l` at or after `from`, round the end of the list; 0 for none.
-int first_shown(const SearchView& view, int l, int from);
+int first_shown(const MenuContent& content, const SearchView& view, int l, int from);
 // The shown entry of list `l` `step` (1 or -1) entries from `from`, round the end of the list.
-int next_shown(const SearchView& view, int l, int from, int step);
+int next_shown(const MenuContent& content, const SearchView& view, int l, int from, int step);
 // True when list `l` has a shown entry.
-bool any_shown(const SearchView& view, int l);
+bool any_shown(const MenuContent& content, const SearchView& view, int l);

@@ -169,20 +169,20 @@ TEST_F(FepHostTest, EditLineLeavesItOff) {
     calls();
 
     HeadlessConsole console;
-    menu = Menu{};
-    menu.m_c_x = menu.m_c_y = 20;
+    Menu menu;
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     std::string data = dir_.path("main.dat");
     write_file(data, "#title\r\nA cmd a\r\n");
-    std::strcpy(menu.data_file, data.c_str());
-    clear_for_reload();
-    read_data(menu.data_file);
-    menu.lev = 0;
-    menu.i = 1;
+    std::strcpy(menu.content.data_file, data.c_str());
+    clear_for_reload(menu.content, menu.options);
+    read_data(menu.content, menu.options, menu.content.data_file);
+    menu.cursor.lev = 0;
+    menu.cursor.i = 1;
     console.with_mouse();
     init_Mouse();
     console.move_to(10, 10).pause(200);
     console.press(4).pause(100).release(4).pause(100).keys("\r").keys("\r");
-    edit_line();
+    item_editor(menu);
     settle();
     EXPECT_EQ(state(), "1\n");
     EXPECT_EQ(calls(), "\n-o\n\n\n-c\n\n") << "on by the button, off at the end";

@@ -59,35 +59,41 @@ const FileChange kChanges[] = {
 // Every command that reads the file by position or rewrites it, on entry B (or child a1).
 struct Command {
     const char* name;
-    std::function<void(HeadlessConsole&)> run;
+    std::function<void(Menu&, HeadlessConsole&)> run;
 };
 
 // The chosen entry's line goes through the whole main loop: the menu comes back, waiting for a
 // key, and no line is written.
-void choose(HeadlessConsole& console, const char* keys) {
+void choose(Menu& menu, HeadlessConsole& console, const char* keys) {
     console.keys(keys);
-    EXPECT_THROW(main_loop(), ScriptRanDry);
+    EXPECT_THROW(main_loop(menu), ScriptRanDry);
 }
 
 const Command kCommands[] = {
-    {"output_line", [](HeadlessConsole& c) { choose(c, "02"); }},
+    {"output_line", [](Menu& menu, HeadlessConsole& c) { choose(menu, c, "02"); }},
     {"output_line_with_the_parent_line_of_w",
-     [](HeadlessConsole& c) {
-         menu.w_f = 1;
+     [](Menu& menu, HeadlessConsole& c) {
+         menu.options.parent_line_first = 1;
          c.keys("01").scan(kScanRight);
-         choose(c, "01");
+         choose(menu, c, "01");
      }},
-    {"add", [](HeadlessConsole&) { rewrite_data(Rewrite::add, "N new\n", kMessages); }},
-    {"edit", [](HeadlessConsole&) { rewrite_data(Rewrite::edit, "E edited\n", kMessages); }},
-    {"delete", [](HeadlessConsole&) { rewrite_data(Rewrite::remove, nullptr, kMessages); }},
-    {"copy_after", [](HeadlessConsole&) { rewrite_data(Rewrite::copy_after, nullptr, kMessages); }},
+    {"add",
+     [](Menu& menu, HeadlessConsole&) { rewrite_data(menu, Rewrite::add, "N new\n", kMessages); }},
+    {"edit", [](Menu& menu,
+                HeadlessConsole&) { rewrite_data(menu, Rewrite::edit, "E edited\n", kMessages); }},
+    {"delete",
+     [](Menu& menu, HeadlessConsole&) { rewrite_data(menu, Rewrite::remove, nullptr, kMessages); }},
+    {"copy_after",
+     [](Menu& menu, HeadlessConsole&) {
+         rewrite_data(menu, Rewrite::copy_after, nullptr, kMessages);
+     }},
     {"copy_to_end",
-     [](HeadlessConsole&) {
-         menu.lev = 1;
-         menu.i = 1;
-         rewrite_data(Rewrite::copy_to_end, nullptr, kMessages);
+     [](Menu& menu, HeadlessConsole&) {
+         menu.cursor.lev = 1;
+         menu.cursor.i = 1;
+         rewrite_data(menu, Rewrite::copy_to_end, nullptr, kMessages);
      }},
-    {"field_editor_reading_the_line", [](HeadlessConsole&) { edit_line(); }},
+    {"field_editor_reading_the_line", [](Menu& menu, HeadlessConsole&) { item_editor(menu); }},
 };
 
 class ChangedFile : public EditTest,
@@ -96,8 +102,8 @@ class ChangedFile : public EditTest,
 TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
     const auto& [change, command] = GetParam();
     load(kMenu);
-    std::strcpy(menu.d_dir, (dir.dir() + "/").c_str());
-    menu.m_c_x = menu.m_c_y = 20;
+    std::strcpy(menu.options.chain_dir, (dir.dir() + "/").c_str());
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     at(0, 2);
     change.make(data);
     const bool removed = !std::filesystem::exists(data);
@@ -105,7 +111,7 @@ TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    command.run(console);
+    command.run(menu, console);
     std::fflush(stdout);
     std::fflush(stderr);
     const std::string out = testing::internal::GetCapturedStdout();
@@ -122,8 +128,10 @@ TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
     // The model is the file's as it is now.
     Menu reloaded = menu;
     use(data);
-    EXPECT_EQ(reloaded.l_max[0], menu.l_max[0]);
-    EXPECT_EQ(std::memcmp(reloaded.i_fp, menu.i_fp, sizeof menu.i_fp), 0);
+    EXPECT_EQ(reloaded.content.entry_count[0], menu.content.entry_count[0]);
+    EXPECT_EQ(
+        std::memcmp(reloaded.content.line_pos, menu.content.line_pos, sizeof menu.content.line_pos),
+        0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChangedFile,
@@ -141,10 +149,10 @@ TEST_F(EditTest, AfterTheReloadTheCommandActsOnTheLineShown) {
     at(0, 2);
     write_file(data + ".new", "N new top\r\n" + kMenu);
     std::rename((data + ".new").c_str(), data.c_str());
-    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kMessages), RewriteResult::changed);
-    EXPECT_TRUE(menu.reloaded_note);
-    EXPECT_STREQ(menu.item[0][2], "A");  // what the cursor's row shows now
-    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kMessages), RewriteResult::done);
+    EXPECT_EQ(rewrite_data(menu, Rewrite::remove, nullptr, kMessages), RewriteResult::changed);
+    EXPECT_TRUE(menu.content.reloaded_note);
+    EXPECT_STREQ(menu.content.item[0][2], "A");  // what the cursor's row shows now
+    EXPECT_EQ(rewrite_data(menu, Rewrite::remove, nullptr, kMessages), RewriteResult::done);
     EXPECT_EQ(file(), "N new top\r\n#title\r\n/a1 run a1\r\nB cmd b\r\nC cmd c\r\n");
 }
 
@@ -174,7 +182,7 @@ TEST_F(EditTest, TheAddPromptComesBackWithTheTextTyped) {
             note = console.row_text(25);
         })
         .keys("!\r");
-    add_item();
+    add_item(menu);
     EXPECT_EQ(prompt, "入力:Z zz"_sj);
     EXPECT_EQ(note, "ファイルが変わっていたので読み直しました。"_sj);
     // In front of the entry the cursor names in the menu as it is now.
@@ -187,7 +195,7 @@ TEST_F(EditTest, TheAddPromptThatComesBackCanBeDropped) {
     load(kMenu);
     at(1, 1);
     console.keys("n").then([&] { save_from_outside(data, kSavedOnTop); }).keys("\r\x1b");
-    add_item();
+    add_item(menu);
     EXPECT_EQ(file(), kSavedOnTop);
     EXPECT_TRUE(console.script_done());
 }
@@ -225,11 +233,11 @@ TEST_F(EditTest, TheFieldEditorComesBackWithTheTextTyped) {
                 note = console.row_text(25);
             })
             .keys("\r\r");
-        edit_line();
+        item_editor(menu);
         EXPECT_EQ(field, "         ﾌｨｰﾙﾄﾞ 2:cmdX"_sj);
         EXPECT_EQ(note, "ファイルが変わっていたので読み直しました。"_sj);
         EXPECT_EQ(file(), c.after);
-        EXPECT_EQ(menu.i, c.i_after);
+        EXPECT_EQ(menu.cursor.i, c.i_after);
         EXPECT_TRUE(console.script_done());
     }
 }

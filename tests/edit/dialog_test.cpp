@@ -33,13 +33,13 @@ TEST_F(Dialog, AddOnTheParentLevelShowsItsPromptAndEchoes) {
     load(kMenu);
     at(0, 1);
     console.keys("ab");
-    EXPECT_THROW(add_item(), ScriptRanDry);
+    EXPECT_THROW(add_item(menu), ScriptRanDry);
     expect_rows({" ---- 項目の追加 ----   ( 決定 RET   中止 Esc)"_sj, "親項目として追加"_sj,
                  "( \"/\"で書き出せば子項目になります。)"_sj, "入力:ab"_sj});
-    EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
-    EXPECT_EQ(console.colour_at(1, 2), menu.c_normal);
-    EXPECT_EQ(console.colour_at(1, 3), menu.c_low);
-    EXPECT_EQ(console.colour_at(1, 4), menu.c_hight);
+    EXPECT_EQ(console.colour_at(2, 1), menu.options.normal_colour);
+    EXPECT_EQ(console.colour_at(1, 2), menu.options.normal_colour);
+    EXPECT_EQ(console.colour_at(1, 3), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(1, 4), menu.options.highlight_colour);
     EXPECT_EQ(console.cursor_type(), 3);
 }
 
@@ -47,9 +47,9 @@ TEST_F(Dialog, AddInsideAChildListNamesTheParent) {
     load(kMenu);
     at(1, 1);
     console.keys("ab");
-    EXPECT_THROW(add_item(), ScriptRanDry);
+    EXPECT_THROW(add_item(menu), ScriptRanDry);
     EXPECT_EQ(console.row_text(2), "-          A - の子として追加"_sj);
-    EXPECT_EQ(console.colour_at(1, 2), menu.c_low);
+    EXPECT_EQ(console.colour_at(1, 2), menu.options.low_colour);
     EXPECT_EQ(console.row_text(3), "入力:ab"_sj);
 }
 
@@ -97,10 +97,10 @@ TEST_P(AddFlow, StoresTheLineWhereTheCursorSays) {
     load(kMenu);
     at(c.lev, c.i);
     console.keys(c.typed);
-    add_item();
+    add_item(menu);
     EXPECT_EQ(file(), c.after);
-    EXPECT_EQ(menu.lev, c.lev);
-    EXPECT_EQ(menu.i, c.i_after);
+    EXPECT_EQ(menu.cursor.lev, c.lev);
+    EXPECT_EQ(menu.cursor.i, c.i_after);
     EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
     EXPECT_EQ(console.cursor_type(), 0);
     EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);  // the menu drawn again
@@ -146,13 +146,13 @@ TEST_F(Dialog, ChildTypedOnAParentGoesBehindItsChildren) {
         load(c.before);
         at(0, c.parent);
         console.keys("/n\r");
-        add_item();
+        add_item(menu);
         EXPECT_EQ(file(), c.after);
-        EXPECT_EQ(menu.l_max[c.parent], c.children_after);
+        EXPECT_EQ(menu.content.entry_count[c.parent], c.children_after);
         if (c.children_after > 0) {
-            EXPECT_STREQ(menu.item[c.parent][c.children_after], "n");
+            EXPECT_STREQ(menu.content.item[c.parent][c.children_after], "n");
         }
-        EXPECT_EQ(menu.i, c.parent + 1);
+        EXPECT_EQ(menu.cursor.i, c.parent + 1);
     }
 }
 
@@ -163,42 +163,42 @@ TEST_F(Dialog, AddPromptEchoesOnlyWhatItTakes) {
                  "\x01"
                  "c\x95\x5c\bd" +
                  kUp);
-    EXPECT_THROW(add_item(), ScriptRanDry);
+    EXPECT_THROW(add_item(menu), ScriptRanDry);
     EXPECT_EQ(console.row_text(4), "入力:abcd"_sj);
-    EXPECT_EQ(console.colour_at(7, 4), menu.c_hight);
+    EXPECT_EQ(console.colour_at(7, 4), menu.options.highlight_colour);
 }
 
 TEST_F(Dialog, AddToAMenuWithoutParentsAppends) {
     load("#title\r\n$end");
     at(0, 1);
     console.keys("N\r");
-    add_item();
+    add_item(menu);
     EXPECT_EQ(file(), "#title\r\n$end\r\nN\r\n");
-    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_EQ(menu.content.entry_count[0], 1);
 }
 
 TEST_F(Dialog, DeleteAndCopyShowTheirQuestion) {
     load(kMenu);
     mouse();
     at(1, 2);
-    EXPECT_THROW(del_item(), ScriptRanDry);
+    EXPECT_THROW(del_item(menu), ScriptRanDry);
     expect_rows({" ---- 項目の削除 ----"_sj, "  a2", " --------------------",
                  "   を削除します。"_sj, " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj});
-    EXPECT_EQ(console.colour_at(2, 1), menu.c_normal);
-    EXPECT_EQ(console.colour_at(3, 2), menu.c_hight);
-    EXPECT_EQ(console.colour_at(2, 3), menu.c_low);
-    EXPECT_EQ(console.colour_at(2, 5), menu.c_low);
+    EXPECT_EQ(console.colour_at(2, 1), menu.options.normal_colour);
+    EXPECT_EQ(console.colour_at(3, 2), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 3), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(2, 5), menu.options.low_colour);
 
-    EXPECT_THROW(copy_item(), ScriptRanDry);
+    EXPECT_THROW(copy_item(menu), ScriptRanDry);
     expect_rows({" ---- 項目のコピー ----"_sj, "  a2", "   をコピーします。"_sj,
                  " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"_sj});
-    EXPECT_EQ(console.colour_at(2, 4), menu.c_hight);
+    EXPECT_EQ(console.colour_at(2, 4), menu.options.highlight_colour);
     EXPECT_EQ(file(), kMenu);
 }
 
 struct ButtonCase {
     const char* name;
-    void (*command)();
+    void (*command)(Menu&);
     int lev;
     int i;
     std::function<void(HeadlessConsole&)> buttons;
@@ -245,10 +245,10 @@ TEST_P(ButtonFlow, ChangesTheFileAsTheButtonSays) {
     mouse();
     at(c.lev, c.i);
     c.buttons(console);
-    c.command();
+    c.command(menu);
     EXPECT_EQ(file(), c.after);
-    EXPECT_EQ(menu.lev, c.lev);
-    EXPECT_EQ(menu.i, c.i);
+    EXPECT_EQ(menu.cursor.lev, c.lev);
+    EXPECT_EQ(menu.cursor.i, c.i);
     EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
     EXPECT_EQ(console.row_text(2).rfind(" 1:A", 0), 0u);
 }
@@ -259,13 +259,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ButtonFlow, ::testing::ValuesIn(kButtons),
 // A key typed at the question must neither stall the button wait nor be taken by it. In a
 // child, so that a wait that never ends is cut short.
 TEST_F(Dialog, KeysTypedDuringTheButtonWaitStayWaiting) {
-    for (void (*command)() : {del_item, copy_item}) {
+    for (void (*command)(Menu&) : {del_item, copy_item}) {
         load(kMenu);
         mouse();
         at(1, 1);
         console.keys("x").click(2);
         int status = in_child([&] {
-            command();
+            command(menu);
             return kbhit() && getch() == 'x' ? 0 : 1;
         });
         EXPECT_EQ(status, 0);
@@ -277,17 +277,17 @@ TEST_F(Dialog, DeleteTheLastChildLeavesTheCursorPastTheEnd) {
     mouse();
     at(1, 2);
     console.click(1);
-    del_item();
-    EXPECT_EQ(menu.l_max[1], 1);
-    EXPECT_EQ(menu.i, 2);
+    del_item(menu);
+    EXPECT_EQ(menu.content.entry_count[1], 1);
+    EXPECT_EQ(menu.cursor.i, 2);
 }
 
 TEST_F(Dialog, DeleteAndCopyOnAnEmptyListDoNothing) {
-    for (void (*command)() : {del_item, copy_item}) {
+    for (void (*command)(Menu&) : {del_item, copy_item}) {
         load("#title\r\n");
         mouse();
         at(0, 1);
-        command();  // no dialog: nothing to wait for
+        command(menu);  // no dialog: nothing to wait for
         EXPECT_EQ(file(), "#title\r\n");
         EXPECT_EQ(console.row_text(1), "title");
     }
@@ -302,7 +302,7 @@ TEST_F(Dialog, KeysAnswerTheQuestions) {
     const std::string arrow{'\0', 0x50};
     struct Case {
         const char* name;
-        void (*command)();
+        void (*command)(Menu&);
         std::string keys;
         std::string after;
         std::string left_waiting;
@@ -328,7 +328,7 @@ TEST_F(Dialog, KeysAnswerTheQuestions) {
             load(kMenu);
             at(1, 1);
             fresh.keys(c.keys + "z");
-            c.command();
+            c.command(menu);
             EXPECT_EQ(file(), c.after) << c.name << (with_mouse ? "" : " without a mouse");
             std::string waiting;
             while (kbhit()) waiting += static_cast<char>(getch());
@@ -341,7 +341,7 @@ TEST_F(Dialog, KeysAnswerTheQuestions) {
 // Each command's own failure lines, with a directory standing at the temporary path.
 TEST_F(Dialog, FailureLinesNameTheCommand) {
     struct Case {
-        void (*command)();
+        void (*command)(Menu&);
         void (*input)(HeadlessConsole&);
         const char* first;
     };
@@ -359,7 +359,7 @@ TEST_F(Dialog, FailureLinesNameTheCommand) {
         load(kMenu);
         at(1, 1);
         c.input(fresh);
-        EXPECT_THROW(c.command(), ScriptRanDry);
+        EXPECT_THROW(c.command(menu), ScriptRanDry);
         EXPECT_EQ(fresh.row_text(1), c.first);
         EXPECT_EQ(fresh.row_text(2), "EDIT コマンドを使ってください。_(._.)_"_sj);
         EXPECT_EQ(file(), kMenu);

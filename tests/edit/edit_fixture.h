@@ -21,8 +21,6 @@
 
 class EditTest : public ::testing::Test {
   protected:
-    void SetUp() override { menu = Menu{}; }
-
     // Writes `bytes` as the data file and loads it, as start-up does.
     void load(const std::string& bytes, const std::string& name = "main.dat") {
         data = dir.path(name);
@@ -30,13 +28,13 @@ class EditTest : public ::testing::Test {
         use(data);
     }
     void use(const std::string& path) {
-        std::strcpy(menu.data_file, path.c_str());
-        clear_for_reload();
-        read_data(menu.data_file);
+        std::strcpy(menu.content.data_file, path.c_str());
+        clear_for_reload(menu.content, menu.options);
+        read_data(menu.content, menu.options, menu.content.data_file);
     }
     void at(int lev, int i) {
-        menu.lev = lev;
-        menu.i = i;
+        menu.cursor.lev = lev;
+        menu.cursor.i = i;
     }
     std::string file() const { return read_file(data); }
 
@@ -49,6 +47,7 @@ class EditTest : public ::testing::Test {
         return found;
     }
 
+    Menu menu;
     HeadlessConsole console;
     ScratchDir dir;
     std::string data;

@@ -25,14 +25,14 @@ TEST_F(EditTest, InsAddsTheFirstItemOfAnEmptyMenu) {
         install_edit_commands();
         load(c.before);
         keys.scan(kScanInsert).keys("New run it\r");
-        EXPECT_THROW(do_loop(), ScriptRanDry);
+        EXPECT_THROW(do_loop(menu), ScriptRanDry);
         EXPECT_EQ(file(), c.after);
-        EXPECT_EQ(menu.l_max[0], 1);
-        EXPECT_EQ(menu.i, 1);
-        const int row = menu.titles + 1;
+        EXPECT_EQ(menu.content.entry_count[0], 1);
+        EXPECT_EQ(menu.cursor.i, 1);
+        const int row = menu.content.title_count + 1;
         EXPECT_EQ(keys.row_text(row), " 1:New");
-        EXPECT_EQ(keys.colour_at(1, row), menu.c_hight);
-        EXPECT_EQ(keys.row_text(row + menu.endtitles + 1).find("項目がありません"_sj),
+        EXPECT_EQ(keys.colour_at(1, row), menu.options.highlight_colour);
+        EXPECT_EQ(keys.row_text(row + menu.content.end_title_count + 1).find("項目がありません"_sj),
                   std::string::npos);
     }
 }

@@ -27,7 +27,7 @@ const std::string kDown{'\0', 0x50};
 
 struct PieceCase {
     const char* name;
-    void (*command)();
+    void (*command)(Menu&);
     int entry;         // on the parent level: 2, 3, 4 are the pieces
     std::string keys;  // the answers
     std::string after;
@@ -55,19 +55,19 @@ const PieceCase kPieces[] = {
      {"first", "longA", "longB", "last"}},
     // The editor holds no piece of 1023 bytes: it says so and the file stays.
     {"edit_first_is_refused",
-     edit_line,
+     item_editor,
      2,
      "x",
      with_long_line(kA + kB + kC + "\r\n"),
      {"first", "longA", "longB", "tail", "last"}},
     {"edit_middle_is_refused",
-     edit_line,
+     item_editor,
      3,
      "x",
      with_long_line(kA + kB + kC + "\r\n"),
      {"first", "longA", "longB", "tail", "last"}},
     {"edit_last",
-     edit_line,
+     item_editor,
      4,
      kDown + kDown + kEnd + "X\r\r",
      with_long_line(kA + kB + kC + "X\r\n"),
@@ -106,14 +106,15 @@ TEST_P(Pieces, ACommandActsOnItsPieceAlone) {
         SCOPED_TRACE(form_name(form));
         SetUp();
         load(in_form(with_long_line(kA + kB + kC + "\r\n"), form));
-        ASSERT_EQ(menu.l_max[0], 5);
+        ASSERT_EQ(menu.content.entry_count[0], 5);
         at(0, c.entry);
         console.keys(c.keys);
-        c.command();
+        c.command(menu);
         EXPECT_TRUE(console.script_done());
         EXPECT_TRUE(file() == in_form(c.after, form)) << file().size();
         std::vector<std::string> labels;
-        for (int k = 1; k <= menu.l_max[0]; ++k) labels.emplace_back(menu.item[0][k]);
+        for (int k = 1; k <= menu.content.entry_count[0]; ++k)
+            labels.emplace_back(menu.content.item[0][k]);
         EXPECT_EQ(labels, c.labels);
     }
 }

@@ -140,17 +140,18 @@ class RandomEdits : public EditTest {
             }
         }
         at(lev, i);
-        ASSERT_EQ(rewrite_data(change, line.c_str(), {"first\n", "second\n"}), RewriteResult::done)
+        ASSERT_EQ(rewrite_data(menu, change, line.c_str(), {"first\n", "second\n"}),
+                  RewriteResult::done)
             << "change " << static_cast<int>(change) << " at " << lev << "," << i;
         ASSERT_EQ(file(), m.bytes())
             << "change " << static_cast<int>(change) << " at " << lev << "," << i;
         m.written();
         m.index();
-        ASSERT_EQ(menu.l_max[0], static_cast<int>(m.parents.size()));
-        for (int p = 1; p <= menu.l_max[0]; ++p) {
-            ASSERT_EQ(menu.l_max[p], static_cast<int>(m.children[p - 1].size())) << p;
+        ASSERT_EQ(menu.content.entry_count[0], static_cast<int>(m.parents.size()));
+        for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
+            ASSERT_EQ(menu.content.entry_count[p], static_cast<int>(m.children[p - 1].size())) << p;
             const std::string& parent = lines[m.parents[p - 1]].text;
-            ASSERT_EQ(menu.item[0][p], parent.substr(0, parent.find(' ')));
+            ASSERT_EQ(menu.content.item[0][p], parent.substr(0, parent.find(' ')));
         }
     }
 };

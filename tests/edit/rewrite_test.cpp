@@ -141,16 +141,20 @@ TEST_P(RewriteRules, WritesTheChangeAndReloads) {
         SetUp();
         load(in_form(c.before, form));
         at(c.lev, c.i);
-        EXPECT_EQ(rewrite_data(c.change, c.line, kDelete), RewriteResult::done);
+        EXPECT_EQ(rewrite_data(menu, c.change, c.line, kDelete), RewriteResult::done);
         expect_bytes(file(), in_form(c.after, form));
         EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
         // The model describes the new file: a fresh load gives the same tables.
         Menu reloaded = menu;
         use(data);
-        EXPECT_EQ(std::memcmp(reloaded.i_fp, menu.i_fp, sizeof menu.i_fp), 0);
-        EXPECT_EQ(std::memcmp(reloaded.l_max, menu.l_max, sizeof menu.l_max), 0);
-        EXPECT_EQ(menu.lev, c.lev);
-        EXPECT_EQ(menu.i, c.i);
+        EXPECT_EQ(std::memcmp(reloaded.content.line_pos, menu.content.line_pos,
+                              sizeof menu.content.line_pos),
+                  0);
+        EXPECT_EQ(std::memcmp(reloaded.content.entry_count, menu.content.entry_count,
+                              sizeof menu.content.entry_count),
+                  0);
+        EXPECT_EQ(menu.cursor.lev, c.lev);
+        EXPECT_EQ(menu.cursor.i, c.i);
     }
 }
 
@@ -163,20 +167,20 @@ TEST_F(EditTest, AMostlyUtf8FileStaysUtf8WithItsStrayBytes) {
     const std::string head = to_utf8("#メニュー\n<ファイル> ls\n"_sj);
     const std::string stray = "caf\xE9 echo caf\xE9\n";
     load(head + stray + to_utf8("/子 x\n"_sj));
-    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
-    EXPECT_STREQ(menu.item[0][1], "<ファイル>"_sj);
-    EXPECT_STREQ(menu.item[0][2], "caf?");
-    EXPECT_STREQ(menu.item[2][1], "子"_sj);
+    EXPECT_EQ(menu.content.encoding, TextEncoding::utf8);
+    EXPECT_STREQ(menu.content.item[0][1], "<ファイル>"_sj);
+    EXPECT_STREQ(menu.content.item[0][2], "caf?");
+    EXPECT_STREQ(menu.content.item[2][1], "子"_sj);
     TextFile in;
     char line[kFileLoaderLineSize];
-    ASSERT_TRUE(open_loaded_data(menu.data_file, in));
-    ASSERT_TRUE(read_loaded_line(in, 0, 2, line));
+    ASSERT_TRUE(open_loaded_data(menu.content, menu.content.data_file, in));
+    ASSERT_TRUE(read_loaded_line(menu.content, in, 0, 2, line));
     EXPECT_EQ(std::string(line), stray);
     in.close();
     at(0, 2);
-    EXPECT_EQ(rewrite_data(Rewrite::add, "新 y\n"_sj, kDelete), RewriteResult::done);
+    EXPECT_EQ(rewrite_data(menu, Rewrite::add, "新 y\n"_sj, kDelete), RewriteResult::done);
     EXPECT_EQ(file(), head + to_utf8("新 y\n"_sj) + stray + to_utf8("/子 x\n"_sj));
-    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+    EXPECT_EQ(menu.content.encoding, TextEncoding::utf8);
 }
 
 TEST_F(EditTest, ChangesNeedingAnEntryDoNothingWithoutOne) {
@@ -185,7 +189,7 @@ TEST_F(EditTest, ChangesNeedingAnEntryDoNothingWithoutOne) {
          {Rewrite::edit, Rewrite::remove, Rewrite::copy_after, Rewrite::copy_to_end}) {
         load(before);
         at(0, 1);
-        EXPECT_EQ(rewrite_data(change, "X\n", kDelete), RewriteResult::no_change);
+        EXPECT_EQ(rewrite_data(menu, change, "X\n", kDelete), RewriteResult::no_change);
         EXPECT_EQ(file(), before);
         EXPECT_EQ(names(), std::vector<std::string>{"main.dat"});
     }
@@ -205,7 +209,7 @@ TEST_F(EditTest, TemporaryFileLiesInTheDataFilesOwnDirectory) {
     load("A\r\nB\r\n", "menu.v2/main.dat");
     std::filesystem::create_directory(dir.path("menu.$$$"));  // where the dotted path would cut
     at(0, 1);
-    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kDelete), RewriteResult::done);
+    EXPECT_EQ(rewrite_data(menu, Rewrite::remove, nullptr, kDelete), RewriteResult::done);
     EXPECT_EQ(file(), "B\r\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"menu.$$$", "menu.v2"}));
 }
@@ -214,7 +218,7 @@ TEST_F(EditTest, HiddenDataFileAndStaleTemporaryFile) {
     load("A\r\nB\r\n", ".menu");
     write_file(dir.path(".menu.$$$"), "left by a crash");
     at(0, 2);
-    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kDelete), RewriteResult::done);
+    EXPECT_EQ(rewrite_data(menu, Rewrite::remove, nullptr, kDelete), RewriteResult::done);
     EXPECT_EQ(file(), "A\r\n");
     EXPECT_EQ(names(), std::vector<std::string>{".menu"});
 }
@@ -225,11 +229,11 @@ TEST_F(EditTest, SymlinkedDataFileIsRewrittenAtItsTarget) {
     std::filesystem::create_symlink("real/main.dat", dir.path("link.dat"));
     use(dir.path("link.dat"));
     at(0, 1);
-    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kDelete), RewriteResult::done);
+    EXPECT_EQ(rewrite_data(menu, Rewrite::remove, nullptr, kDelete), RewriteResult::done);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.dat")));
     EXPECT_EQ(read_file(dir.path("real/main.dat")), "B\r\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"link.dat", "real"}));
-    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_EQ(menu.content.entry_count[0], 1);
 }
 
 TEST_F(EditTest, PermissionBitsAreKept) {
@@ -237,7 +241,7 @@ TEST_F(EditTest, PermissionBitsAreKept) {
     for (unsigned mode : {0640u, 0604u, 0755u}) {
         ::chmod(data.c_str(), mode);
         at(0, 1);
-        EXPECT_EQ(rewrite_data(Rewrite::copy_after, nullptr, kDelete), RewriteResult::done);
+        EXPECT_EQ(rewrite_data(menu, Rewrite::copy_after, nullptr, kDelete), RewriteResult::done);
         struct stat info;
         ASSERT_EQ(::stat(data.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode);
@@ -250,7 +254,7 @@ TEST_F(EditTest, OwnerIsKeptWhenRootRewritesAnotherUsersFile) {
     ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
     ::chmod(data.c_str(), 02640);
     at(0, 1);
-    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kDelete), RewriteResult::done);
+    EXPECT_EQ(rewrite_data(menu, Rewrite::remove, nullptr, kDelete), RewriteResult::done);
     struct stat info;
     ASSERT_EQ(::stat(data.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);
@@ -271,7 +275,7 @@ class RewriteFailure : public EditTest {
         at(1, 1);
         testing::internal::CaptureStdout();
         // No key yet: the failure screen waits, and the script running dry shows it.
-        EXPECT_THROW(rewrite_data(Rewrite::remove, nullptr, kDelete), ScriptRanDry);
+        EXPECT_THROW(rewrite_data(menu, Rewrite::remove, nullptr, kDelete), ScriptRanDry);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(console.row_text(1), "TEMP FILE が開けません。削除に失敗しました。"_sj);
         EXPECT_EQ(console.row_text(2), "EDIT コマンドを使ってください。_(._.)_"_sj);
@@ -316,12 +320,12 @@ TEST_F(RewriteFailure, AnyKeyEndsTheWaitWithoutReload) {
     std::filesystem::create_directory(dir.path("main.$$$"));
     at(1, 1);
     console.key('x');
-    EXPECT_EQ(rewrite_data(Rewrite::remove, nullptr, kDelete), RewriteResult::failed);
+    EXPECT_EQ(rewrite_data(menu, Rewrite::remove, nullptr, kDelete), RewriteResult::failed);
     EXPECT_TRUE(console.script_done());
     EXPECT_EQ(file(), before);
-    EXPECT_EQ(menu.l_max[1], 1);                          // the model as it was
+    EXPECT_EQ(menu.content.entry_count[1], 1);            // the model as it was
     EXPECT_EQ(console.row_text(1).rfind(" 1:A", 0), 0u);  // the menu drawn again
-    EXPECT_FALSE(menu.reloaded_note);
+    EXPECT_FALSE(menu.content.reloaded_note);
 }
 
 TEST_F(RewriteFailure, WriteErrorOnAFullFileSystem) {
@@ -335,7 +339,7 @@ TEST_F(RewriteFailure, WriteErrorOnAFullFileSystem) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         // No key: the failure screen waits, and the script running dry shows it.
         try {
-            rewrite_data(Rewrite::add, "N\n", kDelete);
+            rewrite_data(menu, Rewrite::add, "N\n", kDelete);
         } catch (const ScriptRanDry&) {
             return console.row_text(3) == std::strerror(EFBIG) ? 0 : 2;
         }
@@ -355,7 +359,7 @@ TEST_F(RewriteFailure, UnreadableDataFile) {
         // Root reads any file: drop to an ordinary user first.
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 97;
         console.keys("\r");
-        return rewrite_data(Rewrite::remove, nullptr, kDelete) == RewriteResult::done ? 1 : 0;
+        return rewrite_data(menu, Rewrite::remove, nullptr, kDelete) == RewriteResult::done ? 1 : 0;
     });
     EXPECT_EQ(status, 0);
     ::chmod(data.c_str(), 0644);

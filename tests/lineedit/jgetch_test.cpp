@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 #include "machine/input_queue.h"
 #include "support/test_support.h"
 

@@ -33,52 +33,62 @@ std::string position(std::int32_t at) {
 }
 
 // A text of the file loaded, in its Shift-JIS form.
-std::string in_form_of_loaded(const std::string& text) {
-    return shift_jis_text(text, menu.encoding);
+std::string in_form_of_loaded(const Menu& menu, const std::string& text) {
+    return shift_jis_text(text, menu.content.encoding);
 }
 
 // The suffix, kept as the file holds it.
-std::string suffix_form() {
-    return in_form_of_loaded(menu.add_com);
+std::string suffix_form(const Menu& menu) {
+    return in_form_of_loaded(menu, menu.content.suffix_line);
 }
 
-std::string dump(int result) {
-    std::string out = "r=" + std::to_string(result) + " k=" + std::to_string(menu.oya_f) + "\n";
-    for (int t = 0; t < menu.titles; ++t) out += "#" + shown(menu.title[t]) + "\n";
-    for (int t = 0; t < menu.endtitles; ++t) out += "$" + shown(menu.e_title[t]) + "\n";
-    for (int p = 1; p <= menu.l_max[0]; ++p) {
-        out += std::to_string(p) + " " + menu.item[0][p] + "@" + position(menu.i_fp[0][p]) + ":";
-        for (int j = 1; j <= menu.l_max[p]; ++j)
-            out += " " + std::string(menu.item[p][j]) + "@" + position(menu.i_fp[p][j]);
+std::string dump(const Menu& menu, int result) {
+    std::string out = "r=" + std::to_string(result) +
+                      " k=" + std::to_string(menu.options.no_parent_choice) + "\n";
+    for (int t = 0; t < menu.content.title_count; ++t)
+        out += "#" + shown(menu.content.title[t]) + "\n";
+    for (int t = 0; t < menu.content.end_title_count; ++t)
+        out += "$" + shown(menu.content.end_title[t]) + "\n";
+    for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
+        out += std::to_string(p) + " " + menu.content.item[0][p] + "@" +
+               position(menu.content.line_pos[0][p]) + ":";
+        for (int j = 1; j <= menu.content.entry_count[p]; ++j)
+            out += " " + std::string(menu.content.item[p][j]) + "@" +
+                   position(menu.content.line_pos[p][j]);
         out += "\n";
     }
-    for (int s = 0; s < menu.exc_c; ++s) {
-        out += "set " + std::string(menu.exc_i[s][0]);
-        for (int k = 1; k <= menu.exc_cc[s]; ++k) out += "|" + std::string(menu.exc_i[s][k]);
+    for (int s = 0; s < menu.content.set_count; ++s) {
+        out += "set " + std::string(menu.content.set_words[s][0]);
+        for (int k = 1; k <= menu.content.set_choices[s]; ++k)
+            out += "|" + std::string(menu.content.set_words[s][k]);
         out += "\n";
     }
-    for (int s = 0; s < menu.exc_c; ++s)
-        for (int k = 0; k <= menu.exc_cc[s]; ++k)
-            EXPECT_EQ(to_utf8(menu.exc_i[s][k]), menu.encoding == TextEncoding::utf8
-                                                     ? menu.exc_bytes[s][k]
-                                                     : to_utf8(menu.exc_bytes[s][k]));
-    if (suffix_form() != " ") out += "!" + shown(suffix_form().c_str()) + "\n";
+    for (int s = 0; s < menu.content.set_count; ++s)
+        for (int k = 0; k <= menu.content.set_choices[s]; ++k)
+            EXPECT_EQ(to_utf8(menu.content.set_words[s][k]),
+                      menu.content.encoding == TextEncoding::utf8
+                          ? menu.content.set_file_words[s][k]
+                          : to_utf8(menu.content.set_file_words[s][k]));
+    if (suffix_form(menu) != " ") out += "!" + shown(suffix_form(menu).c_str()) + "\n";
     return out;
 }
 
 // Loads `bytes` as a data file into a fresh model with option k set, so the dump shows
 // whether the loader cleared it; the number of parent lines plus one, or -1 when the file
 // could not be loaded.
-int load(const std::string& bytes, bool option_l = false, const char* r_title = "") {
+int load(Menu& menu, const std::string& bytes, bool option_l = false,
+         const char* title_replacement = "") {
     menu = Menu{};
-    menu.oya_f = 1;
-    if (option_l) menu.max_item = menu.low_max = 30;
-    std::strcpy(menu.r_title, r_title);
+    menu.options.no_parent_choice = 1;
+    if (option_l) menu.options.entry_limit = menu.options.list_limit = 30;
+    std::strcpy(menu.options.title_replacement, title_replacement);
     static ScratchDir dir;
     std::string path = dir.path("menu.dat");
     write_file(path, bytes);
-    std::strcpy(menu.data_file, path.c_str());
-    return read_data(menu.data_file) == DataFile::loaded ? menu.l_max[0] + 1 : -1;
+    std::strcpy(menu.content.data_file, path.c_str());
+    return read_data(menu.content, menu.options, menu.content.data_file) == DataFile::loaded
+               ? menu.content.entry_count[0] + 1
+               : -1;
 }
 
 std::string lines(const std::string& prefix, int from, int to, const std::string& end = "\r\n") {
@@ -91,14 +101,17 @@ struct LoadCase {
     const char* name;
     std::string file;
     std::string expected;
-    const char* r_title = "";
+    const char* title_replacement = "";
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Loader : public testing::TestWithParam<LoadCase> {};
+class Loader : public testing::TestWithParam<LoadCase> {
+  protected:
+    Menu menu;
+};
 
 // The same model from the same text in either encoding.
 TEST_P(Loader, BuildsTheModel) {
@@ -106,8 +119,8 @@ TEST_P(Loader, BuildsTheModel) {
     for (FileForm form : kFileForms) {
         SCOPED_TRACE(form_name(form));
         loaded_offsets = shift_jis_offsets(c.file, form);
-        int result = load(in_form(c.file, form), false, c.r_title);
-        EXPECT_EQ(dump(result), c.expected);
+        int result = load(menu, in_form(c.file, form), false, c.title_replacement);
+        EXPECT_EQ(dump(menu, result), c.expected);
     }
     loaded_offsets.clear();
 }
@@ -170,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What only UTF-8 has.
 TEST(LoaderUtf8, TheBomBelongsToNoLineAndPiecesKeepCharactersWhole) {
+    Menu menu;
     const std::string bom(kUtf8Bom);
     struct Case {
         const char* name;
@@ -187,114 +201,122 @@ TEST(LoaderUtf8, TheBomBelongsToNoLineAndPiecesKeepCharactersWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        int result = load(c.file);
-        EXPECT_EQ(menu.encoding, TextEncoding::utf8);
-        EXPECT_EQ(dump(result), c.expected);
+        int result = load(menu, c.file);
+        EXPECT_EQ(menu.content.encoding, TextEncoding::utf8);
+        EXPECT_EQ(dump(menu, result), c.expected);
     }
 }
 
 TEST(LoaderUtf8, CharactersShiftJisLacksAreMarksThatCountTheirWidth) {
+    Menu menu;
     // 18 emoji are 36 bytes of form: the 41-byte label has room for "表é表" behind them, and
     // the "é" and the "表" after them stay out.
     std::string emoji;
     for (int k = 0; k < 18; ++k) emoji += "😀";
-    load("#é\u202Eabc😀\n" + emoji + "表é表é表 x\n\\x 😀 é\n");
-    EXPECT_STREQ(menu.title[0], "??abc〓\n"_sj);
+    load(menu, "#é\u202Eabc😀\n" + emoji + "表é表é表 x\n\\x 😀 é\n");
+    EXPECT_STREQ(menu.content.title[0], "??abc〓\n"_sj);
     std::string marks;
     for (int k = 0; k < 18; ++k) marks += "〓"_sj;
-    EXPECT_EQ(std::string(menu.item[0][1]), marks + "表?表"_sj);
-    EXPECT_STREQ(menu.exc_i[0][1], "〓"_sj);
-    EXPECT_STREQ(menu.exc_i[0][2], "?");
+    EXPECT_EQ(std::string(menu.content.item[0][1]), marks + "表?表"_sj);
+    EXPECT_STREQ(menu.content.set_words[0][1], "〓"_sj);
+    EXPECT_STREQ(menu.content.set_words[0][2], "?");
     // The output inserts what the file holds.
-    EXPECT_STREQ(menu.exc_bytes[0][1], "😀");
-    EXPECT_STREQ(menu.exc_bytes[0][2], "é");
+    EXPECT_STREQ(menu.content.set_file_words[0][1], "😀");
+    EXPECT_STREQ(menu.content.set_file_words[0][2], "é");
 }
 
 TEST(LoaderUtf8, EachLoadDecidesAnew) {
-    load("表 x\n");
-    EXPECT_EQ(menu.encoding, TextEncoding::utf8);
+    Menu menu;
+    load(menu, "表 x\n");
+    EXPECT_EQ(menu.content.encoding, TextEncoding::utf8);
     ScratchDir dir;
     std::string other = dir.path("sjis.dat");
     write_file(other, "表 x\n"_sj);
-    clear_for_reload();
-    read_data(other.c_str());
-    EXPECT_EQ(menu.encoding, TextEncoding::shift_jis);
-    EXPECT_STREQ(menu.item[0][1], "表"_sj);
+    clear_for_reload(menu.content, menu.options);
+    read_data(menu.content, menu.options, other.c_str());
+    EXPECT_EQ(menu.content.encoding, TextEncoding::shift_jis);
+    EXPECT_STREQ(menu.content.item[0][1], "表"_sj);
 }
 
 TEST(LoaderLimits, TwentyParentsAtMostAndNothingReadAfterTheTwentieth) {
+    Menu menu;
     std::string file = "#top\r\n" + lines("p", 1, 19) + "p20\r\n/child\r\n$end\r\n!suffix\r\n" +
                        lines("p", 21, 25);
-    EXPECT_EQ(load(file), 21);
-    EXPECT_EQ(menu.l_max[0], 20);
-    EXPECT_STREQ(menu.item[0][20], "p20");
-    EXPECT_EQ(menu.l_max[20], 0);
-    EXPECT_EQ(menu.endtitles, 0);
-    EXPECT_STREQ(menu.add_com, " ");
-    EXPECT_EQ(menu.oya_f, 0);
+    EXPECT_EQ(load(menu, file), 21);
+    EXPECT_EQ(menu.content.entry_count[0], 20);
+    EXPECT_STREQ(menu.content.item[0][20], "p20");
+    EXPECT_EQ(menu.content.entry_count[20], 0);
+    EXPECT_EQ(menu.content.end_title_count, 0);
+    EXPECT_STREQ(menu.content.suffix_line, " ");
+    EXPECT_EQ(menu.options.no_parent_choice, 0);
 }
 
 TEST(LoaderLimits, ChildrenBeyondTheTwentiethAreSkippedAndReadingGoesOn) {
-    EXPECT_EQ(load("a\r\n" + lines("/c", 1, 22) + "b\r\n/d\r\n"), 3);
-    EXPECT_EQ(menu.l_max[1], 20);
-    EXPECT_STREQ(menu.item[1][20], "c20");
-    EXPECT_EQ(menu.l_max[2], 1);
-    EXPECT_STREQ(menu.item[2][1], "d");
-    EXPECT_EQ(menu.max_i, 20);
+    Menu menu;
+    EXPECT_EQ(load(menu, "a\r\n" + lines("/c", 1, 22) + "b\r\n/d\r\n"), 3);
+    EXPECT_EQ(menu.content.entry_count[1], 20);
+    EXPECT_STREQ(menu.content.item[1][20], "c20");
+    EXPECT_EQ(menu.content.entry_count[2], 1);
+    EXPECT_STREQ(menu.content.item[2][1], "d");
+    EXPECT_EQ(menu.content.most_children, 20);
 }
 
 TEST(LoaderLimits, OptionLAllowsTwentyNineOfEach) {
+    Menu menu;
     std::string file = "a\n" + lines("/c", 1, 30, "\n") + lines("p", 2, 28, "\n") + "p29\n/x\n";
-    EXPECT_EQ(load(file, true), 30);
-    EXPECT_EQ(menu.l_max[0], 29);
-    EXPECT_EQ(menu.l_max[1], 29);
-    EXPECT_STREQ(menu.item[1][29], "c29");
-    EXPECT_STREQ(menu.item[0][29], "p29");
-    EXPECT_EQ(menu.l_max[29], 0);
+    EXPECT_EQ(load(menu, file, true), 30);
+    EXPECT_EQ(menu.content.entry_count[0], 29);
+    EXPECT_EQ(menu.content.entry_count[1], 29);
+    EXPECT_STREQ(menu.content.item[1][29], "c29");
+    EXPECT_STREQ(menu.content.item[0][29], "p29");
+    EXPECT_EQ(menu.content.entry_count[29], 0);
 }
 
 TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
-    EXPECT_EQ(load("#t\na\n" + lines("/c", 1, 12, "\n") + "b\n"), 3);
-    EXPECT_EQ(menu.max_i, 12);
+    Menu menu;
+    EXPECT_EQ(load(menu, "#t\na\n" + lines("/c", 1, 12, "\n") + "b\n"), 3);
+    EXPECT_EQ(menu.content.most_children, 12);
     ScratchDir dir;
     std::string smaller = dir.path("small.dat");
     write_file(smaller, "x\n/1\n/2\n/3\n");
-    clear_for_reload();
-    EXPECT_EQ(read_data(smaller.c_str()), DataFile::loaded);
-    EXPECT_EQ(menu.l_max[0], 1);
-    EXPECT_EQ(menu.l_max[2], 0);
-    EXPECT_EQ(menu.titles, 0);
-    EXPECT_EQ(menu.max_i, 12);
+    clear_for_reload(menu.content, menu.options);
+    EXPECT_EQ(read_data(menu.content, menu.options, smaller.c_str()), DataFile::loaded);
+    EXPECT_EQ(menu.content.entry_count[0], 1);
+    EXPECT_EQ(menu.content.entry_count[2], 0);
+    EXPECT_EQ(menu.content.title_count, 0);
+    EXPECT_EQ(menu.content.most_children, 12);
 }
 
-// The child column is cleared down to max_i: a copied list counts like stored children, or the
-// row of parent 1's copy of itself would stay on the screen under a childless parent.
+// The child column is cleared down to most_children: a copied list counts like stored children, or
+// the row of parent 1's copy of itself would stay on the screen under a childless parent.
 TEST(LoaderReload, CopiedChildrenCountForMaxI) {
-    load("top x\n//\nnext\n");
-    EXPECT_EQ(menu.l_max[1], 1);
-    EXPECT_EQ(menu.max_i, 1);
+    Menu menu;
+    load(menu, "top x\n//\nnext\n");
+    EXPECT_EQ(menu.content.entry_count[1], 1);
+    EXPECT_EQ(menu.content.most_children, 1);
 }
 
 TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
+    Menu menu;
     // On standard error, which the menu holds back while it runs: standard output carries only
     // a chosen line. The path goes out as the host gives it (日本 in UTF-8 here).
     for (const char* path : {"/nonexistent/menu.dat", "/nonexistent/\xE6\x97\xA5\xE6\x9C\xAC"}) {
-        load("\\m a b\n!suffix\na\n/b\n");
-        clear_for_reload();
+        load(menu, "\\m a b\n!suffix\na\n/b\n");
+        clear_for_reload(menu.content, menu.options);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(read_data(path), DataFile::missing);
+        EXPECT_EQ(read_data(menu.content, menu.options, path), DataFile::missing);
         std::fflush(stdout);
         std::fflush(stderr);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "zel: " + std::string(path) + ": No such file or directory\n");
-        EXPECT_EQ(menu.exc_c, 0);
-        EXPECT_STREQ(menu.exc_i[0][0], "");
-        EXPECT_EQ(menu.exc_cc[0], 0);
-        EXPECT_STREQ(menu.add_com, " ");
-        EXPECT_EQ(menu.oya_f, 1);
-        EXPECT_EQ(menu.l_max[0], 0);
+        EXPECT_EQ(menu.content.set_count, 0);
+        EXPECT_STREQ(menu.content.set_words[0][0], "");
+        EXPECT_EQ(menu.content.set_choices[0], 0);
+        EXPECT_STREQ(menu.content.suffix_line, " ");
+        EXPECT_EQ(menu.options.no_parent_choice, 1);
+        EXPECT_EQ(menu.content.entry_count[0], 0);
     }
 }
 
@@ -309,12 +331,13 @@ const char* const kExamples[] = {ZEL_SOURCE_DIR "/examples/menu.dat",
 const char* const kStarterMenu = ZEL_SOURCE_DIR "/examples/menu-utf8.dat";
 
 TEST(ExampleMenu, HoldsEveryKindOfLine) {
+    Menu menu;
     for (const char* example : kExamples) {
         SCOPED_TRACE(example);
         menu = Menu{};
-        EXPECT_EQ(read_data(example), DataFile::loaded);
-        EXPECT_EQ(menu.l_max[0], 6);
-        EXPECT_EQ(dump(7).substr(0, dump(7).find("1 ")),
+        EXPECT_EQ(read_data(menu.content, menu.options, example), DataFile::loaded);
+        EXPECT_EQ(menu.content.entry_count[0], 6);
+        EXPECT_EQ(dump(menu, 7).substr(0, dump(menu, 7).find("1 ")),
                   "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
                   "$  Enter で決定、Ctrl-C でやめる\\n\n"_sj);
         const bool starter = std::strcmp(example, kStarterMenu) == 0;
@@ -322,15 +345,15 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
                                      "<プロセス>"_sj, "<システム>"_sj, "<ネットワーク>"_sj};
         const char* starter_parents[] = {"ls", "cd", "git", "ps", "uptime", "ip"};
         for (int p = 1; p <= 6; ++p)
-            EXPECT_STREQ(menu.item[0][p], (starter ? starter_parents : dos_parents)[p - 1]);
+            EXPECT_STREQ(menu.content.item[0][p], (starter ? starter_parents : dos_parents)[p - 1]);
         // The copy line gives the system menu the process views first.
-        ASSERT_EQ(menu.l_max[5], 6);
-        EXPECT_EQ(menu.i_fp[5][1], menu.i_fp[4][1]);
-        EXPECT_STREQ(menu.item[5][4], "<メモリ>"_sj);
-        ASSERT_EQ(menu.exc_c, 1);
-        EXPECT_STREQ(menu.exc_i[0][0], "\\N");
-        EXPECT_EQ(menu.exc_cc[0], 4);
-        EXPECT_STREQ(menu.add_com, starter ? " " : "# zel\n");
+        ASSERT_EQ(menu.content.entry_count[5], 6);
+        EXPECT_EQ(menu.content.line_pos[5][1], menu.content.line_pos[4][1]);
+        EXPECT_STREQ(menu.content.item[5][4], "<メモリ>"_sj);
+        ASSERT_EQ(menu.content.set_count, 1);
+        EXPECT_STREQ(menu.content.set_words[0][0], "\\N");
+        EXPECT_EQ(menu.content.set_choices[0], 4);
+        EXPECT_STREQ(menu.content.suffix_line, starter ? " " : "# zel\n");
     }
 }
 
@@ -347,21 +370,21 @@ std::string without_first_bracket(std::string line) {
 // (the parent's line, then the child's) no "<" or ">" that would redirect, since the child's
 // label is the one bracketed text that goes.
 TEST(ExampleMenu, ItsOutputLinesCommentNothingOutAndRedirectNothingWithOptionW) {
-    menu = Menu{};
-    ASSERT_EQ(read_data(kStarterMenu), DataFile::loaded);
-    ASSERT_EQ(menu.l_max[0], 6);
+    Menu menu;
+    ASSERT_EQ(read_data(menu.content, menu.options, kStarterMenu), DataFile::loaded);
+    ASSERT_EQ(menu.content.entry_count[0], 6);
     TextFile in;
     ASSERT_TRUE(in.open(kStarterMenu, "rt"));
     char line[kLineSize];
     auto read_at = [&](int lev, int i) {
-        EXPECT_TRUE(in.setpos(menu.i_fp[lev][i]) && in.gets(line, sizeof line));
-        std::string text = in_form_of_loaded(line);
+        EXPECT_TRUE(in.setpos(menu.content.line_pos[lev][i]) && in.gets(line, sizeof line));
+        std::string text = in_form_of_loaded(menu, line);
         return text.substr(0, text.find_last_not_of("\r\n") + 1);
     };
-    for (int p = 1; p <= menu.l_max[0]; ++p) {
+    for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
         const std::string parent = read_at(0, p);
         EXPECT_EQ(without_first_bracket(parent).find('#'), std::string::npos) << parent;
-        for (int j = 1; j <= menu.l_max[p]; ++j) {
+        for (int j = 1; j <= menu.content.entry_count[p]; ++j) {
             const std::string child = read_at(p, j).substr(1);
             EXPECT_EQ(without_first_bracket(child).find('#'), std::string::npos) << child;
             const std::string with_w = without_first_bracket(parent + " " + child);
@@ -373,24 +396,25 @@ TEST(ExampleMenu, ItsOutputLinesCommentNothingOutAndRedirectNothingWithOptionW) 
 // What the output and the editing commands rely on: the line read back at an entry's position
 // is the entry's own line.
 TEST(ExampleMenu, EveryPositionReadsBackTheEntrysLine) {
+    Menu menu;
     for (const char* example : kExamples) {
         SCOPED_TRACE(example);
         menu = Menu{};
-        ASSERT_EQ(read_data(example), DataFile::loaded);
-        ASSERT_EQ(menu.l_max[0], 6);
+        ASSERT_EQ(read_data(menu.content, menu.options, example), DataFile::loaded);
+        ASSERT_EQ(menu.content.entry_count[0], 6);
         TextFile in;
         ASSERT_TRUE(in.open(example, "rt"));
         char line[kLineSize];
-        for (int p = 1; p <= menu.l_max[0]; ++p) {
-            ASSERT_TRUE(in.setpos(menu.i_fp[0][p]) && in.gets(line, sizeof line));
-            const std::string parent = in_form_of_loaded(line);
-            const std::string label = menu.item[0][p];
+        for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
+            ASSERT_TRUE(in.setpos(menu.content.line_pos[0][p]) && in.gets(line, sizeof line));
+            const std::string parent = in_form_of_loaded(menu, line);
+            const std::string label = menu.content.item[0][p];
             EXPECT_EQ(parent.rfind(label, 0), 0u) << line;
             EXPECT_TRUE(parent[label.size()] == ' ' || parent[label.size()] == '\n') << line;
-            for (int j = 1; j <= menu.l_max[p]; ++j) {
-                ASSERT_TRUE(in.setpos(menu.i_fp[p][j]) && in.gets(line, sizeof line));
-                const std::string child = in_form_of_loaded(line);
-                std::string label = std::string("/") + menu.item[p][j];
+            for (int j = 1; j <= menu.content.entry_count[p]; ++j) {
+                ASSERT_TRUE(in.setpos(menu.content.line_pos[p][j]) && in.gets(line, sizeof line));
+                const std::string child = in_form_of_loaded(menu, line);
+                std::string label = std::string("/") + menu.content.item[p][j];
                 EXPECT_EQ(child.substr(0, label.size()), label) << line;
                 EXPECT_TRUE(child[label.size()] == ' ' || child[label.size()] == '\n') << line;
             }

@@ -17,10 +17,10 @@ constexpr int kLeft = 1;
 class DialogTest : public testing::Test {
   protected:
     DialogTest() {
-        menu = Menu{};
-        menu.m_c_x = menu.m_c_y = 20;
-        add_set("\\a", {"one", "two", "three"});
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+        add_set(menu.content, "\\a", {"one", "two", "three"});
     }
+    Menu menu;
     HeadlessConsole console;
 };
 
@@ -28,7 +28,7 @@ class DialogTest : public testing::Test {
 TEST_F(DialogTest, EscEndsTheRun) {
     console.scan(kScanDown).key(27).key(kKeyEnter);
     try {
-        exc(0);
+        exc(menu.content, menu.options, 0);
         ADD_FAILURE() << "the dialog returned";
     } catch (const ProgramExit& exit) {
         EXPECT_EQ(exit.status, 130);
@@ -61,8 +61,8 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
     for (const Case& c : cases) {
         HeadlessConsole keys;
         c.script(keys);
-        EXPECT_EQ(exc(0), c.chosen) << c.name;
-        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), menu.c_hight) << c.name;
+        EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.name;
+        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), menu.options.highlight_colour) << c.name;
         EXPECT_EQ(keys.cursor_type(), 0) << c.name;
     }
 }
@@ -95,18 +95,18 @@ TEST_F(DialogTest, TheMouseStepsWithVerticalMotionAndTheLeftButtonChooses) {
         HeadlessConsole mouse;
         mouse.with_mouse();
         c.script(mouse);
-        EXPECT_EQ(exc(0), c.chosen) << c.name;
+        EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.name;
         EXPECT_TRUE(mouse.script_done()) << c.name << ": the release is waited for";
     }
 }
 
 // What Enter or a click would take is lit from the start, and only that.
 TEST_F(DialogTest, TheFirstChoiceIsLitAsTheDialogOpens) {
-    EXPECT_THROW(exc(0), ScriptRanDry);
+    EXPECT_THROW(exc(menu.content, menu.options, 0), ScriptRanDry);
     EXPECT_EQ(console.row_text(6), " : one");
-    EXPECT_EQ(console.colour_at(2, 6), menu.c_hight);
-    EXPECT_EQ(console.colour_at(2, 7), menu.c_low);
-    EXPECT_EQ(console.colour_at(2, 8), menu.c_low);
+    EXPECT_EQ(console.colour_at(2, 6), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 7), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(2, 8), menu.options.low_colour);
 }
 
 // Choices on rows 6 to 8, " : one" ... " : three": a click on one takes it; a click anywhere
@@ -121,27 +121,27 @@ TEST_F(DialogTest, AClickOnAChoiceTakesIt) {
         HeadlessConsole mouse;
         mouse.with_mouse();
         mouse.scan(kScanDown).move_to(c.column, c.row).click(kLeft);
-        EXPECT_EQ(exc(0), c.chosen) << c.column << ", " << c.row;
+        EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.column << ", " << c.row;
         EXPECT_TRUE(mouse.script_done());
     }
 }
 
 TEST_F(DialogTest, ASetOfOneChoiceStaysOnIt) {
     menu = Menu{};
-    menu.m_c_x = menu.m_c_y = 20;
-    add_set("\\a", {"only"});
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+    add_set(menu.content, "\\a", {"only"});
     console.scan(kScanDown).key(kPc98Up).key(kKeyEnter);
-    EXPECT_EQ(exc(0), 1);
+    EXPECT_EQ(exc(menu.content, menu.options, 0), 1);
     EXPECT_EQ(console.row_text(6), " : only");
-    EXPECT_EQ(console.colour_at(2, 6), menu.c_hight);
+    EXPECT_EQ(console.colour_at(2, 6), menu.options.highlight_colour);
     EXPECT_EQ(console.row_text(7), "");
 }
 
 TEST_F(DialogTest, TheChoosingPressDoesNotReachTheNextDialog) {
     console.with_mouse();
     console.move_to(10, 10).press(kLeft).pause(200).release(kLeft).scan(kScanDown).key(kKeyEnter);
-    EXPECT_EQ(exc(0), 1);
-    EXPECT_EQ(exc(0), 2);
+    EXPECT_EQ(exc(menu.content, menu.options, 0), 1);
+    EXPECT_EQ(exc(menu.content, menu.options, 0), 2);
 }
 
 }  // namespace

@@ -21,10 +21,7 @@ namespace {
 
 class OutputTest : public testing::Test {
   protected:
-    OutputTest() {
-        menu = Menu{};
-        std::strcpy(menu.add_com, " ");
-    }
+    OutputTest() { std::strcpy(menu.content.suffix_line, " "); }
 
     // The line main_loop hands to out_s, holding the prefix for entry b of list a.
     std::string& prefixed(int a, int b) {
@@ -34,18 +31,19 @@ class OutputTest : public testing::Test {
 
     // The file loaded as start-up loads it: out_s reads only what the loader saw.
     void load(const LinesFile& file) {
-        std::strcpy(menu.data_file, file.path.c_str());
-        clear_for_reload();
-        ASSERT_EQ(read_data(menu.data_file), DataFile::loaded);
+        std::strcpy(menu.content.data_file, file.path.c_str());
+        clear_for_reload(menu.content, menu.options);
+        ASSERT_EQ(read_data(menu.content, menu.options, menu.content.data_file), DataFile::loaded);
     }
 
     // The line out_s writes for entry b of list a.
     std::string output(const std::string& fn, int a, int b) {
         StdoutCapture capture;
-        EXPECT_EQ(out_s(fn.c_str(), a, b, prefixed(a, b)), Output::written);
+        EXPECT_EQ(out_s(menu, fn.c_str(), a, b, prefixed(a, b)), Output::written);
         return capture.take();
     }
 
+    Menu menu;
     ScratchDir dir;
     HeadlessConsole console;
     std::string ret_s;
@@ -56,8 +54,8 @@ TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
                          "/<c> x\n", "p3 sort <in.txt >out.txt\n", "p4 last"});
     load(file);
     struct Case {
-        int w_f, a, b;
-        const char* add_com;
+        int parent_line_first, a, b;
+        const char* suffix_line;
         const char* expected;
     };
     const Case cases[] = {
@@ -72,14 +70,15 @@ TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
         {0, 0, 1, "| more\n", "0/1 p1 echo one | more\n\n"},  // a suffix keeps its line end
     };
     for (const Case& c : cases) {
-        menu.w_f = c.w_f;
-        std::strcpy(menu.add_com, c.add_com);
-        EXPECT_EQ(output(file.path, c.a, c.b), c.expected) << c.w_f << " " << c.a << "/" << c.b;
+        menu.options.parent_line_first = c.parent_line_first;
+        std::strcpy(menu.content.suffix_line, c.suffix_line);
+        EXPECT_EQ(output(file.path, c.a, c.b), c.expected)
+            << c.parent_line_first << " " << c.a << "/" << c.b;
     }
     // A "//" under parent 1 gives it a copy of itself: a child whose line is a parent's.
     LinesFile copy(dir, {"p1 echo one\n", "//\n"}, "copy.dat");
     load(copy);
-    menu.w_f = 0;
+    menu.options.parent_line_first = 0;
     EXPECT_EQ(output(copy.path, 1, 1), "1/1 p1 echo one  \n");
     EXPECT_EQ(console.cursor_type(), 1);
     EXPECT_EQ(console.row_text(1), "");
@@ -88,33 +87,33 @@ TEST_F(OutputTest, BuildsTheLineFromPrefixEntryAndSuffix) {
 TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
     LinesFile file(dir, {"p1 copy \\a x\n"});
     load(file);
-    add_set("\\a", {"A", "BB", "C"});
+    add_set(menu.content, "\\a", {"A", "BB", "C"});
     console.scan(kScanDown);  // then the script runs dry inside the dialog
-    EXPECT_THROW(out_s(file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
+    EXPECT_THROW(out_s(menu, file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
 
     EXPECT_EQ(console.row_text(1), "**\\文字の変換**"_sj);
     EXPECT_EQ(console.row_text(2), "  --0/1 p1 copy  ＊  x   --"_sj);
-    EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);
-    EXPECT_EQ(console.colour_at(2, 2), menu.c_low);
-    EXPECT_EQ(console.colour_at(18, 2), menu.c_hight);  // the "＊"
-    EXPECT_EQ(console.colour_at(21, 2), menu.c_low);
+    EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);
+    EXPECT_EQ(console.colour_at(2, 2), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(18, 2), menu.options.highlight_colour);  // the "＊"
+    EXPECT_EQ(console.colour_at(21, 2), menu.options.low_colour);
     EXPECT_EQ(console.row_text(5), "");
     EXPECT_EQ(console.row_text(6), " : A");
     EXPECT_EQ(console.row_text(7), " : BB");
     EXPECT_EQ(console.row_text(8), " : C");
-    EXPECT_EQ(console.colour_at(2, 6), menu.c_low);
-    EXPECT_EQ(console.colour_at(2, 7), menu.c_hight);
+    EXPECT_EQ(console.colour_at(2, 6), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(2, 7), menu.options.highlight_colour);
     EXPECT_EQ(console.cursor_type(), 0);
 }
 
 TEST_F(OutputTest, SeveralMarkersAndSetsAreAskedForInOrder) {
     LinesFile file(dir, {"p1 \\a-\\b-\\a\n"});
     load(file);
-    add_set("\\a", {"x", "y"});
-    add_set("\\b", {"m", "n"});
+    add_set(menu.content, "\\a", {"x", "y"});
+    add_set(menu.content, "\\b", {"m", "n"});
     // The second dialog shows the first choice already in place.
     console.key(kKeyEnter);
-    EXPECT_THROW(out_s(file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
+    EXPECT_THROW(out_s(menu, file.path.c_str(), 0, 1, prefixed(0, 1)), ScriptRanDry);
     EXPECT_EQ(console.row_text(2), "  --0/1 p1 x-\\b- ＊    --"_sj);
 
     console.key(kKeyEnter).scan(kScanDown).key(kKeyEnter).scan(kScanDown).key(kKeyEnter);
@@ -126,7 +125,7 @@ TEST_F(OutputTest, MarkersStandOnlyWhereACharacterBegins) {
     // 表 and ソ end in the byte 5Ch: "表a" holds no marker.
     LinesFile file(dir, {"p1 表a ソa \\a\n"_sj});
     load(file);
-    add_set("\\a", {"Z"});
+    add_set(menu.content, "\\a", {"Z"});
     console.key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 表a ソa Z  \n"_sj);
 }
@@ -134,17 +133,17 @@ TEST_F(OutputTest, MarkersStandOnlyWhereACharacterBegins) {
 TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
     LinesFile file(dir, {"p1 \\a \\b\n"});
     load(file);
-    add_set("\\a", {"\\a\\a"});
-    add_set("\\b", {"\\b<\\a>"});
+    add_set(menu.content, "\\a", {"\\a\\a"});
+    add_set(menu.content, "\\b", {"\\b<\\a>"});
     console.key(kKeyEnter).key(kKeyEnter);  // one dialog for each marker of the line
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 \\a\\a \\b<\\a>  \n");
 
     // Each choice can hold the markers of the next set: five of them in ten bytes.
     LinesFile grow(dir, {"p1 \\a\n"}, "grow.dat");
     load(grow);
-    add_set("\\a", {"\\b\\b\\b\\b\\b"});
-    add_set("\\b", {"\\c\\c\\c\\c\\c"});
-    add_set("\\c", {"0123456789"});
+    add_set(menu.content, "\\a", {"\\b\\b\\b\\b\\b"});
+    add_set(menu.content, "\\b", {"\\c\\c\\c\\c\\c"});
+    add_set(menu.content, "\\c", {"0123456789"});
     for (int k = 0; k < 1 + 5 + 25; ++k) console.key(kKeyEnter);
     std::string digits;
     for (int k = 0; k < 25; ++k) digits += "0123456789";
@@ -155,16 +154,16 @@ TEST_F(OutputTest, ChoicesAreNotAskedForAgainButLaterSetsSeeThem) {
 TEST_F(OutputTest, SetsWithoutMarkerOrChoicesAreLeftAlone) {
     LinesFile file(dir, {"p1 \\c go\n"});
     load(file);
-    add_set("", {"Q"});  // an empty marker would be found everywhere
-    add_set("\\c", {});  // nothing to offer
+    add_set(menu.content, "", {"Q"});  // an empty marker would be found everywhere
+    add_set(menu.content, "\\c", {});  // nothing to offer
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 \\c go  \n");  // and no dialog
 }
 
 TEST_F(OutputTest, AMarkerOfOneByteTakesWholeCharactersAndStopsAtTheEnd) {
     LinesFile file(dir, {"p1 \\表x\n"_sj});
     load(file);
-    add_set("\\", {"R"});
-    std::strcpy(menu.add_com, "end\\");
+    add_set(menu.content, "\\", {"R"});
+    std::strcpy(menu.content.suffix_line, "end\\");
     console.key(kKeyEnter).key(kKeyEnter);
     EXPECT_EQ(output(file.path, 0, 1), "0/1 p1 Rx endR\n");
 }
@@ -177,14 +176,14 @@ TEST_F(OutputTest, TheLongestLineIsNeverCut) {
     for (int p = 1; p < 28; ++p) lines.push_back("p" + std::to_string(p) + "\n");
     lines.push_back(std::string(1023, 'P') + "/" + std::string(1022, 'C') + "\n");
     LinesFile file(dir, lines);
-    menu.max_item = menu.low_max = 30;
+    menu.options.entry_limit = menu.options.list_limit = 30;
     load(file);
-    ASSERT_EQ(menu.l_max[28], 1);
-    menu.w_f = 1;
+    ASSERT_EQ(menu.content.entry_count[28], 1);
+    menu.options.parent_line_first = 1;
     std::string suffix;
     for (int k = 0; k < 255; ++k) suffix += "\\a";
-    std::strcpy(menu.add_com, (suffix + "S").c_str());
-    add_set("\\a", {"0123456789"});
+    std::strcpy(menu.content.suffix_line, (suffix + "S").c_str());
+    add_set(menu.content, "\\a", {"0123456789"});
     for (int k = 0; k < 255; ++k) console.key(kKeyEnter);
 
     std::string expected = "28/1 " + std::string(1023, 'P') + " " + std::string(1022, 'C') + " ";
@@ -201,7 +200,7 @@ TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
         std::string(1014, 'x') + "表表\n"_sj;
     struct Case {
         const char* name;
-        int w_f, a, b;
+        int parent_line_first, a, b;
         std::string keys;
         std::string expected;
     };
@@ -220,11 +219,11 @@ TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             menu = Menu{};
-            menu.w_f = c.w_f;
-            std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
-            read_data(menu.data_file);
+            menu.options.parent_line_first = c.parent_line_first;
+            std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
+            read_data(menu.content, menu.options, menu.content.data_file);
             console.keys(c.keys);
-            const std::string line = output(menu.data_file, c.a, c.b);
+            const std::string line = output(menu.content.data_file, c.a, c.b);
             EXPECT_EQ(line, form == FileForm::shift_jis ? c.expected : to_utf8(c.expected));
             EXPECT_TRUE(console.script_done());
         }
@@ -236,15 +235,15 @@ TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {
 TEST_F(OutputTest, AUtf8LineKeepsWhatShiftJisLacks) {
     const std::string file = "\\e 😀 é\ncafé \\e\u202E x\n";
     write_file(dir.path("menu.dat"), file);
-    std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
-    read_data(menu.data_file);
-    EXPECT_THROW(output(menu.data_file, 0, 1), ScriptRanDry);
+    std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
+    read_data(menu.content, menu.options, menu.content.data_file);
+    EXPECT_THROW(output(menu.content.data_file, 0, 1), ScriptRanDry);
     EXPECT_EQ(console.row_text(2), "  --0/1 caf?  ＊ ? x   --"_sj);
     EXPECT_EQ(console.row_text(6), " : 〓"_sj);
     EXPECT_EQ(console.row_text(7), " : ?");
     console.scan(kScanDown).key(kKeyEnter);
     const std::string expected = "0/1 café é\u202E x  \n";
-    EXPECT_EQ(output(menu.data_file, 0, 1), expected);
+    EXPECT_EQ(output(menu.content.data_file, 0, 1), expected);
 }
 
 // Nothing is shown or written for a file that no longer holds the lines the menu shows.
@@ -259,7 +258,7 @@ TEST_F(OutputTest, ADataFileChangedSinceTheLoadGivesNoLine) {
             std::remove(file.path.c_str());
         }
         StdoutCapture capture;
-        EXPECT_EQ(out_s(file.path.c_str(), 0, 2, prefixed(0, 2)), Output::data_file_changed);
+        EXPECT_EQ(out_s(menu, file.path.c_str(), 0, 2, prefixed(0, 2)), Output::data_file_changed);
         EXPECT_EQ(capture.take(), "");
         write_file(file.path, "p1 echo one\np2 echo two\n");
     }
@@ -274,7 +273,7 @@ TEST_F(OutputTest, ALineThatCannotBeWrittenIsNoChoice) {
     int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     ::dup2(full, 1);
-    const Output result = out_s(file.path.c_str(), 0, 1, ret_s);
+    const Output result = out_s(menu, file.path.c_str(), 0, 1, ret_s);
     ::dup2(saved, 1);
     ::close(saved);
     ::close(full);

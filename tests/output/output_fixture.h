@@ -30,15 +30,16 @@ struct LinesFile {
 };
 
 // A substitution set put into the model as the loader would file it.
-inline void add_set(const std::string& marker, const std::vector<std::string>& choices) {
-    int s = menu.exc_c++;
-    std::strcpy(menu.exc_i[s][0], marker.c_str());
-    std::strcpy(menu.exc_bytes[s][0], marker.c_str());
+inline void add_set(MenuContent& content, const std::string& marker,
+                    const std::vector<std::string>& choices) {
+    int s = content.set_count++;
+    std::strcpy(content.set_words[s][0], marker.c_str());
+    std::strcpy(content.set_file_words[s][0], marker.c_str());
     for (std::size_t k = 0; k < choices.size(); ++k) {
-        std::strcpy(menu.exc_i[s][k + 1], choices[k].c_str());
-        std::strcpy(menu.exc_bytes[s][k + 1], choices[k].c_str());
+        std::strcpy(content.set_words[s][k + 1], choices[k].c_str());
+        std::strcpy(content.set_file_words[s][k + 1], choices[k].c_str());
     }
-    menu.exc_cc[s] = static_cast<int>(choices.size());
+    content.set_choices[s] = static_cast<int>(choices.size());
 }
 
 class StdoutCapture {

@@ -7,7 +7,7 @@
 
 #include "console/headless.h"
 #include "input/mymouse.h"
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 #include "output/exc.h"
 #include "output/out_s.h"
 #include "quality/child_process.h"
@@ -61,24 +61,24 @@ class HeldButton : public ScratchMenuTest {};
 
 TEST_F(HeldButton, AKeyTypedMeanwhileDoesNotHideTheRelease) {
     const HeldButtonCase cases[] = {
-        {"selection loop", [] { do_loop(); }},
+        {"selection loop", [this] { do_loop(menu); }},
         {"substitution dialog",
-         [] {
-             std::strcpy(menu.exc_i[0][0], "\\x");
-             std::strcpy(menu.exc_i[0][1], "one");
-             menu.exc_cc[0] = 1;
-             menu.exc_c = 1;
-             exc(0);
+         [this] {
+             std::strcpy(menu.content.set_words[0][0], "\\x");
+             std::strcpy(menu.content.set_words[0][1], "one");
+             menu.content.set_choices[0] = 1;
+             menu.content.set_count = 1;
+             exc(menu.content, menu.options, 0);
          }},
         {"field editor",
-         [] {
+         [this] {
              char line[512] = "a b\n";
-             l_e(line, sizeof line);
+             field_editor(menu.options, menu.content.data_file, line, sizeof line);
          }},
     };
     for (const HeldButtonCase& c : cases) {
         load("#title\r\nA echo a\r\nB echo b\r\n");
-        menu.m_c_x = menu.m_c_y = 20;
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
         const int status = run_in_child(
             [&] {
                 console.with_mouse();

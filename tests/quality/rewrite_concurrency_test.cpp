@@ -43,11 +43,12 @@ class ConcurrentRewrites : public ScratchMenuTest {
             const std::string line = added_line(w, k) + "\n";
             const bool at_top = random() % 2 == 0;
             for (;;) {
-                menu.lev = 0;
-                menu.i = at_top ? 1 : menu.l_max[0] + 1;
-                if (rewrite_data(Rewrite::add, line.c_str(), kMessages) == RewriteResult::done)
+                menu.cursor.lev = 0;
+                menu.cursor.i = at_top ? 1 : menu.content.entry_count[0] + 1;
+                if (rewrite_data(menu, Rewrite::add, line.c_str(), kMessages) ==
+                    RewriteResult::done)
                     break;
-                if (!menu.reloaded_note || ++refused > 1000) return 1;
+                if (!menu.content.reloaded_note || ++refused > 1000) return 1;
             }
         }
         write_file(dir.path("refused" + std::to_string(w)), std::to_string(refused));
@@ -137,9 +138,10 @@ TEST_F(ConcurrentRewrites, ATemporaryFileAnotherRunWritesIsWaitedForNotRemoved) 
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     pid_t pid = start_child([&] {
         ::close(held);  // the lock stays the test's alone
-        menu.lev = 0;
-        menu.i = 1;
-        return rewrite_data(Rewrite::add, "N new\n", kMessages) == RewriteResult::done ? 0 : 1;
+        menu.cursor.lev = 0;
+        menu.cursor.i = 1;
+        return rewrite_data(menu, Rewrite::add, "N new\n", kMessages) == RewriteResult::done ? 0
+                                                                                             : 1;
     });
     ::usleep(300000);
     struct stat info;

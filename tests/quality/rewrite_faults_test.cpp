@@ -44,8 +44,8 @@ class RewriteFault : public ScratchMenuTest {
         const std::function<void()>& limit = [] {}) {
         const std::string before = big_menu();
         load(before, directory);
-        menu.lev = 3;
-        menu.i = 5;
+        menu.cursor.lev = 3;
+        menu.cursor.i = 5;
         const std::string output = dir.path("stdout");
         int status = run_in_child([&] {
             int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -54,7 +54,7 @@ class RewriteFault : public ScratchMenuTest {
             limit();
             // No key: the failure screen waits, and the script running dry shows it.
             try {
-                rewrite_data(Rewrite::add, "/new 追加\n"_sj, kAdd);
+                rewrite_data(menu, Rewrite::add, "/new 追加\n"_sj, kAdd);
             } catch (const ScriptRanDry&) {
                 if (console.row_text(4) != "   ****   Hit Any Key *****") return 2;
                 return console.row_text(3) == std::strerror(error) ? 0 : 3;

@@ -112,9 +112,11 @@ class KeptIdentity : public ScratchMenuTest {
         const auto names_before = names();
         const int status = run_in_child([&] {
             if (!become(who)) return 97;
-            menu.lev = 0;
-            menu.i = 1;
-            return rewrite_data(Rewrite::add, "N new\n", kMessages) == RewriteResult::done ? 0 : 1;
+            menu.cursor.lev = 0;
+            menu.cursor.i = 1;
+            return rewrite_data(menu, Rewrite::add, "N new\n", kMessages) == RewriteResult::done
+                       ? 0
+                       : 1;
         });
         ASSERT_EQ(status, 0) << "97: could not become the editor; 98: the failure screen";
         EXPECT_EQ(file(), kAfter);
@@ -223,10 +225,10 @@ TEST_F(KeptIdentity, AFailedWriteOverPutsTheOldContentBack) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{size + 8, size + 8};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        menu.lev = 0;
-        menu.i = 1;
+        menu.cursor.lev = 0;
+        menu.cursor.i = 1;
         try {
-            rewrite_data(Rewrite::add, "N a line longer than the room left\n", kMessages);
+            rewrite_data(menu, Rewrite::add, "N a line longer than the room left\n", kMessages);
         } catch (const ScriptRanDry&) {
             return 0;  // the failure screen waits
         }
@@ -244,10 +246,10 @@ TEST_F(KeptIdentity, ACopyLeftFromAWriteOverIsNeverRemoved) {
     write_file(dir.path("main.$$$"), "the old content");
     ASSERT_EQ(::chmod(dir.path("main.$$$").c_str(), 0400), 0);
     const int status = run_in_child([&] {
-        menu.lev = 0;
-        menu.i = 1;
+        menu.cursor.lev = 0;
+        menu.cursor.i = 1;
         try {
-            rewrite_data(Rewrite::add, "N new\n", kMessages);
+            rewrite_data(menu, Rewrite::add, "N new\n", kMessages);
         } catch (const ScriptRanDry&) {
             return 0;
         }

@@ -53,9 +53,9 @@ std::string old_content() {
 class RewriteUnderKill : public ScratchMenuTest {
   protected:
     bool rewrite(const Change& change) {
-        menu.lev = change.lev;
-        menu.i = change.i;
-        return rewrite_data(change.kind, change.line, kMessages) == RewriteResult::done;
+        menu.cursor.lev = change.lev;
+        menu.cursor.i = change.i;
+        return rewrite_data(menu, change.kind, change.line, kMessages) == RewriteResult::done;
     }
 
     // A run of zel that starts on the data file as it is and makes the change. The test

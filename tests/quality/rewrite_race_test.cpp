@@ -101,11 +101,12 @@ TEST_F(SymlinkRace, TheSwapNeverReachesAnotherFile) {
         std::thread attacker([&] {
             if (delay_us >= 0) attack(watch, delay_us);
         });
-        menu.lev = 0;
-        menu.i = 1;
+        menu.cursor.lev = 0;
+        menu.cursor.i = 1;
         bool reported_done = false;
         try {
-            reported_done = rewrite_data(Rewrite::add, "N new\n", kMessages) == RewriteResult::done;
+            reported_done =
+                rewrite_data(menu, Rewrite::add, "N new\n", kMessages) == RewriteResult::done;
         } catch (const ScriptRanDry&) {
             // the failure screen, waiting for a key
         }

@@ -7,10 +7,6 @@
 #include "menu/model.h"
 #include "menu/read_data.h"
 
-void ScratchMenuTest::SetUp() {
-    menu = Menu{};
-}
-
 void ScratchMenuTest::load(const std::string& bytes, const std::string& directory,
                            const std::string& name) {
     data = (directory.empty() ? dir.dir() : directory) + "/" + name;
@@ -19,9 +15,9 @@ void ScratchMenuTest::load(const std::string& bytes, const std::string& director
 }
 
 void ScratchMenuTest::use(const std::string& path) {
-    std::strcpy(menu.data_file, path.c_str());
-    clear_for_reload();
-    read_data(menu.data_file);
+    std::strcpy(menu.content.data_file, path.c_str());
+    clear_for_reload(menu.content, menu.options);
+    read_data(menu.content, menu.options, menu.content.data_file);
 }
 
 std::vector<std::string> ScratchMenuTest::names() const {

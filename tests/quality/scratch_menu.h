@@ -10,8 +10,6 @@
 
 class ScratchMenuTest : public ::testing::Test {
   protected:
-    void SetUp() override;
-
     // Writes `bytes` as the data file `name` in `directory` (the scratch directory when empty)
     // and loads it, as start-up does.
     void load(const std::string& bytes, const std::string& directory = "",
@@ -22,6 +20,7 @@ class ScratchMenuTest : public ::testing::Test {
     // Every name beside the data file, sorted, so that a left-over temporary file shows.
     std::vector<std::string> names() const;
 
+    Menu menu;
     HeadlessConsole console;
     ScratchDir dir;
     std::string data;

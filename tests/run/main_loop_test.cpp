@@ -18,9 +18,9 @@
 namespace {
 
 TEST(ChainedFile, NamesTheFileAfterTheFirstQuestionMark) {
-    menu = Menu{};
-    std::strcpy(menu.d_dir, "/data/");
-    std::strcpy(menu.old_file, "/home/u/menu.dat");
+    Menu menu;
+    std::strcpy(menu.options.chain_dir, "/data/");
+    std::strcpy(menu.options.command_line_file, "/home/u/menu.dat");
     struct Case {
         const char* line;
         const char* file;
@@ -44,21 +44,21 @@ TEST(ChainedFile, NamesTheFileAfterTheFirstQuestionMark) {
     };
     for (const Case& c : cases) {
         char file[kPathSize] = "untouched";
-        EXPECT_EQ(chained_file(c.line, file), c.chain) << c.line;
+        EXPECT_EQ(chained_file(menu, c.line, file), c.chain) << c.line;
         EXPECT_STREQ(file, c.file) << c.line;
     }
 
     char file[kPathSize];
-    EXPECT_EQ(chained_file("plain echo\n", file), Chain::none);
-    EXPECT_EQ(chained_file(("long ?%/" + std::string(kPathSize, 'x') + "\n").c_str(), file),
+    EXPECT_EQ(chained_file(menu, "plain echo\n", file), Chain::none);
+    EXPECT_EQ(chained_file(menu, ("long ?%/" + std::string(kPathSize, 'x') + "\n").c_str(), file),
               Chain::none);
 
     // Only the name from the line is cut at a blank: directories are taken whole.
-    std::strcpy(menu.d_dir, "/my data/");
-    std::strcpy(menu.old_file, "/my data/menu.dat");
-    EXPECT_EQ(chained_file("sub ?sub.dat k\n", file), Chain::file_with_option_k);
+    std::strcpy(menu.options.chain_dir, "/my data/");
+    std::strcpy(menu.options.command_line_file, "/my data/menu.dat");
+    EXPECT_EQ(chained_file(menu, "sub ?sub.dat k\n", file), Chain::file_with_option_k);
     EXPECT_STREQ(file, "/my data/sub.dat");
-    EXPECT_EQ(chained_file("back ??\n", file), Chain::file);
+    EXPECT_EQ(chained_file(menu, "back ??\n", file), Chain::file);
     EXPECT_STREQ(file, "/my data/menu.dat");
 }
 
@@ -68,11 +68,11 @@ struct Ending {
 };
 
 // Runs main_loop on the loaded model until the program's exit.
-Ending run_main_loop() {
+Ending run_main_loop(Menu& menu) {
     Ending run;
     StdoutCapture capture;
     try {
-        main_loop();
+        main_loop(menu);
     } catch (const ProgramExit& exit) {
         run.status = exit.status;
     }
@@ -92,19 +92,19 @@ class MainLoopTest : public testing::Test {
                    "sub.dat") {
         std::filesystem::create_directory(dir.path("other"));
         write_file(dir.path("other/x.dat"), "x1 echo x1\n");
-        menu = Menu{};
         start(main_file.path);
     }
 
     // What start-up leaves: the paths, the step values and the first load.
     void start(const std::string& path) {
-        std::strcpy(menu.data_file, path.c_str());
-        std::strcpy(menu.old_file, path.c_str());
-        std::strcpy(menu.d_dir, (dir.dir() + "/").c_str());
-        menu.m_c_x = menu.m_c_y = 20;
-        ASSERT_EQ(read_data(menu.data_file), DataFile::loaded);
+        std::strcpy(menu.content.data_file, path.c_str());
+        std::strcpy(menu.options.command_line_file, path.c_str());
+        std::strcpy(menu.options.chain_dir, (dir.dir() + "/").c_str());
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+        ASSERT_EQ(read_data(menu.content, menu.options, menu.content.data_file), DataFile::loaded);
     }
 
+    Menu menu;
     ScratchDir dir;
     HeadlessConsole console;
     LinesFile main_file;
@@ -150,7 +150,7 @@ TEST_F(MainLoopTest, TheStatusIsListTimesThirtyPlusEntryInEightBits) {
         menu = Menu{};
         start(big.path);
         c.keys(keys);
-        Ending run = run_main_loop();
+        Ending run = run_main_loop(menu);
         EXPECT_EQ(run.status, c.status) << c.name;
         EXPECT_EQ(run.out, c.out) << c.name;
         EXPECT_EQ(keys.cursor_type(), 1) << c.name;
@@ -159,19 +159,19 @@ TEST_F(MainLoopTest, TheStatusIsListTimesThirtyPlusEntryInEightBits) {
 }
 
 TEST_F(MainLoopTest, OptionKRefusesParentsUnlessTheFileHasNoChildren) {
-    menu.oya_f = 1;
+    menu.options.no_parent_choice = 1;
     // Enter on parent 1 and the number of a childless parent are both refused.
     console.key(kKeyEnter).keys("05").keys("01").scan(kScanRight).key(kKeyEnter);
-    Ending run = run_main_loop();
+    Ending run = run_main_loop(menu);
     EXPECT_EQ(run.status, 31);
     EXPECT_EQ(run.out, "1/1 c1 echo child one  \n");
 
     LinesFile flat(dir, {"f1 echo f1\n", "f2 echo f2\n"}, "flat.dat");
     menu = Menu{};
-    menu.oya_f = 1;
+    menu.options.no_parent_choice = 1;
     start(flat.path);
     console.keys("02");
-    run = run_main_loop();
+    run = run_main_loop(menu);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "0/2 f2 echo f2  \n");
 }
@@ -215,23 +215,23 @@ TEST_F(MainLoopTest, ChainedLinesLoadTheirFileOrAreTheCommand) {
         HeadlessConsole keys;
         menu = Menu{};
         start(main_path);
-        menu.oya_f = c.k_at_start ? 1 : 0;
+        menu.options.no_parent_choice = c.k_at_start ? 1 : 0;
         c.keys(keys);
-        Ending run = run_main_loop();
+        Ending run = run_main_loop(menu);
         EXPECT_EQ(run.status, c.status) << c.name;
         EXPECT_EQ(run.out, c.out) << c.name;
-        EXPECT_EQ(menu.data_file, c.data_file) << c.name;
-        EXPECT_EQ(menu.oya_f, c.oya_f) << c.name;
-        EXPECT_EQ(std::string(menu.old_file), main_path) << c.name;
+        EXPECT_EQ(menu.content.data_file, c.data_file) << c.name;
+        EXPECT_EQ(menu.options.no_parent_choice, c.oya_f) << c.name;
+        EXPECT_EQ(std::string(menu.options.command_line_file), main_path) << c.name;
     }
 }
 
 TEST_F(MainLoopTest, OptionDPutsChainedNamesInItsDirectory) {
     std::filesystem::create_directory(dir.path("d"));
     write_file(dir.path("d/sub.dat"), "d1 echo from d\n");
-    std::strcpy(menu.d_dir, dir.path("d/").c_str());
+    std::strcpy(menu.options.chain_dir, dir.path("d/").c_str());
     console.keys("02").keys("01");
-    Ending run = run_main_loop();
+    Ending run = run_main_loop(menu);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "0/1 d1 echo from d  \n");
 }
@@ -242,7 +242,7 @@ TEST_F(MainLoopTest, TheNewMenuStartsOnceNoButtonIsDown) {
     console.with_mouse();
     console.move_to(10, 10).keys("0").press(1).keys("2").pause(300).release(1);
     console.scan(kScanDown).key(kKeyEnter);
-    Ending run = run_main_loop();
+    Ending run = run_main_loop(menu);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "0/2 s2 echo sub2  \n");
 }
@@ -252,7 +252,7 @@ TEST_F(MainLoopTest, TheNewMenuStartsOnceNoButtonIsDown) {
 TEST_F(MainLoopTest, ThePointerGoesBackWhereTheSetUpFoundIt) {
     console.with_mouse();
     console.move_to(10, 10).keys("05");
-    Ending run = run_main_loop();
+    Ending run = run_main_loop(menu);
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(get_MouseX(), 320u);
     EXPECT_EQ(get_MouseY(), 100u);
@@ -264,14 +264,14 @@ TEST_F(MainLoopTest, AFileChangedBeforeTheChoiceIsLoadedAgainAndTheUserChoosesAg
     console.keys("05");
     write_file(main_file.path, "p0 new first\n" + read_file(main_file.path));
     StdoutCapture capture;
-    EXPECT_THROW(main_loop(), ScriptRanDry);  // the menu is back, waiting for a key
+    EXPECT_THROW(main_loop(menu), ScriptRanDry);  // the menu is back, waiting for a key
     EXPECT_EQ(capture.take(), "");
     EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
     EXPECT_EQ(console.row_text(5).rfind(" 5:p4", 0), 0u);  // the cursor's row, now p4
-    EXPECT_EQ(console.colour_at(2, 5), menu.c_hight);
+    EXPECT_EQ(console.colour_at(2, 5), menu.options.highlight_colour);
 
     console.keys("06");
-    Ending run = run_main_loop();
+    Ending run = run_main_loop(menu);
     EXPECT_EQ(run.status, 6);
     EXPECT_EQ(run.out, "0/6 p5 copy ?nomatch.dat  \n");
 }
@@ -281,12 +281,12 @@ TEST_F(MainLoopTest, ADataFileGoneBeforeTheChoiceGivesTheLoadersMessageAndNoLine
     ASSERT_EQ(std::remove(main_file.path.c_str()), 0);
     StdoutCapture capture;
     testing::internal::CaptureStderr();
-    EXPECT_THROW(main_loop(), ScriptRanDry);  // the empty menu waits for a key
+    EXPECT_THROW(main_loop(menu), ScriptRanDry);  // the empty menu waits for a key
     std::fflush(stderr);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(capture.take(), "");  // no line, and no message where a line is expected
     EXPECT_EQ(errors, "zel: " + main_file.path + ": No such file or directory\n");
-    EXPECT_EQ(menu.l_max[0], 0);
+    EXPECT_EQ(menu.content.entry_count[0], 0);
 }
 
 }  // namespace

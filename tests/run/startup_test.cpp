@@ -21,7 +21,7 @@ struct Outcome {
 };
 
 // Runs start-up under a headless console, as `zel <arguments>` would.
-Outcome start(std::vector<std::string> arguments) {
+Outcome start(Menu& menu, std::vector<std::string> arguments) {
     menu = Menu{};
     std::vector<char*> argv{const_cast<char*>("zel")};
     for (std::string& a : arguments) argv.push_back(a.data());
@@ -30,7 +30,7 @@ Outcome start(std::vector<std::string> arguments) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     try {
-        start_up(static_cast<int>(argv.size()) - 1, argv.data());
+        start_up(menu, static_cast<int>(argv.size()) - 1, argv.data());
     } catch (const ProgramExit& e) {
         run.status = e.status;
     }
@@ -43,19 +43,22 @@ Outcome start(std::vector<std::string> arguments) {
 
 class StartUp : public testing::Test {
   protected:
+    Menu menu;
     void SetUp() override { write_file(file, "#t\r\nparent x\r\n/child y\r\n"); }
 
     // The settings start-up sets, as text; the scratch directory shows as "@".
     std::string settings() {
-        std::string d_dir = menu.d_dir;
-        if (d_dir.compare(0, dir.dir().size(), dir.dir()) == 0)
-            d_dir.replace(0, dir.dir().size(), "@");
+        std::string chain_dir = menu.options.chain_dir;
+        if (chain_dir.compare(0, dir.dir().size(), dir.dir()) == 0)
+            chain_dir.replace(0, dir.dir().size(), "@");
         char text[2048];
-        std::snprintf(text, sizeof text,
-                      "h%d l%d n%d d[%s] e[%s] k%d max%d/%d p%d t[%s] w%d x%d y%d", menu.c_hight,
-                      menu.c_low, menu.c_normal, d_dir.c_str(), menu.editer, menu.oya_f,
-                      menu.max_item, menu.low_max, menu.c_pos, menu.r_title, menu.w_f, menu.m_c_x,
-                      menu.m_c_y);
+        std::snprintf(
+            text, sizeof text, "h%d l%d n%d d[%s] e[%s] k%d max%d/%d p%d t[%s] w%d x%d y%d",
+            menu.options.highlight_colour, menu.options.low_colour, menu.options.normal_colour,
+            chain_dir.c_str(), menu.options.editor_command, menu.options.no_parent_choice,
+            menu.options.entry_limit, menu.options.list_limit, menu.options.c_pos,
+            menu.options.title_replacement, menu.options.parent_line_first,
+            menu.options.mouse_step_x, menu.options.mouse_step_y);
         return text;
     }
 
@@ -87,7 +90,7 @@ TEST_F(StartUp, OptionsAreSelectedByTheirFirstByteAndLaterOnesOverride) {
     for (const Case& c : cases) {
         std::vector<std::string> arguments{file};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        Outcome run = start(arguments);
+        Outcome run = start(menu, arguments);
         EXPECT_EQ(run.status, -1);
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(settings(), c.settings) << testing::PrintToString(c.options);
@@ -95,34 +98,34 @@ TEST_F(StartUp, OptionsAreSelectedByTheirFirstByteAndLaterOnesOverride) {
 }
 
 TEST_F(StartUp, RecordsThePathAndLoadsTheMenu) {
-    start({file, "tX"});
-    EXPECT_EQ(std::string(menu.data_file), file);
-    EXPECT_EQ(std::string(menu.old_file), file);
-    EXPECT_EQ(menu.l_max[0], 1);
-    EXPECT_STREQ(menu.item[1][1], "child");
-    EXPECT_STREQ(menu.add_com, " ");
+    start(menu, {file, "tX"});
+    EXPECT_EQ(std::string(menu.content.data_file), file);
+    EXPECT_EQ(std::string(menu.options.command_line_file), file);
+    EXPECT_EQ(menu.content.entry_count[0], 1);
+    EXPECT_STREQ(menu.content.item[1][1], "child");
+    EXPECT_STREQ(menu.content.suffix_line, " ");
     write_file(dir.path("plain.dat"), "#title\r\nparent\r\n");
-    start({dir.path("plain.dat"), "k"});
-    EXPECT_EQ(menu.oya_f, 0);  // no child to choose instead
+    start(menu, {dir.path("plain.dat"), "k"});
+    EXPECT_EQ(menu.options.no_parent_choice, 0);  // no child to choose instead
 }
 
 TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {
     std::string title = std::string(48, 't') + "表"_sj;
     std::string editor = std::string(254, 'e') + "表"_sj;
     std::string directory = std::string(510, 'd') + "表"_sj;
-    start({file, "t" + title, "e" + editor, "d" + directory});
-    EXPECT_EQ(std::string(menu.r_title), std::string(48, 't'));
-    EXPECT_EQ(std::string(menu.editer), std::string(254, 'e'));
-    EXPECT_EQ(std::string(menu.d_dir), std::string(510, 'd'));
-    start({file, "t" + std::string(47, 't') + "表"_sj});
-    EXPECT_EQ(std::string(menu.r_title), std::string(47, 't') + "表"_sj);
+    start(menu, {file, "t" + title, "e" + editor, "d" + directory});
+    EXPECT_EQ(std::string(menu.options.title_replacement), std::string(48, 't'));
+    EXPECT_EQ(std::string(menu.options.editor_command), std::string(254, 'e'));
+    EXPECT_EQ(std::string(menu.options.chain_dir), std::string(510, 'd'));
+    start(menu, {file, "t" + std::string(47, 't') + "表"_sj});
+    EXPECT_EQ(std::string(menu.options.title_replacement), std::string(47, 't') + "表"_sj);
 }
 
 // Option t comes typed in the terminal's charset (UTF-8 here); titles are Shift-JIS.
 TEST_F(StartUp, TitleTextIsTakenFromTheTerminalsCharset) {
     struct Case {
         const char* option;
-        const char* r_title;
+        const char* title_replacement;
     };
     const Case cases[] = {
         {"t\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "日本語"_sj},
@@ -135,9 +138,11 @@ TEST_F(StartUp, TitleTextIsTakenFromTheTerminalsCharset) {
     };
     write_file(file, "#[$]\r\nparent x\r\n");
     for (const Case& c : cases) {
-        start({file, c.option});
-        EXPECT_STREQ(menu.r_title, c.r_title) << c.option;
-        EXPECT_EQ(std::string(menu.title[0]), "[" + std::string(c.r_title) + "]\n") << c.option;
+        start(menu, {file, c.option});
+        EXPECT_STREQ(menu.options.title_replacement, c.title_replacement) << c.option;
+        EXPECT_EQ(std::string(menu.content.title[0]),
+                  "[" + std::string(c.title_replacement) + "]\n")
+            << c.option;
     }
 }
 
@@ -183,7 +188,7 @@ TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
     for (const Case& c : cases) {
         gotoxy(1, 1);
         cprintf("old screen");
-        Outcome run = start(c.arguments);
+        Outcome run = start(menu, c.arguments);
         EXPECT_EQ(run.output, printed(c.output)) << testing::PrintToString(c.arguments);
         EXPECT_EQ(run.errors, printed(c.errors)) << testing::PrintToString(c.arguments);
         EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.arguments);
@@ -197,7 +202,7 @@ TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
 // --help is a Linux usage text on standard output: the synopsis first, every option, the keys
 // of the editing commands, the statuses and the manual.
 TEST_F(StartUp, HelpIsAUsageTextOfOptionsKeysAndStatuses) {
-    Outcome run = start({"--help", "k"});
+    Outcome run = start(menu, {"--help", "k"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.output.rfind(printed("使い方: zel メニューファイル [オプション ...]\n"_sj), 0),

@@ -19,9 +19,9 @@ namespace {
 
 const std::string kNote = "ファイルが変わっていたので読み直しました。"_sj;
 
-void run_loop() {
+void run_loop(Menu& menu) {
     try {
-        do_loop();
+        do_loop(menu);
         ADD_FAILURE() << "the loop returned";
     } catch (const ScriptRanDry&) {
     }
@@ -29,23 +29,26 @@ void run_loop() {
 
 struct LabelCase {
     int shown_rows;
-    int low_max;
+    int list_limit;
     int row;  // of the label
 };
 
-class GestureLabelRow : public testing::TestWithParam<LabelCase> {};
+class GestureLabelRow : public testing::TestWithParam<LabelCase> {
+  protected:
+    Menu menu;
+};
 
 TEST_P(GestureLabelRow, IsTheLowerOfTheMenusAndTheTerminalsLastRow) {
     const LabelCase& k = GetParam();
     HeadlessConsole console(k.shown_rows);
     reg = REGPACK{};
     reset_edit_commands();
-    load_shape({{}, {{"A", {"a1"}}}, {}});
-    menu.low_max = menu.max_item = k.low_max;
+    load_shape(menu, {{}, {{"A", {"a1"}}}, {}});
+    menu.options.list_limit = menu.options.entry_limit = k.list_limit;
     console.with_mouse();
     console.move_to(40, 12).press(2).click(1);
-    run_loop();
-    EXPECT_EQ(bottom_row(), k.row);
+    run_loop(menu);
+    EXPECT_EQ(bottom_row(menu.options), k.row);
     EXPECT_EQ(console.text(73, k.row, 5), "ｴﾃﾞｨﾀ"_sj);
 }
 
@@ -55,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GestureLabelRow,
                                          LabelCase{30, 30, 30}),
                          [](const testing::TestParamInfo<LabelCase>& info) {
                              return std::to_string(info.param.shown_rows) + "RowsLimit" +
-                                    std::to_string(info.param.low_max - 1);
+                                    std::to_string(info.param.list_limit - 1);
                          });
 
 // On 24 rows the child column of A reaches the last row: heading, 20 children (rows 2-21),
@@ -65,39 +68,41 @@ class ReloadNote : public testing::Test {
     void SetUp() override {
         reg = REGPACK{};
         reset_edit_commands();
-        load_shape({{}, {{"A", numbered("a", 20)}, {"B", {}}}, {"E1", "E2", "E3"}});
-        edit_action = [](const std::string&) {
-            menu.reloaded_note = true;
-            redraw_as_a_command_does();
+        load_shape(menu, {{}, {{"A", numbered("a", 20)}, {"B", {}}}, {"E1", "E2", "E3"}});
+        edit_action = [](Menu& menu, const std::string&) {
+            menu.content.reloaded_note = true;
+            redraw_as_a_command_does(menu);
         };
         console.scan(kScanRight).scan(kScanF1 + 4);  // into A's list, then F5
     }
+    Menu menu;
     HeadlessConsole console{24};
 };
 
 TEST_F(ReloadNote, IsShownOnTheLastRowOverTheMenu) {
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(console.text(1, 24, static_cast<int>(kNote.size())), kNote);
-    EXPECT_EQ(console.colour_at(1, 24), menu.c_hight);
+    EXPECT_EQ(console.colour_at(1, 24), menu.options.highlight_colour);
 }
 
 TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
     console.key('x');
-    run_loop();
-    EXPECT_FALSE(menu.reloaded_note);
+    run_loop(menu);
+    EXPECT_FALSE(menu.content.reloaded_note);
     EXPECT_EQ(console.row_text(24), std::string(20, ' ') + "E3");
     EXPECT_EQ(console.row_text(3), "E1" + std::string(18, ' ') + " 2:a2");
-    EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);  // the open parent's mark
-    EXPECT_EQ(console.colour_at(21, 2), menu.c_hight);  // the bar on child 1
+    EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);      // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 2), menu.options.highlight_colour);  // the bar on child 1
 }
 
 TEST(EmptyMenu, SaysSoBelowItsTitles) {
+    Menu menu;
     HeadlessConsole console;
     reg = REGPACK{};
     reset_edit_commands();
-    load_shape({{"Title"}, {}, {"End"}});
+    load_shape(menu, {{"Title"}, {}, {"End"}});
     console.key('x');
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(console.row_text(1), "Title");
     EXPECT_EQ(console.row_text(2), "End");
     EXPECT_EQ(console.row_text(3), "項目がありません。 Ins: 追加   Esc: 終了"_sj);

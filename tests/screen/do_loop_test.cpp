@@ -30,9 +30,9 @@ MenuShape twelve_parents() {
 }
 
 // The loop's result, or nothing when it was still waiting as the script ran dry.
-std::optional<int> run_loop() {
+std::optional<int> run_loop(Menu& menu) {
     try {
-        return do_loop();
+        return do_loop(menu);
     } catch (const ScriptRanDry&) {
         return std::nullopt;
     }
@@ -58,8 +58,9 @@ class SelectionLoop : public testing::Test {
     void SetUp() override {
         reg = REGPACK{};  // as at program load: no button reads down without a driver
         reset_edit_commands();
-        load_shape(ten_three_none());
+        load_shape(menu, ten_three_none());
     }
+    Menu menu;
     HeadlessConsole console;
 };
 
@@ -75,9 +76,9 @@ class SelectionKeys : public SelectionLoop, public testing::WithParamInterface<K
 TEST_P(SelectionKeys, MoveTheCursor) {
     const KeyCase& k = GetParam();
     console.keys(k.keys);
-    EXPECT_EQ(run_loop(), std::nullopt);
-    EXPECT_EQ(menu.lev, k.lev);
-    EXPECT_EQ(menu.i, k.i);
+    EXPECT_EQ(run_loop(menu), std::nullopt);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(menu.cursor.i, k.i);
     EXPECT_EQ(console.beeps(), k.beeps);
 }
 
@@ -118,39 +119,40 @@ class CommandKeys : public SelectionLoop, public testing::WithParamInterface<Com
 TEST_P(CommandKeys, StartTheirCommand) {
     const CommandKeyCase& k = GetParam();
     console.keys(k.keys);
-    EXPECT_EQ(run_loop(), std::nullopt);
+    EXPECT_EQ(run_loop(menu), std::nullopt);
     if (k.command) {
         EXPECT_EQ(edit_calls, std::vector<std::string>{k.command});
     } else {
         EXPECT_TRUE(edit_calls.empty());
     }
-    EXPECT_EQ(menu.lev, k.lev);
-    EXPECT_EQ(menu.i, k.i);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(menu.cursor.i, k.i);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, CommandKeys,
-    testing::Values(
-        CommandKeyCase{"InsAdds", ibm(0x52), "add_item", 0, 1},
-        CommandKeyCase{"InsInsideAListGoesUpAsTheGesture", "\x0c\x0a" + ibm(0x52), "add_item", 0,
-                       1},
-        CommandKeyCase{"F2EditsAndTheBarStays", ibm('M') + ibm('P') + ibm(0x3C), "edit_line", 1, 2},
-        CommandKeyCase{"DelDeletes", "\x0a" + ibm(0x53), "del_item", 0, 2},
-        CommandKeyCase{"F8Deletes", ibm('P') + ibm(0x42), "del_item", 0, 2},
-        CommandKeyCase{"F5Copies", "\x0c\x0a" + ibm(0x3F), "copy_item", 1, 2},
-        CommandKeyCase{"F4OpensTheEditor", ibm(0x3E), "l_edit_by_key", 0, 1},
-        CommandKeyCase{"LettersOfTheirScanCodesDoNothing", "RS<B?>", nullptr, 0, 1},
-        CommandKeyCase{"OtherFunctionKeysDoNothing", ibm(0x3B) + ibm(0x44), nullptr, 0, 1}),
+    testing::Values(CommandKeyCase{"InsAdds", ibm(0x52), "add_item", 0, 1},
+                    CommandKeyCase{"InsInsideAListGoesUpAsTheGesture", "\x0c\x0a" + ibm(0x52),
+                                   "add_item", 0, 1},
+                    CommandKeyCase{"F2EditsAndTheBarStays", ibm('M') + ibm('P') + ibm(0x3C),
+                                   "item_editor", 1, 2},
+                    CommandKeyCase{"DelDeletes", "\x0a" + ibm(0x53), "del_item", 0, 2},
+                    CommandKeyCase{"F8Deletes", ibm('P') + ibm(0x42), "del_item", 0, 2},
+                    CommandKeyCase{"F5Copies", "\x0c\x0a" + ibm(0x3F), "copy_item", 1, 2},
+                    CommandKeyCase{"F4OpensTheEditor", ibm(0x3E), "external_editor_by_key", 0, 1},
+                    CommandKeyCase{"LettersOfTheirScanCodesDoNothing", "RS<B?>", nullptr, 0, 1},
+                    CommandKeyCase{"OtherFunctionKeysDoNothing", ibm(0x3B) + ibm(0x44), nullptr, 0,
+                                   1}),
     [](const testing::TestParamInfo<CommandKeyCase>& info) { return info.param.name; });
 
 // Esc leaves as Ctrl-C does, from either level.
 TEST_F(SelectionLoop, EscEndsTheRunWithoutAChoice) {
     for (const std::string& keys : {std::string("\x1b"), std::string("\x0c\x0a\x1b")}) {
         HeadlessConsole fresh;
-        load_shape(ten_three_none());
+        load_shape(menu, ten_three_none());
         fresh.keys(keys);
         try {
-            do_loop();
+            do_loop(menu);
             ADD_FAILURE() << "the loop returned";
         } catch (const ProgramExit& exit) {
             EXPECT_EQ(exit.status, 130);
@@ -160,17 +162,17 @@ TEST_F(SelectionLoop, EscEndsTheRunWithoutAChoice) {
 
 TEST_F(SelectionLoop, EnterChoosesTheHighlightedItemOnEitherLevel) {
     console.keys("\r");
-    EXPECT_EQ(run_loop(), 1);
-    EXPECT_EQ(menu.lev, 0);  // a parent with children is chosen, not opened
-    load_shape(ten_three_none());
+    EXPECT_EQ(run_loop(menu), 1);
+    EXPECT_EQ(menu.cursor.lev, 0);  // a parent with children is chosen, not opened
+    load_shape(menu, ten_three_none());
     console.keys("\x0a\x0c\x0b\r");
-    EXPECT_EQ(run_loop(), 3);
-    EXPECT_EQ(menu.lev, 2);
+    EXPECT_EQ(run_loop(menu), 3);
+    EXPECT_EQ(menu.cursor.lev, 2);
 }
 
 TEST_F(SelectionLoop, DownMovesTheBarAndTheChildColumnFollows) {
     console.keys("\x0a");
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(console.colour_at(1, 1), 3);
     EXPECT_EQ(console.colour_at(1, 2), 7);
     EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
@@ -180,7 +182,7 @@ TEST_F(SelectionLoop, DownMovesTheBarAndTheChildColumnFollows) {
 
 TEST_F(SelectionLoop, AnOpenedListKeepsItsParentMarked) {
     console.keys("\x0a\x0c\x0a");
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(console.row_text(2), " 2:B                 1:b1");
     EXPECT_EQ(console.colour_at(1, 2), 6);
     EXPECT_EQ(console.colour_at(21, 2), 3);
@@ -189,7 +191,7 @@ TEST_F(SelectionLoop, AnOpenedListKeepsItsParentMarked) {
 
 TEST_F(SelectionLoop, LeavingAListLightsItsParentAndKeepsItsChildrenShown) {
     console.keys("\x0a\x0c\x0a\x08");
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(console.colour_at(1, 2), 7);
     EXPECT_EQ(child_text(console, 3), " 2:b2");
     EXPECT_EQ(console.colour_at(21, 3), 3);
@@ -207,16 +209,16 @@ class NumberEntry : public SelectionLoop, public testing::WithParamInterface<Num
   protected:
     void SetUp() override {
         SelectionLoop::SetUp();
-        load_shape(twelve_parents());
+        load_shape(menu, twelve_parents());
     }
 };
 
 TEST_P(NumberEntry, ChoosesMovesOrKeepsTheCursor) {
     const NumberCase& k = GetParam();
     console.keys(k.keys);
-    EXPECT_EQ(run_loop(), k.chosen);
-    EXPECT_EQ(menu.lev, k.lev);
-    EXPECT_EQ(menu.i, k.i);
+    EXPECT_EQ(run_loop(menu), k.chosen);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(menu.cursor.i, k.i);
     EXPECT_EQ(console.row_text(20), k.prompt);
 }
 
@@ -259,7 +261,7 @@ TEST_F(NumberEntry, EscInsideAChildListKeepsItOpen) {
     console.keys(
         "5\r\x0c\x0a"
         "2\x1b");
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(console.colour_at(1, 5), 6);  // the open parent's mark
     EXPECT_EQ(console.colour_at(21, 3), 7);
     EXPECT_EQ(child_text(console, 1), "★ P5 ★"_sj);
@@ -267,7 +269,7 @@ TEST_F(NumberEntry, EscInsideAChildListKeepsItOpen) {
 
 TEST_F(NumberEntry, AParentWithChildrenShowsThemWithoutOpening) {
     console.keys("5\r");
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(child_text(console, 1), "★ P5 ★"_sj);
     EXPECT_EQ(console.colour_at(1, 5), 7);
     EXPECT_EQ(console.colour_at(1, 1), 3);
@@ -281,10 +283,10 @@ class StartParent : public SelectionLoop, public testing::WithParamInterface<Sta
 
 // A start parent outside the list is taken as the nearest one.
 TEST_P(StartParent, LightsTheStartParentAndShowsItsChildren) {
-    menu.c_pos = GetParam().c_pos;
-    run_loop();
+    menu.options.c_pos = GetParam().c_pos;
+    run_loop(menu);
     const int i = GetParam().i;
-    EXPECT_EQ(menu.i, i);
+    EXPECT_EQ(menu.cursor.i, i);
     EXPECT_EQ(console.colour_at(1, i), 7);
     EXPECT_EQ(child_text(console, 1), i == 3 ? "" : i == 1 ? "★ A ★"_sj : "★ B ★"_sj);
 }
@@ -294,18 +296,18 @@ INSTANTIATE_TEST_SUITE_P(Starts, StartParent,
                                          StartCase{0, 1}, StartCase{-4, 1}, StartCase{9, 3}));
 
 TEST_F(SelectionLoop, AStartParentWithOneChildShowsItFromTheFirstDrawing) {
-    load_shape({{}, {{"A", {"only"}}}, {}});
-    run_loop();
+    load_shape(menu, {{}, {{"A", {"only"}}}, {}});
+    run_loop(menu);
     EXPECT_EQ(child_text(console, 2), " 1:only");
 }
 
 // Without parents there is nothing to move to or choose; the loop keeps waiting.
 TEST_F(SelectionLoop, AnEmptyMenuChoosesNothing) {
-    load_shape({{"Title"}, {}, {"End"}});
+    load_shape(menu, {{"Title"}, {}, {"End"}});
     console.with_mouse();
     console.keys("\r").scan('P').key(0x0b).keys("1\r").move_to(5, 5).click(1);
-    EXPECT_EQ(run_loop(), std::nullopt);
-    EXPECT_EQ(menu.i, 0);
+    EXPECT_EQ(run_loop(menu), std::nullopt);
+    EXPECT_EQ(menu.cursor.i, 0);
     EXPECT_EQ(console.row_text(1), "Title");
     EXPECT_EQ(console.row_text(2), "End");
 }
@@ -332,9 +334,9 @@ class MouseMotion : public MouseSelection, public testing::WithParamInterface<Mo
 TEST_P(MouseMotion, StepsOneItemPerEvent) {
     int column = 40, row = 12;
     for (auto [dx, dy] : GetParam().moves) console.move_to(column += dx, row += dy);
-    run_loop();
-    EXPECT_EQ(menu.lev, GetParam().lev);
-    EXPECT_EQ(menu.i, GetParam().i);
+    run_loop(menu);
+    EXPECT_EQ(menu.cursor.lev, GetParam().lev);
+    EXPECT_EQ(menu.cursor.i, GetParam().i);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -353,22 +355,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MouseSelection, ThePointerGoesHomeAfterEveryEventKeysIncluded) {
     console.move_to(40, 14).key('x').move_to(40, 15);
-    run_loop();
-    EXPECT_EQ(menu.i, 1);
+    run_loop(menu);
+    EXPECT_EQ(menu.cursor.i, 1);
 }
 
 TEST_F(MouseSelection, AWheelNotchIsOneStep) {
     console.mouse({MouseReport::Kind::wheel_down, 40, 12, 0});
     console.mouse({MouseReport::Kind::wheel_down, 40, 12, 0});
     console.mouse({MouseReport::Kind::wheel_up, 40, 12, 0});
-    run_loop();
-    EXPECT_EQ(menu.i, 2);
+    run_loop(menu);
+    EXPECT_EQ(menu.cursor.i, 2);
 }
 
 TEST_F(MouseSelection, ALeftClickChoosesTheHighlightedItem) {
     console.key(0x0a).move_to(42, 14).click(1);
-    EXPECT_EQ(run_loop(), 2);
-    EXPECT_EQ(menu.lev, 0);
+    EXPECT_EQ(run_loop(menu), 2);
+    EXPECT_EQ(menu.cursor.lev, 0);
 }
 
 struct GestureCase {
@@ -383,11 +385,11 @@ class RightGesture : public MouseSelection, public testing::WithParamInterface<G
 TEST_P(RightGesture, StartsTheCommandItsLabelNames) {
     const GestureCase& k = GetParam();
     std::string label_at_call;
-    edit_action = [&](const std::string&) { label_at_call = console.text(73, 25, 6); };
+    edit_action = [&](Menu&, const std::string&) { label_at_call = console.text(73, 25, 6); };
     console.key(0x0a).press(2);
     for (int n = 0; n < k.clicks; ++n) console.click(1);
     console.release(2);
-    run_loop();
+    run_loop(menu);
     if (k.command == nullptr) {
         EXPECT_TRUE(edit_calls.empty());
         EXPECT_EQ(console.text(73, 25, 6), k.label);
@@ -395,14 +397,14 @@ TEST_P(RightGesture, StartsTheCommandItsLabelNames) {
         EXPECT_EQ(edit_calls, std::vector<std::string>{k.command});
         EXPECT_EQ(label_at_call, k.label);
     }
-    EXPECT_EQ(menu.lev, 0);
-    EXPECT_EQ(menu.i, k.clicks == 2 ? 1 : 2);  // the item editor is followed by Up
+    EXPECT_EQ(menu.cursor.lev, 0);
+    EXPECT_EQ(menu.cursor.i, k.clicks == 2 ? 1 : 2);  // the item editor is followed by Up
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, RightGesture,
                          testing::Values(GestureCase{"Add", 0, "add_item", "      "},
-                                         GestureCase{"Editor", 1, "l_edit", "ｴﾃﾞｨﾀ "_sj},
-                                         GestureCase{"Edit", 2, "edit_line", "編集  "_sj},
+                                         GestureCase{"Editor", 1, "external_editor", "ｴﾃﾞｨﾀ "_sj},
+                                         GestureCase{"Edit", 2, "item_editor", "編集  "_sj},
                                          GestureCase{"Delete", 3, "del_item", "削除  "_sj},
                                          GestureCase{"Copy", 4, "copy_item", "ｺﾋﾟｰ  "_sj},
                                          GestureCase{"FiveCancel", 5, nullptr, "      "},
@@ -413,20 +415,21 @@ INSTANTIATE_TEST_SUITE_P(Gestures, RightGesture,
 
 TEST_F(MouseSelection, TheLabelIsHeldWhileTheRightButtonIs) {
     console.press(2).click(1).click(1);
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(console.text(73, 25, 5), "編集 "_sj);
     EXPECT_TRUE(edit_calls.empty());
 }
 
 TEST(GestureLabel, WithTheLongerListsItIsWrittenLower) {
+    Menu menu;
     HeadlessConsole tall(40);
     reg = REGPACK{};
     reset_edit_commands();
-    load_shape(ten_three_none());
-    menu.low_max = menu.max_item = 30;
+    load_shape(menu, ten_three_none());
+    menu.options.list_limit = menu.options.entry_limit = 30;
     tall.with_mouse();
     tall.move_to(40, 12).press(2).click(1);
-    run_loop();
+    run_loop(menu);
     EXPECT_EQ(tall.text(73, 34, 5), "ｴﾃﾞｨﾀ"_sj);
 }
 
@@ -434,26 +437,23 @@ TEST(GestureLabel, WithTheLongerListsItIsWrittenLower) {
 // the external editor; after it Left takes a child list back to the parent level.
 TEST_F(MouseSelection, BothButtonsOrTheMiddleOneStartTheExternalEditor) {
     console.key(0x0c).press(1).press(2).release(1).release(2);
-    run_loop();
-    EXPECT_EQ(edit_calls, std::vector<std::string>{"l_edit"});
-    EXPECT_EQ(menu.lev, 0);
+    run_loop(menu);
+    EXPECT_EQ(edit_calls, std::vector<std::string>{"external_editor"});
+    EXPECT_EQ(menu.cursor.lev, 0);
     EXPECT_EQ(console.beeps(), 2);
     edit_calls.clear();
     console.press(4).release(4);
-    run_loop();
+    run_loop(menu);
     ASSERT_FALSE(edit_calls.empty());  // again on every pass while it is held
-    for (const std::string& call : edit_calls) EXPECT_EQ(call, "l_edit");
+    for (const std::string& call : edit_calls) EXPECT_EQ(call, "external_editor");
 }
 
-TEST_F(MouseSelection, AnItemEditorThatEndsItsOwnLoopDoesNotEndTheMenu) {
-    edit_action = [](const std::string&) {
-        menu.loop = 0;
-        redraw_as_a_command_does();
-    };
+TEST_F(MouseSelection, TheItemEditorsGestureDoesNotEndTheMenu) {
+    edit_action = [](Menu& menu, const std::string&) { redraw_as_a_command_does(menu); };
     console.key(0x0c).key(0x0a).press(2).click(1).click(1).release(2);
-    EXPECT_EQ(run_loop(), std::nullopt);
-    EXPECT_EQ(menu.lev, 1);
-    EXPECT_EQ(menu.i, 1);
+    EXPECT_EQ(run_loop(menu), std::nullopt);
+    EXPECT_EQ(menu.cursor.lev, 1);
+    EXPECT_EQ(menu.cursor.i, 1);
     EXPECT_EQ(console.colour_at(21, 2), 7);
 }
 
@@ -461,7 +461,7 @@ struct AfterCommandCase {
     const char* name;
     std::string keys;  // where the cursor is when the command runs
     int clicks;        // the gesture
-    std::function<void()> change;
+    std::function<void(Menu&)> change;
     int lev, i;
 };
 
@@ -471,31 +471,31 @@ class AfterCommand : public MouseSelection, public testing::WithParamInterface<A
 // item, or back to the parent level when the child list has none left.
 TEST_P(AfterCommand, TheCursorIsPutBackOnItsList) {
     const AfterCommandCase& k = GetParam();
-    edit_action = [&](const std::string&) {
-        k.change();
-        redraw_as_a_command_does();
+    edit_action = [&](Menu& menu, const std::string&) {
+        k.change(menu);
+        redraw_as_a_command_does(menu);
     };
     console.keys(k.keys).press(2);
     for (int n = 0; n < k.clicks; ++n) console.click(1);
     console.release(2);
-    EXPECT_EQ(run_loop(), std::nullopt);
-    EXPECT_EQ(menu.lev, k.lev);
-    EXPECT_EQ(menu.i, k.i);
+    EXPECT_EQ(run_loop(menu), std::nullopt);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(menu.cursor.i, k.i);
     EXPECT_EQ(console.colour_at(k.lev == 0 ? 1 : 21, k.lev == 0 ? k.i : k.i + 1), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, AfterCommand,
-                         testing::Values(AfterCommandCase{"LastChildDeleted", "\x0a\x0c\x0b", 3,
-                                                          [] { --menu.l_max[2]; }, 2, 2},
-                                         AfterCommandCase{"OnlyChildDeleted", "\x0a\x0c\x0a\x0a", 3,
-                                                          [] { menu.l_max[2] = 0; }, 0, 2},
-                                         AfterCommandCase{"ChildAddedUnderTheLastParent", "\x0b", 0,
-                                                          [] { menu.i = menu.l_max[0] + 1; }, 0, 3},
-                                         AfterCommandCase{"LastParentsRemovedByTheEditor", "\x0b",
-                                                          2, [] { menu.l_max[0] = 1; }, 0, 1}),
-                         [](const testing::TestParamInfo<AfterCommandCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AfterCommand,
+    testing::Values(AfterCommandCase{"LastChildDeleted", "\x0a\x0c\x0b", 3,
+                                     [](Menu& menu) { --menu.content.entry_count[2]; }, 2, 2},
+                    AfterCommandCase{"OnlyChildDeleted", "\x0a\x0c\x0a\x0a", 3,
+                                     [](Menu& menu) { menu.content.entry_count[2] = 0; }, 0, 2},
+                    AfterCommandCase{
+                        "ChildAddedUnderTheLastParent", "\x0b", 0,
+                        [](Menu& menu) { menu.cursor.i = menu.content.entry_count[0] + 1; }, 0, 3},
+                    AfterCommandCase{"LastParentsRemovedByTheEditor", "\x0b", 2,
+                                     [](Menu& menu) { menu.content.entry_count[0] = 1; }, 0, 1}),
+    [](const testing::TestParamInfo<AfterCommandCase>& info) { return info.param.name; });
 
 struct MotionCase {
     std::int16_t x, y;
@@ -506,13 +506,15 @@ void PrintTo(const MotionCase& c, std::ostream* os) {
     *os << "(" << c.x << ", " << c.y << ")";
 }
 
-class HomeBand : public testing::TestWithParam<MotionCase> {};
+class HomeBand : public testing::TestWithParam<MotionCase> {
+  protected:
+    Menu menu;
+};
 
 // Step values of 20: home (40, 40), the band 20 to 60 on both axes; down, up, right, left.
 TEST_P(HomeBand, GivesTheStepOfAPointerPosition) {
-    menu = Menu{};
-    menu.m_c_x = menu.m_c_y = 20;
-    EXPECT_EQ(pointer_motion(GetParam().x, GetParam().y), GetParam().mf);
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+    EXPECT_EQ(pointer_motion(menu.options, GetParam().x, GetParam().y), GetParam().mf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, HomeBand,

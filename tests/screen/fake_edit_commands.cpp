@@ -3,23 +3,24 @@
 #include "menu/model.h"
 #include "screen/do_loop.h"
 #include "screen/menu_draw.h"
+#include "support/test_support.h"
 
 std::vector<std::string> edit_calls;
-std::function<void(const std::string&)> edit_action;
+std::function<void(Menu&, const std::string&)> edit_action;
 
-void redraw_as_a_command_does() {
-    type_oya();
-    if (menu.lev != 0) ko_print(menu.lev);
+void redraw_as_a_command_does(const Menu& menu) {
+    type_oya(menu);
+    if (menu.cursor.lev != 0) ko_print(menu, menu.cursor.lev);
 }
 
 namespace {
 
-void run(const std::string& command, bool redraws) {
+void run(Menu& menu, const std::string& command, bool redraws) {
     edit_calls.push_back(command);
     if (edit_action) {
-        edit_action(command);
+        edit_action(menu, command);
     } else if (redraws) {
-        redraw_as_a_command_does();
+        redraw_as_a_command_does(menu);
     }
 }
 
@@ -27,9 +28,12 @@ void run(const std::string& command, bool redraws) {
 
 void reset_edit_commands() {
     edit_commands() = {
-        [] { run("add_item", true); }, [] { run("edit_line", true); },
-        [] { run("del_item", true); }, [] { run("copy_item", true); },
-        [] { run("l_edit", false); },  [] { run("l_edit_by_key", false); },
+        [](Menu& menu) { run(menu, "add_item", true); },
+        [](Menu& menu) { run(menu, "item_editor", true); },
+        [](Menu& menu) { run(menu, "del_item", true); },
+        [](Menu& menu) { run(menu, "copy_item", true); },
+        [](Menu& menu) { run(menu, "external_editor", false); },
+        [](Menu& menu) { run(menu, "external_editor_by_key", false); },
     };
     edit_calls.clear();
     edit_action = nullptr;

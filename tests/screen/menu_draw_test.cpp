@@ -16,7 +16,7 @@
 namespace {
 
 // Title on row 1, parents on rows 2-4, end title on row 5; the child column's range reaches
-// row max_i + endtitles + 2 = 13.
+// row most_children + end_title_count + 2 = 13.
 MenuShape ten_three_none() {
     return {{"Title"}, {{"A", numbered("a", 10)}, {"B", numbered("b", 3)}, {"C", {}}}, {"End"}};
 }
@@ -35,10 +35,11 @@ void mark_child_rows(int from, int to) {
 }
 
 TEST(TypeOya, DrawsTheLeftColumnOnAClearedScreenWithTheCursorHidden) {
+    Menu menu;
     HeadlessConsole console;
-    load_shape(ten_three_none());
+    load_shape(menu, ten_three_none());
     mark_child_rows(1, 20);
-    type_oya();
+    type_oya(menu);
     EXPECT_EQ(console.cursor_type(), 0);
     const std::string rows[] = {"Title", " 1:A", " 2:B", " 3:C", "End", ""};
     const int colours[] = {6, 3, 3, 3, 6};
@@ -48,10 +49,11 @@ TEST(TypeOya, DrawsTheLeftColumnOnAClearedScreenWithTheCursorHidden) {
 }
 
 TEST(KoPrint, DrawsHeadingChildrenAndEndTitlesNumberedInTwoColumns) {
+    Menu menu;
     HeadlessConsole console;
-    load_shape(ten_three_none());
-    type_oya();
-    ko_print(1);
+    load_shape(menu, ten_three_none());
+    type_oya(menu);
+    ko_print(menu, 1);
     EXPECT_EQ(child_text(console, 1), "★ A ★"_sj);
     EXPECT_EQ(console.colour_at(21, 1), 6);
     EXPECT_EQ(child_text(console, 2), " 1:a1");
@@ -64,12 +66,13 @@ TEST(KoPrint, DrawsHeadingChildrenAndEndTitlesNumberedInTwoColumns) {
 }
 
 TEST(KoPrint, AShorterListClearsWhatTheLongerOneLeftDownToItsRange) {
+    Menu menu;
     HeadlessConsole console;
-    load_shape(ten_three_none());
-    type_oya();
-    ko_print(1);
+    load_shape(menu, ten_three_none());
+    type_oya(menu);
+    ko_print(menu, 1);
     mark_child_rows(13, 14);
-    ko_print(2);
+    ko_print(menu, 2);
     EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(child_text(console, 4), " 3:b3");
     EXPECT_EQ(child_text(console, 5), "End");
@@ -78,24 +81,26 @@ TEST(KoPrint, AShorterListClearsWhatTheLongerOneLeftDownToItsRange) {
 }
 
 TEST(KoPrint, AParentWithoutChildrenOnlyClearsTheColumnOneRowShort) {
+    Menu menu;
     HeadlessConsole console;
-    load_shape(ten_three_none());
-    type_oya();
-    ko_print(1);
+    load_shape(menu, ten_three_none());
+    type_oya(menu);
+    ko_print(menu, 1);
     mark_child_rows(13, 13);
-    ko_print(3);
+    ko_print(menu, 3);
     for (int row = 1; row <= 12; ++row) EXPECT_EQ(child_text(console, row), "") << row;
     EXPECT_EQ(child_text(console, 13), "x");
     EXPECT_EQ(console.row_text(2), " 1:A");
 }
 
 TEST(KoPrint, WithoutEndTitlesTheClearingStartsRightBelowTheLastChild) {
+    Menu menu;
     HeadlessConsole console;
-    load_shape({{}, {{"A", numbered("a", 3)}, {"B", numbered("b", 1)}}, {}});
-    type_oya();
-    ko_print(1);
+    load_shape(menu, {{}, {{"A", numbered("a", 3)}, {"B", numbered("b", 1)}}, {}});
+    type_oya(menu);
+    ko_print(menu, 1);
     mark_child_rows(6, 6);
-    ko_print(2);
+    ko_print(menu, 2);
     EXPECT_EQ(child_text(console, 2), " 1:b1");
     for (int row = 3; row <= 5; ++row) EXPECT_EQ(child_text(console, row), "") << row;
     EXPECT_EQ(child_text(console, 6), "x");
@@ -103,14 +108,15 @@ TEST(KoPrint, WithoutEndTitlesTheClearingStartsRightBelowTheLastChild) {
 
 // Left-column text past column 20 is cut on the child column's rows only.
 TEST(KoPrint, LongLeftColumnTextIsCutAtColumnTwentyOnTheChildColumnsRows) {
+    Menu menu;
     HeadlessConsole console;
     const std::string long_text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
     MenuShape shape{{long_text}, {{"A", numbered("a", 2)}}, {}};
     for (int k = 0; k < 5; ++k) shape.parents.push_back({long_text, {}});
-    load_shape(shape);  // a parent without children clears rows 1 to 3
-    type_oya();
+    load_shape(menu, shape);  // a parent without children clears rows 1 to 3
+    type_oya(menu);
     EXPECT_EQ(console.row_text(1), long_text);
-    ko_print(2);
+    ko_print(menu, 2);
     EXPECT_EQ(console.row_text(1), long_text.substr(0, 20));
     EXPECT_EQ(console.row_text(3), (" 2:" + long_text).substr(0, 20));
     EXPECT_EQ(console.row_text(7), " 6:" + long_text);
@@ -118,12 +124,13 @@ TEST(KoPrint, LongLeftColumnTextIsCutAtColumnTwentyOnTheChildColumnsRows) {
 
 // A title line keeps its line end in the model; drawn on the last row it must not scroll.
 TEST(TypeOya, ATitleOnTheLastRowAndRowsBelowTheScreenLeaveTheScreenInPlace) {
+    Menu menu;
     for (int rows : {5, 4}) {
         SCOPED_TRACE(rows);
         HeadlessConsole console(rows);
-        load_shape(ten_three_none());
-        type_oya();
-        ko_print(1);
+        load_shape(menu, ten_three_none());
+        type_oya(menu);
+        ko_print(menu, 1);
         EXPECT_EQ(console.row_text(1), "Title               ★ A ★"_sj);
         EXPECT_EQ(console.row_text(4).substr(0, 4), " 3:C");
         EXPECT_EQ(console.row_text(5), rows == 5 ? "End                  4:a4" : "");
@@ -133,21 +140,22 @@ TEST(TypeOya, ATitleOnTheLastRowAndRowsBelowTheScreenLeaveTheScreenInPlace) {
 class RePrint : public testing::Test {
   protected:
     void SetUp() override {
-        load_shape(ten_three_none());
-        menu.c_normal = 5;
-        menu.c_low = 2;
-        menu.c_hight = 14;
-        type_oya();
+        load_shape(menu, ten_three_none());
+        menu.options.normal_colour = 5;
+        menu.options.low_colour = 2;
+        menu.options.highlight_colour = 14;
+        type_oya(menu);
     }
+    Menu menu;
     HeadlessConsole console;
 };
 
 TEST_F(RePrint, InAChildListRedrawsTheTwoRowsAtColumnTwentyOne) {
-    ko_print(1);
-    menu.lev = 1;
-    menu.pi = 1;
-    menu.i = 10;
-    re_print();
+    ko_print(menu, 1);
+    menu.cursor.lev = 1;
+    menu.cursor.pi = 1;
+    menu.cursor.i = 10;
+    re_print(menu);
     EXPECT_EQ(child_text(console, 2), " 1:a1");
     EXPECT_EQ(console.colour_at(21, 2), 2);
     EXPECT_EQ(child_text(console, 11), "10:a10");
@@ -156,28 +164,28 @@ TEST_F(RePrint, InAChildListRedrawsTheTwoRowsAtColumnTwentyOne) {
 }
 
 TEST_F(RePrint, WhenThePreviousRowIsTheCursorRowItEndsLit) {
-    ko_print(1);
-    menu.lev = 1;
-    menu.pi = menu.i = 3;
-    re_print();
+    ko_print(menu, 1);
+    menu.cursor.lev = 1;
+    menu.cursor.pi = menu.cursor.i = 3;
+    re_print(menu);
     EXPECT_EQ(child_text(console, 4), " 3:a3");
     EXPECT_EQ(console.colour_at(21, 4), 14);
 }
 
 TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
-    menu.lev = 0;
-    menu.pi = 1;
-    menu.i = 2;
-    re_print();
+    menu.cursor.lev = 0;
+    menu.cursor.pi = 1;
+    menu.cursor.i = 2;
+    re_print(menu);
     EXPECT_EQ(console.row_text(2), " 1:A                 1:b1");
     EXPECT_EQ(console.colour_at(1, 2), 2);
     EXPECT_EQ(console.row_text(3).substr(0, 4), " 2:B");
     EXPECT_EQ(console.colour_at(1, 3), 14);
     EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(console.colour_at(21, 1), 5);
-    menu.pi = 2;
-    menu.i = 3;
-    re_print();
+    menu.cursor.pi = 2;
+    menu.cursor.i = 3;
+    re_print(menu);
     EXPECT_EQ(console.row_text(2), " 1:A");
     EXPECT_EQ(console.row_text(3), " 2:B");
 }
@@ -195,6 +203,7 @@ std::vector<std::string> screen_rows(const HeadlessConsole& console) {
 
 // A menu shows identically from either encoding: the same cells, labels cut alike.
 TEST(MenuScreen, TheSameInBothEncodings) {
+    Menu menu;
     const std::string file =
         "#  メニュー$\r\n<ファイル一覧を見る長いラベルです表示されますか> ls\r\n"_sj
         "/子 echo\r\n/ｶﾀｶﾅ x\r\n親２ x\r\n//\r\n$終わり ★\r\n"_sj;
@@ -205,11 +214,11 @@ TEST(MenuScreen, TheSameInBothEncodings) {
         ScratchDir dir;
         write_file(dir.path("menu.dat"), in_form(file, form));
         menu = Menu{};
-        std::strcpy(menu.r_title, "R");
-        std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
-        read_data(menu.data_file);
-        type_oya();
-        ko_print(2);
+        std::strcpy(menu.options.title_replacement, "R");
+        std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
+        read_data(menu.content, menu.options, menu.content.data_file);
+        type_oya(menu);
+        ko_print(menu, 2);
         if (form == FileForm::shift_jis) {
             shift_jis = screen_rows(console);
             EXPECT_EQ(console.row_text(1), "  メニューR         ★ 親２ ★"_sj);
@@ -221,14 +230,14 @@ TEST(MenuScreen, TheSameInBothEncodings) {
 
 // Marks hold the grid: a wide one in two cells, a narrow one in one, never a raw byte.
 TEST(MenuScreen, MarksOfAUtf8MenuKeepTheGrid) {
+    Menu menu;
     HeadlessConsole console;
     ScratchDir dir;
     write_file(dir.path("menu.dat"), "#😀é\u202Eab\n<表😀é> x\n/c\u200Bd x\n$\u0085end\n");
-    menu = Menu{};
-    std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
-    read_data(menu.data_file);
-    type_oya();
-    ko_print(1);
+    std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
+    read_data(menu.content, menu.options, menu.content.data_file);
+    type_oya(menu);
+    ko_print(menu, 1);
     EXPECT_EQ(console.row_text(1), "〓??ab              ★ <表〓?> ★"_sj);
     EXPECT_EQ(console.row_text(2), " 1:<表〓?>           1:c?d"_sj);
     EXPECT_EQ(console.row_text(3), "?end                ?end");

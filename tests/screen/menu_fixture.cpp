@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "menu/model.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -13,29 +14,31 @@ void copy_text(char* to, std::size_t size, const std::string& text) {
 
 }  // namespace
 
-void reload_shape(const MenuShape& shape) {
-    clear_for_reload();
-    menu.titles = static_cast<int>(shape.titles.size());
-    for (int k = 0; k < menu.titles; ++k)
-        copy_text(menu.title[k], sizeof menu.title[k], shape.titles[k] + "\n");
-    menu.endtitles = static_cast<int>(shape.end_titles.size());
-    for (int k = 0; k < menu.endtitles; ++k)
-        copy_text(menu.e_title[k], sizeof menu.e_title[k], shape.end_titles[k] + "\n");
-    menu.l_max[0] = static_cast<int>(shape.parents.size());
-    for (int p = 1; p <= menu.l_max[0]; ++p) {
+void reload_shape(Menu& menu, const MenuShape& shape) {
+    clear_for_reload(menu.content, menu.options);
+    menu.content.title_count = static_cast<int>(shape.titles.size());
+    for (int k = 0; k < menu.content.title_count; ++k)
+        copy_text(menu.content.title[k], sizeof menu.content.title[k], shape.titles[k] + "\n");
+    menu.content.end_title_count = static_cast<int>(shape.end_titles.size());
+    for (int k = 0; k < menu.content.end_title_count; ++k)
+        copy_text(menu.content.end_title[k], sizeof menu.content.end_title[k],
+                  shape.end_titles[k] + "\n");
+    menu.content.entry_count[0] = static_cast<int>(shape.parents.size());
+    for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
         const Parent& parent = shape.parents[p - 1];
-        copy_text(menu.item[0][p], kLabelSize, parent.label);
-        menu.l_max[p] = static_cast<int>(parent.children.size());
-        for (int j = 1; j <= menu.l_max[p]; ++j)
-            copy_text(menu.item[p][j], kLabelSize, parent.children[j - 1]);
-        menu.max_i = std::max(menu.max_i, menu.l_max[p]);
+        copy_text(menu.content.item[0][p], kLabelSize, parent.label);
+        menu.content.entry_count[p] = static_cast<int>(parent.children.size());
+        for (int j = 1; j <= menu.content.entry_count[p]; ++j)
+            copy_text(menu.content.item[p][j], kLabelSize, parent.children[j - 1]);
+        menu.content.most_children =
+            std::max(menu.content.most_children, menu.content.entry_count[p]);
     }
 }
 
-void load_shape(const MenuShape& shape) {
+void load_shape(Menu& menu, const MenuShape& shape) {
     menu = Menu{};
-    menu.m_c_x = menu.m_c_y = 20;
-    reload_shape(shape);
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+    reload_shape(menu, shape);
 }
 
 std::vector<std::string> numbered(const std::string& prefix, int count) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "menu/model.h"
+
 struct Parent {
     std::string label;
     std::vector<std::string> children;
@@ -16,9 +18,9 @@ struct MenuShape {
 };
 
 // Resets the model and fills it as a load of such a file would, steps of 20 for the mouse.
-void load_shape(const MenuShape& shape);
-// As a reload does: the counts are replaced, max_i never goes down.
-void reload_shape(const MenuShape& shape);
+void load_shape(Menu& menu, const MenuShape& shape);
+// As a reload does: the counts are replaced, most_children never goes down.
+void reload_shape(Menu& menu, const MenuShape& shape);
 
 // Children labelled prefix1 .. prefixN.
 std::vector<std::string> numbered(const std::string& prefix, int count);

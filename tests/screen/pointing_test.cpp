@@ -30,7 +30,7 @@ class Pointing : public testing::Test {
     void SetUp() override {
         reg = REGPACK{};
         reset_edit_commands();
-        load_shape(three_parents());
+        load_shape(menu, three_parents());
         console.with_mouse();
         console.move_to(40, 12);  // the first report only places the pointer
     }
@@ -42,11 +42,12 @@ class Pointing : public testing::Test {
     }
     std::optional<int> run_loop() {
         try {
-            return do_loop();
+            return do_loop(menu);
         } catch (const ScriptRanDry&) {
             return std::nullopt;
         }
     }
+    Menu menu;
     HeadlessConsole console;
 };
 
@@ -64,7 +65,7 @@ TEST_P(LeftClick, ChoosesTheItemUnderItOrElseTheBarsItem) {
     console.keys(k.keys);
     click_at(1, k.column, k.row);
     EXPECT_EQ(run_loop(), k.i);
-    EXPECT_EQ(menu.lev, k.lev);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
     EXPECT_EQ(console.beeps(), k.beeps);
 }
 
@@ -89,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pointing, TheClickedItemIsLitWhenChosen) {
     click_at(1, 22, 5);
     EXPECT_EQ(run_loop(), 4);
-    EXPECT_EQ(console.colour_at(21, 5), menu.c_hight);
-    EXPECT_EQ(console.colour_at(21, 2), menu.c_low);
-    EXPECT_EQ(console.colour_at(1, 1), menu.c_normal);  // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 5), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(21, 2), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);  // the open parent's mark
 }
 
 struct RightCase {
@@ -110,10 +111,10 @@ class RightPress : public Pointing, public testing::WithParamInterface<RightCase
 TEST_P(RightPress, PutsTheBarOnTheItemFirst) {
     const RightCase& k = GetParam();
     int lev = -1, i = -1;
-    edit_action = [&](const std::string&) {
-        lev = menu.lev;
-        i = menu.i;
-        redraw_as_a_command_does();
+    edit_action = [&](Menu& menu, const std::string&) {
+        lev = menu.cursor.lev;
+        i = menu.cursor.i;
+        redraw_as_a_command_does(menu);
     };
     console.key(0x0a);
     console.mouse({MouseReport::Kind::press, k.column, k.row, 2});
@@ -128,21 +129,22 @@ TEST_P(RightPress, PutsTheBarOnTheItemFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Presses, RightPress,
     testing::Values(RightCase{"AddOnAParent", 3, 1, 0, 0, 0, "add_item", 0, 1},
-                    RightCase{"EditAChildOfTheBarsParent", 21, 3, 2, 1, 3, "edit_line", 2, 2},
+                    RightCase{"EditAChildOfTheBarsParent", 21, 3, 2, 1, 3, "item_editor", 2, 2},
                     RightCase{"DeleteWithClicksElsewhere", 1, 3, 3, 22, 2, "del_item", 0, 3},
                     RightCase{"CopyOffTheItems", 60, 20, 4, 1, 1, "copy_item", 0, 2}),
     [](const testing::TestParamInfo<RightCase>& info) { return info.param.name; });
 
 TEST(ItemAt, ANumberOfOneDigitIsDrawnWithItsBlank) {
-    load_shape(three_parents());
-    menu.lev = 0;
-    menu.i = 1;
-    EXPECT_EQ(item_at({1, 1})->i, 1);  // the blank before "1" belongs to the item
-    EXPECT_EQ(item_at({21, 2})->lev, 1);
-    EXPECT_FALSE(item_at({0, 1}));
-    EXPECT_FALSE(item_at({1, 0}));
-    menu.i = 3;  // a parent without children: nothing is shown in the child column
-    EXPECT_FALSE(item_at({21, 2}));
+    Menu menu;
+    load_shape(menu, three_parents());
+    menu.cursor.lev = 0;
+    menu.cursor.i = 1;
+    EXPECT_EQ(item_at(menu, {1, 1})->i, 1);  // the blank before "1" belongs to the item
+    EXPECT_EQ(item_at(menu, {21, 2})->lev, 1);
+    EXPECT_FALSE(item_at(menu, {0, 1}));
+    EXPECT_FALSE(item_at(menu, {1, 0}));
+    menu.cursor.i = 3;  // a parent without children: nothing is shown in the child column
+    EXPECT_FALSE(item_at(menu, {21, 2}));
 }
 
 }  // namespace

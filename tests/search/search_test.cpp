@@ -45,9 +45,9 @@ class SearchTest : public testing::Test {
         edit_commands() = EditCommands{};
         write_file(path(), bytes);
         menu = Menu{};
-        std::snprintf(menu.data_file, sizeof menu.data_file, "%s", path().c_str());
-        menu.m_c_x = menu.m_c_y = 20;
-        ASSERT_EQ(read_data(menu.data_file), DataFile::loaded);
+        std::snprintf(menu.content.data_file, sizeof menu.content.data_file, "%s", path().c_str());
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+        ASSERT_EQ(read_data(menu.content, menu.options, menu.content.data_file), DataFile::loaded);
     }
 
     std::string path() const { return dir.path("menu.dat"); }
@@ -55,7 +55,7 @@ class SearchTest : public testing::Test {
     // The loop's result, or nothing when it was still waiting as the script ran dry.
     std::optional<int> run_loop() {
         try {
-            return do_loop();
+            return do_loop(menu);
         } catch (const ScriptRanDry&) {
             return std::nullopt;
         }
@@ -82,6 +82,7 @@ class SearchTest : public testing::Test {
     }
     std::string search_line() const { return console.row_text(25); }
 
+    Menu menu;
     ScratchDir dir;
     HeadlessConsole console;
 };
@@ -154,7 +155,7 @@ TEST_P(Filter, ShowsWhatMatchesWithItsOwnNumbers) {
     load(in_form(kMenu, form));
     console.keys("/" + c.typed);
     EXPECT_EQ(run_loop(), std::nullopt);
-    std::string title = menu.title[0];
+    std::string title = menu.content.title[0];
     title.pop_back();
     EXPECT_EQ(trimmed(console.text(1, 1, 20)), trimmed(title));
     EXPECT_EQ(left_column(), c.parents);
@@ -192,7 +193,7 @@ TEST_P(Choice, EnterChoosesTheItemUnderTheBar) {
     load(kMenu);
     console.keys(GetParam().keys + "\r");
     EXPECT_EQ(run_loop(), GetParam().i);
-    EXPECT_EQ(menu.lev, GetParam().lev);
+    EXPECT_EQ(menu.cursor.lev, GetParam().lev);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,8 +248,8 @@ TEST_F(SearchTest, EscGivesBackTheMenuAsItWas) {
             plain.keys(before);
             EXPECT_EQ(run_loop(), std::nullopt);
             expected = screen_of(plain);
-            lev = menu.lev;
-            i = menu.i;
+            lev = menu.cursor.lev;
+            i = menu.cursor.i;
         }
         load(kMenu);
         HeadlessConsole searched;
@@ -257,8 +258,8 @@ TEST_F(SearchTest, EscGivesBackTheMenuAsItWas) {
         const Screen got = screen_of(searched);
         for (int row = 0; row < 25; ++row) EXPECT_EQ(got.rows[row], expected->rows[row]) << row + 1;
         EXPECT_EQ(got.colours, expected->colours);
-        EXPECT_EQ(menu.lev, lev);
-        EXPECT_EQ(menu.i, i);
+        EXPECT_EQ(menu.cursor.lev, lev);
+        EXPECT_EQ(menu.cursor.i, i);
         EXPECT_EQ(searched.cursor_type(), 0);
         EXPECT_EQ(read_file(path()), kMenu);
     }
@@ -296,7 +297,7 @@ TEST_F(SearchTest, TheLineTakesOnlyWholeCharactersThatFit) {
 TEST_F(SearchTest, TheMouseActsOnTheFilteredMenuAndOffersNoEditing) {
     static bool added = false;
     load(kMenu);
-    edit_commands().add_item = [] { added = true; };
+    edit_commands().add_item = [](Menu&) { added = true; };
     console.with_mouse();
     console.move_to(40, 12);
     console.keys("/-h");
@@ -304,7 +305,7 @@ TEST_F(SearchTest, TheMouseActsOnTheFilteredMenuAndOffersNoEditing) {
     console.click(2).press(2).click(1).release(2).click(4);
     console.click(1);
     EXPECT_EQ(run_loop(), 3);
-    EXPECT_EQ(menu.lev, 0);
+    EXPECT_EQ(menu.cursor.lev, 0);
     EXPECT_FALSE(added);
 }
 
@@ -328,7 +329,7 @@ TEST_P(SearchClick, ChoosesTheShownItemUnderIt) {
     console.mouse({MouseReport::Kind::press, k.column, k.row, 1});
     console.mouse({MouseReport::Kind::release, k.column, k.row, 1});
     EXPECT_EQ(run_loop(), k.i);
-    EXPECT_EQ(menu.lev, k.lev);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -348,7 +349,7 @@ TEST_F(SearchTest, AChangedFileEndsTheSearchWithTheNote) {
     write_file(path(), "new echo new\n");
     console.keys("/");
     EXPECT_EQ(run_loop(), std::nullopt);
-    EXPECT_EQ(menu.l_max[0], 1);
+    EXPECT_EQ(menu.content.entry_count[0], 1);
     EXPECT_EQ(console.row_text(1).substr(0, 6), " 1:new");
     EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
 }

@@ -13,6 +13,7 @@
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "run/main_loop.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ RunResult run_with_timing(const std::string& path, const std::string& bytes,
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << bytes;
     }
-    menu = Menu{};
-    std::strcpy(menu.data_file, path.c_str());
-    std::strcpy(menu.old_file, path.c_str());
+    Menu menu;
+    std::strcpy(menu.content.data_file, path.c_str());
+    std::strcpy(menu.options.command_line_file, path.c_str());
     const std::string dir = path.substr(0, path.rfind('/') + 1);
-    std::strcpy(menu.d_dir, dir.c_str());
-    menu.m_c_x = menu.m_c_y = 20;
+    std::strcpy(menu.options.chain_dir, dir.c_str());
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     RunResult result;
     HeadlessConsole console;
     console.gap = timing.gap;
@@ -62,11 +63,11 @@ RunResult run_with_timing(const std::string& path, const std::string& bytes,
     console.with_mouse();
     init_Mouse();
     install_edit_commands();
-    if (read_data(menu.data_file) == DataFile::loaded) {
+    if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::loaded) {
         script(console);
         OutputTo output(out_path);
         try {
-            main_loop();
+            main_loop(menu);
         } catch (const ProgramExit& exit) {
             result.status = exit.status;
         } catch (const ScriptRanDry&) {

@@ -63,15 +63,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+Menu menu;
+
 bool load_scratch_menu(std::string_view bytes, bool option_l, bool option_k) {
     const std::string& path = scratch_path("menu.dat");
     write_scratch(path, bytes);
     menu = Menu{};
-    if (option_l) menu.max_item = menu.low_max = 30;
-    menu.oya_f = option_k ? 1 : 0;
-    menu.m_c_x = menu.m_c_y = 20;
-    std::strcpy(menu.data_file, path.c_str());
-    return read_data(menu.data_file) == DataFile::loaded;
+    if (option_l) menu.options.entry_limit = menu.options.list_limit = 30;
+    menu.options.no_parent_choice = option_k ? 1 : 0;
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+    std::strcpy(menu.content.data_file, path.c_str());
+    return read_data(menu.content, menu.options, menu.content.data_file) == DataFile::loaded;
 }
 
 void property_failed(const char* what, const std::string& detail) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "charset/text_encoding.h"
+#include "menu/model.h"
 
 // A file of this process's own in a scratch directory that lives as long as the process.
 const std::string& scratch_path(const char* name);
@@ -14,6 +15,10 @@ void write_scratch(const std::string& path, std::string_view bytes);
 
 // Standard output goes to /dev/null in every target (LLVMFuzzerInitialize): the system writes
 // its output line and messages there.
+
+// The model the target runs the system on, as main owns the program's; every input starts
+// from a fresh one.
+extern Menu menu;
 
 // A fresh model with options l and k as given and mouse steps of 20, loaded from `bytes`
 // written to the scratch data file; false when it could not be loaded.

@@ -14,24 +14,24 @@
 
 namespace {
 
-TEST(EditLineInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
+TEST(ItemEditorInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
     HeadlessConsole console;
     ScratchDir dir;
-    menu = Menu{};
+    Menu menu;
     reg = REGPACK{};
-    menu.m_c_x = menu.m_c_y = 20;
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     dos_machine_reset();
     fep_unload();
     SimulatedInputMethod& input_method = start_simulated_input_method();
     console.with_mouse();
     init_Mouse();
-    std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
-    write_file(menu.data_file, "A a\r\n");
-    read_data(menu.data_file);
-    menu.lev = 0;
-    menu.i = 1;
+    std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
+    write_file(menu.content.data_file, "A a\r\n");
+    read_data(menu.content, menu.options, menu.content.data_file);
+    menu.cursor.lev = 0;
+    menu.cursor.i = 1;
     console.move_to(10, 10).pause(200).click(4).pause(200).keys("\r").keys("n");
-    edit_line();
+    item_editor(menu);
     EXPECT_EQ(input_method.modes_set, (std::vector<int>{2, 0}));
     EXPECT_EQ(input_method.mode, 0);
     EXPECT_EQ(console.cursor_type(), 0);

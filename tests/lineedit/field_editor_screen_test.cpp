@@ -9,7 +9,7 @@
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "input/mymouse.h"
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 #include "support/test_support.h"
 
 namespace {
@@ -17,20 +17,20 @@ namespace {
 using namespace std::string_literals;
 
 struct ScreenEdit : ::testing::Test {
+    Menu menu;
     HeadlessConsole console;
     ScratchDir dir;
 
     void SetUp() override {
-        menu = Menu{};
         reg = REGPACK{};  // no button left down by an earlier test
-        menu.m_c_x = menu.m_c_y = 20;
-        std::strcpy(menu.data_file, dir.path("menu.dat").c_str());
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+        std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
     }
 
     std::string edit(const std::string& line) {
         char buffer[kLineSize] = {};
         line.copy(buffer, sizeof buffer - 1);
-        l_e(buffer, sizeof buffer);
+        field_editor(menu.options, menu.content.data_file, buffer, sizeof buffer);
         return buffer;
     }
 };
@@ -44,17 +44,17 @@ TEST_F(ScreenEdit, NamesStandRightAlignedBeforeTheColonAndValuesFromColumn19) {
     EXPECT_EQ(console.row_text(6), "abcdefghijklmnopqrcd\\bin");
     EXPECT_EQ(console.row_text(7), "         ﾌｨｰﾙﾄﾞ 3:x"_sj);
     EXPECT_EQ(console.row_text(8), "");
-    EXPECT_EQ(console.colour_at(1, 5), menu.c_low);
-    EXPECT_EQ(console.colour_at(18, 5), menu.c_low);
-    EXPECT_EQ(console.colour_at(19, 5), menu.c_hight);
-    EXPECT_EQ(console.colour_at(19, 7), menu.c_normal);
+    EXPECT_EQ(console.colour_at(1, 5), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(18, 5), menu.options.low_colour);
+    EXPECT_EQ(console.colour_at(19, 5), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(19, 7), menu.options.normal_colour);
 }
 
 TEST_F(ScreenEdit, TheNamesFileBesideARelativePathIsFound) {
     write_file(dir.path("menu.fld"), "label\n");
     std::string relative = "./" + dir.path("menu.dat").substr(1);
     ASSERT_EQ(chdir("/"), 0);
-    std::strcpy(menu.data_file, relative.c_str());
+    std::strcpy(menu.content.data_file, relative.c_str());
     console.keys("\r");
     edit("a\n");
     EXPECT_EQ(console.row_text(5), "            label:a");
@@ -63,8 +63,8 @@ TEST_F(ScreenEdit, TheNamesFileBesideARelativePathIsFound) {
 TEST_F(ScreenEdit, TheCurrentFieldIsLitAndTheCursorFollowsThePosition) {
     console.keys("\0\x50\0\x4F\r"s);  // Down, End
     edit("ab 表c\n"_sj);
-    EXPECT_EQ(console.colour_at(19, 5), menu.c_normal);
-    EXPECT_EQ(console.colour_at(19, 6), menu.c_hight);
+    EXPECT_EQ(console.colour_at(19, 5), menu.options.normal_colour);
+    EXPECT_EQ(console.colour_at(19, 6), menu.options.highlight_colour);
     EXPECT_EQ(wherex(), 18 + 4);
     EXPECT_EQ(wherey(), 6);
     EXPECT_EQ(console.cursor_type(), 3);
@@ -89,7 +89,7 @@ TEST_F(ScreenEdit, AddFieldDrawsTheNewRowAndTheMovedFields) {
     EXPECT_EQ(console.row_text(6), "         ﾌｨｰﾙﾄﾞ 2:"_sj);
     EXPECT_EQ(console.row_text(7), "         ﾌｨｰﾙﾄﾞ 3:b"_sj);
     EXPECT_EQ(console.row_text(8), "         ﾌｨｰﾙﾄﾞ 4:c"_sj);
-    EXPECT_EQ(console.colour_at(19, 8), menu.c_normal);
+    EXPECT_EQ(console.colour_at(19, 8), menu.options.normal_colour);
 }
 
 TEST_F(ScreenEdit, CopyFieldDrawsEveryMovedRowWithItsName) {
@@ -102,7 +102,8 @@ TEST_F(ScreenEdit, CopyFieldDrawsEveryMovedRowWithItsName) {
     EXPECT_EQ(console.row_text(5), "              one:a");
     EXPECT_EQ(console.row_text(6), "              two:a");
     EXPECT_EQ(console.row_text(7), "            three:b");
-    EXPECT_EQ(console.colour_at(19, 6), menu.c_hight);  // the lower copy is current
+    EXPECT_EQ(console.colour_at(19, 6),
+              menu.options.highlight_colour);  // the lower copy is current
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "console/conio.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 #include "machine/boot.h"
 #include "machine/dos_machine.h"
 #include "simulated_input_method.h"
@@ -23,15 +23,15 @@ using namespace std::string_literals;
 constexpr unsigned kAfterWindow = 200;  // past the double-click window
 
 struct MouseEdit : ::testing::Test {
+    Menu menu;
     HeadlessConsole console;
 
     void SetUp() override {
         dos_machine_reset();
         fep_unload();
-        menu = Menu{};
         reg = REGPACK{};
-        menu.m_c_x = menu.m_c_y = 20;
-        std::strcpy(menu.data_file, "/nonexistent/menu.dat");
+        menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+        std::strcpy(menu.content.data_file, "/nonexistent/menu.dat");
         console.with_mouse();
         init_Mouse();
         // The first report only tells the driver where the physical pointer is.
@@ -41,7 +41,7 @@ struct MouseEdit : ::testing::Test {
     std::string edit(const std::string& line) {
         char buffer[kLineSize] = {};
         line.copy(buffer, sizeof buffer - 1);
-        l_e(buffer, sizeof buffer);
+        field_editor(menu.options, menu.content.data_file, buffer, sizeof buffer);
         return buffer;
     }
 
@@ -146,13 +146,13 @@ TEST_F(MouseEdit, TheFirstToggleOfACallSwitchesOnWhateverTheModeIs) {
 
 TEST(LineEditorWithoutMouse, TheKeyboardAloneWorks) {
     HeadlessConsole console;
-    menu = Menu{};
+    Menu menu;
     reg = REGPACK{};
-    menu.m_c_x = menu.m_c_y = 20;
+    menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     init_Mouse();  // no driver answers: no button is ever down, the pointer stays home
     console.keys("X\r");
     char buffer[kLineSize] = "ab\n";
-    l_e(buffer, sizeof buffer);
+    field_editor(menu.options, menu.content.data_file, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "Xab\n");
 }
 

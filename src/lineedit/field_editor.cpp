@@ -1,4 +1,4 @@
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 
 #include <cstdint>
 #include <cstring>
@@ -32,6 +32,7 @@ enum class Gesture {
 };
 
 struct Editor {
+    const Options& options;
     int x = 19;
     int y = 5;
     int maxlen = kFieldMaxLength;
@@ -45,17 +46,18 @@ struct Editor {
     Gesture mf = Gesture::none;
     int b_f = 0;
     FieldNames f_t{};
+    FieldRows field_texts{};  // ff
     unsigned short c = 0;
     std::size_t size = 0;  // what the caller's buffer holds
     bool cancelled = false;
 };
 
-char* field(const Editor& e) {
-    return menu.ff[e.l];
+char* field(Editor& e) {
+    return e.field_texts[e.l];
 }
 
 int field_length(const Editor& e) {
-    return static_cast<int>(std::strlen(field(e)));
+    return static_cast<int>(std::strlen(e.field_texts[e.l]));
 }
 
 // A refused change: a short tone and nothing else.
@@ -66,7 +68,7 @@ void refuse() {
 }
 
 void draw_name(const Editor& e, int row) {
-    textcolor(menu.c_low);
+    textcolor(e.options.low_colour);
     gotoxy(1, e.y + row);
     cprintf("%*.*s:", 17, static_cast<int>(std::strlen(e.f_t[row])), e.f_t[row]);
 }
@@ -75,7 +77,7 @@ void draw_value(const Editor& e, int row, int colour) {
     textcolor(colour);
     gotoxy(e.x, e.y + row);
     clreol();
-    cprintf("%s", menu.ff[row]);
+    cprintf("%s", e.field_texts[row]);
 }
 
 void toggle_fep(Editor& e) {
@@ -147,10 +149,10 @@ Gesture poll_mouse(Editor& e) {
     }
     auto X = static_cast<std::int16_t>(get_MouseX());
     auto Y = static_cast<std::int16_t>(get_MouseY());
-    if (moved_forward(X, menu.m_c_x)) return special_code(e, kScanRight);
-    if (moved_back(X, menu.m_c_x)) return special_code(e, kScanLeft);
-    if (moved_forward(Y, menu.m_c_y)) return special_code(e, kScanDown);
-    if (moved_back(Y, menu.m_c_y)) return special_code(e, kScanUp);
+    if (moved_forward(X, e.options.mouse_step_x)) return special_code(e, kScanRight);
+    if (moved_back(X, e.options.mouse_step_x)) return special_code(e, kScanLeft);
+    if (moved_forward(Y, e.options.mouse_step_y)) return special_code(e, kScanDown);
+    if (moved_back(Y, e.options.mouse_step_y)) return special_code(e, kScanUp);
     return Gesture::none;
 }
 
@@ -208,7 +210,7 @@ void change_field(Editor& e, Change change) {
     std::memcpy(saved, field(e), sizeof saved);
     int saved_pos = e.pos;
     change(e);
-    if (field_length(e) > e.maxlen || !joined_fits(menu.ff, e.m_l, e.size)) {
+    if (field_length(e) > e.maxlen || !joined_fits(e.field_texts, e.m_l, e.size)) {
         std::memcpy(field(e), saved, sizeof saved);
         e.pos = saved_pos;
         refuse();
@@ -220,24 +222,24 @@ void add_field(Editor& e) {
     ++e.m_l;
     draw_name(e, e.m_l - 1);
     for (int k = e.m_l - 1; k > e.l + 1; --k) {
-        std::strcpy(menu.ff[k], menu.ff[k - 1]);
-        draw_value(e, k, menu.c_normal);
+        std::strcpy(e.field_texts[k], e.field_texts[k - 1]);
+        draw_value(e, k, e.options.normal_colour);
     }
-    std::strcpy(menu.ff[e.l + 1], " ");
-    draw_value(e, e.l + 1, menu.c_normal);
+    std::strcpy(e.field_texts[e.l + 1], " ");
+    draw_value(e, e.l + 1, e.options.normal_colour);
 }
 
 void copy_field(Editor& e) {
     if (e.m_l == kFields) return refuse();
     FieldRows copied;
-    std::memcpy(copied, menu.ff, sizeof copied);
+    std::memcpy(copied, e.field_texts, sizeof copied);
     for (int k = e.m_l; k > e.l; --k) std::strcpy(copied[k], copied[k - 1]);
     if (!joined_fits(copied, e.m_l + 1, e.size)) return refuse();
-    std::memcpy(menu.ff, copied, sizeof copied);
+    std::memcpy(e.field_texts, copied, sizeof copied);
     ++e.m_l;
     for (int k = e.m_l - 1; k > e.l; --k) {
         draw_name(e, k);
-        draw_value(e, k, menu.c_normal);
+        draw_value(e, k, e.options.normal_colour);
     }
     ++e.l;
     e.pos = 1;
@@ -330,23 +332,23 @@ bool handle_code(Editor& e) {
 
 void first_drawing(const Editor& e) {
     for (int k = 0; k < e.m_l; ++k) draw_name(e, k);
-    for (int j = 0; j < e.m_l; ++j) draw_value(e, j, menu.c_normal);
+    for (int j = 0; j < e.m_l; ++j) draw_value(e, j, e.options.normal_colour);
 }
 
 void edit_fields(Editor& e) {
     for (;;) {
-        draw_value(e, e.old, menu.c_normal);
-        draw_value(e, e.l, menu.c_hight);
+        draw_value(e, e.old, e.options.normal_colour);
+        draw_value(e, e.l, e.options.highlight_colour);
         e.old = e.l;
         _setcursortype(e.ins_f ? 3 : 1);
         gotoxy(e.x - 1 + e.pos, e.y + e.l);
-        put_pointer_home(menu.m_c_x, menu.m_c_y);
+        put_pointer_home(e.options.mouse_step_x, e.options.mouse_step_y);
         e.mf = Gesture::none;
         while (!kbhit()) {
             e.mf = poll_mouse(e);
             if (e.mf != Gesture::none) break;
         }
-        put_pointer_home(menu.m_c_x, menu.m_c_y);
+        put_pointer_home(e.options.mouse_step_x, e.options.mouse_step_y);
         if (e.mf == Gesture::copy_field) {
             copy_field(e);
             continue;
@@ -366,11 +368,12 @@ void edit_fields(Editor& e) {
 
 }  // namespace
 
-char* l_e(char* str, std::size_t size) {
-    Editor e;
+char* field_editor(const Options& options, const char* data_file, char* str, std::size_t size) {
+    Editor e{options};
     e.size = size;
-    if (!split_fields(str, menu.ff, e.m_l) || !joined_fits(menu.ff, e.m_l, size)) return nullptr;
-    read_field_names(menu.data_file, e.f_t);
+    if (!split_fields(str, e.field_texts, e.m_l) || !joined_fits(e.field_texts, e.m_l, size))
+        return nullptr;
+    read_field_names(data_file, e.f_t);
     first_drawing(e);
     edit_fields(e);
     if (e.cancelled) {
@@ -378,7 +381,7 @@ char* l_e(char* str, std::size_t size) {
         return str;
     }
     char joined[kJoinedSize];
-    int length = join_fields(menu.ff, e.m_l, joined);
+    int length = join_fields(e.field_texts, e.m_l, joined);
     std::memcpy(str, joined, static_cast<std::size_t>(length) + 1);
     return str;
 }

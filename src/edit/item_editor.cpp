@@ -11,7 +11,7 @@
 #include "edit/stored_line.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 #include "menu/file_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
@@ -26,20 +26,21 @@ enum class LineRead { ok, changed, too_long, holds_nul, outside_shift_jis };
 // a last line that could not be given back with its "\n"); one with a NUL byte in it, which
 // would end the edited line there; a line of a UTF-8 file with a character Shift-JIS cannot
 // hold, which would come back as its mark.
-LineRead read_item_line(char (&damy)[kLineSize]) {
+LineRead read_item_line(const Menu& menu, char (&field_line)[kLineSize]) {
     TextFile file;
     char line[kFileLoaderLineSize];
-    if (!open_loaded_data(menu.data_file, file) || !read_loaded_line(file, menu.lev, menu.i, line))
+    if (!open_loaded_data(menu.content, menu.content.data_file, file) ||
+        !read_loaded_line(menu.content, file, menu.cursor.lev, menu.cursor.i, line))
         return LineRead::changed;
     const std::string_view text(line, static_cast<std::size_t>(file.gets_length()));
-    const std::string form = shift_jis_text(text, menu.encoding);
+    const std::string form = shift_jis_text(text, menu.content.encoding);
     const std::size_t length = form.size();
-    if (length > sizeof damy - 1 || (length == sizeof damy - 1 && form.back() != '\n'))
+    if (length > sizeof field_line - 1 || (length == sizeof field_line - 1 && form.back() != '\n'))
         return LineRead::too_long;
     if (std::strlen(line) != text.size()) return LineRead::holds_nul;
-    if (menu.encoding == TextEncoding::utf8 && !holds_only_shift_jis(text))
+    if (menu.content.encoding == TextEncoding::utf8 && !holds_only_shift_jis(text))
         return LineRead::outside_shift_jis;
-    std::memcpy(damy, form.c_str(), length + 1);
+    std::memcpy(field_line, form.c_str(), length + 1);
     return LineRead::ok;
 }
 
@@ -47,17 +48,14 @@ LineRead read_item_line(char (&damy)[kLineSize]) {
 // button or Enter answers 1, the right button or any other key 0.
 int ask_store() {
     int y = -1;
-    menu.loop = 1;
-    while (!kbhit() && menu.loop != 0) {
+    while (!kbhit() && y == -1) {
         if (get_Button(kLeftButton) == button_Down) {
             wait_ButtonUp(kLeftButton);
             y = 1;
-            menu.loop = 0;
         }
         if (get_Button(kRightButton) == button_Down) {
             wait_ButtonUp(kRightButton);
             y = 0;
-            menu.loop = 0;
         }
     }
     if (y == -1) {
@@ -69,16 +67,16 @@ int ask_store() {
 
 // The line is not edited: the user reads why, answers with any key or button, and the menu
 // comes back with the file untouched.
-void refuse_edit(const char* reason) {
+void refuse_edit(const Menu& menu, const char* reason) {
     _setcursortype(0);
-    textcolor(menu.c_hight);
+    textcolor(menu.options.highlight_colour);
     gotoxy(1, 6);
     cprintf("%s", reason);
     cprintf("%s", " EDIT コマンドを使ってください。_(._.)_\r\n"_sj);
-    textcolor(menu.c_low);
+    textcolor(menu.options.low_colour);
     cprintf("   ****   Hit Any Key *****");
     wait_for_any_key();
-    redraw_menu();
+    redraw_menu(menu);
 }
 
 // What was typed in a round that a change of the file stopped: the edited text, and the line
@@ -90,13 +88,14 @@ struct Typed {
 
 // After the reload, the cursor goes to the entry whose line is the one edited, where the cursor
 // was or else the first anywhere; it stays when the file no longer holds that line.
-void find_entry_again(std::uint64_t sum) {
-    if (cursor_on_item() && menu.i_sum[menu.lev][menu.i] == sum) return;
-    for (int l = 0; l <= menu.l_max[0] && l < kLists; ++l) {
-        for (int k = 1; k <= menu.l_max[l]; ++k) {
-            if (menu.i_sum[l][k] != sum) continue;
-            menu.lev = l;
-            menu.i = k;
+void find_entry_again(Menu& menu, std::uint64_t sum) {
+    if (cursor_on_item(menu) && menu.content.line_hash[menu.cursor.lev][menu.cursor.i] == sum)
+        return;
+    for (int l = 0; l <= menu.content.entry_count[0] && l < kLists; ++l) {
+        for (int k = 1; k <= menu.content.entry_count[l]; ++k) {
+            if (menu.content.line_hash[l][k] != sum) continue;
+            menu.cursor.lev = l;
+            menu.cursor.i = k;
             return;
         }
     }
@@ -104,94 +103,96 @@ void find_entry_again(std::uint64_t sum) {
 
 enum class Round { done, file_changed };
 
-void draw_editor_heading() {
+void draw_editor_heading(const Options& options) {
     gotoxy(1, 1);
-    textcolor(menu.c_normal);
+    textcolor(options.normal_colour);
     cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
     cprintf("%s", " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L> \r\n"_sj);
     cprintf("%s", " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>\r\n"_sj);
     cprintf("%s", " ---- キー: 中止 Esc  編集 終了 RET -------------------------------\r\n"_sj);
-    textcolor(menu.c_hight);
+    textcolor(options.highlight_colour);
     gotoxy(18, 1);
-    cprintf("%s", menu.r_title);
+    cprintf("%s", options.title_replacement);
 }
 
 // A line the field editor cannot hold is refused, with the reason; true when it was.
-bool refused_for(LineRead read) {
+bool refused_for(const Menu& menu, LineRead read) {
     if (read == LineRead::holds_nul) {
-        refuse_edit(" この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
+        refuse_edit(menu, " この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
         return true;
     }
     if (read == LineRead::outside_shift_jis) {
-        refuse_edit(" この行には Shift-JIS にない文字があり、編集できません。\r\n"_sj);
+        refuse_edit(menu, " この行には Shift-JIS にない文字があり、編集できません。\r\n"_sj);
         return true;
     }
     return false;
 }
 
-void draw_store_question(const char* edited) {
+void draw_store_question(const Options& options, const char* edited) {
     gotoxy(1, 10);
     clreol();
-    textcolor(menu.c_hight);
+    textcolor(options.highlight_colour);
     cprintf("ﾃﾞｰﾀ：%s\n"_sj, edited);
     for (int row = 11; row <= 13; ++row) {
         gotoxy(1, row);
         clreol();
     }
     gotoxy(1, 11);
-    textcolor(menu.c_low);
+    textcolor(options.low_colour);
     cprintf("%s", " 編集結果を登録します。\r\n"_sj);
     cprintf("%s", " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
 }
 
 // One round of the editor on the entry under the cursor, from `typed` (the text edited in a
 // round before, to go on with) or else from its line.
-Round edit_once(Typed& typed) {
-    char damy[kLineSize] = {};
+Round edit_once(Menu& menu, Typed& typed) {
+    char field_line[kLineSize] = {};
     clrscr();
-    if (!typed.text.empty()) draw_reload_note();
-    draw_editor_heading();
+    if (!typed.text.empty()) draw_reload_note(menu.options);
+    draw_editor_heading(menu.options);
 
-    LineRead read = read_item_line(damy);
+    LineRead read = read_item_line(menu, field_line);
     if (read == LineRead::changed) {
-        reload_changed_data();
-        if (!typed.text.empty()) find_entry_again(typed.sum);
+        reload_changed_data(menu.content, menu.options);
+        if (!typed.text.empty()) find_entry_again(menu, typed.sum);
         return Round::file_changed;
     }
-    if (refused_for(read)) return Round::done;
-    const std::string original = damy;
-    const std::uint64_t sum = menu.i_sum[menu.lev][menu.i];
-    if (!typed.text.empty() && typed.text.size() < sizeof damy)
-        std::memcpy(damy, typed.text.c_str(), typed.text.size() + 1);
+    if (refused_for(menu, read)) return Round::done;
+    const std::string original = field_line;
+    const std::uint64_t sum = menu.content.line_hash[menu.cursor.lev][menu.cursor.i];
+    if (!typed.text.empty() && typed.text.size() < sizeof field_line)
+        std::memcpy(field_line, typed.text.c_str(), typed.text.size() + 1);
     _setcursortype(3);
-    if (read == LineRead::too_long || !l_e(damy, sizeof damy)) {
+    if (read == LineRead::too_long ||
+        !field_editor(menu.options, menu.content.data_file, field_line, sizeof field_line)) {
         refuse_edit(
+            menu,
             " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。\r\n"_sj);
         return Round::done;
     }
     fep_force_off();
     _setcursortype(0);
-    if (damy[0] == '\0') {  // Esc: nothing to store
-        redraw_menu();
+    if (field_line[0] == '\0') {  // Esc: nothing to store
+        redraw_menu(menu);
         return Round::done;
     }
 
-    draw_store_question(damy);
+    draw_store_question(menu.options, field_line);
 
     // An edit that changed nothing writes nothing; the blanks it did not touch stay.
     std::string line;
-    if (ask_store() == 0 || !stored_line(original, damy, line)) {
-        redraw_menu();
+    if (ask_store() == 0 || !stored_line(original, field_line, line)) {
+        redraw_menu(menu);
         return Round::done;
     }
-    menu.reloaded_note = false;
-    if (rewrite_data(Rewrite::edit, line.c_str(),
+    menu.content.reloaded_note = false;
+    if (rewrite_data(menu, Rewrite::edit, line.c_str(),
                      {" TEMP FILE が開けません。編集に失敗しました。\n"_sj,
                       " EDIT コマンドを使ってください。_(._.)_\n"_sj}) == RewriteResult::done ||
-        !menu.reloaded_note)
+        !menu.content.reloaded_note)
         return Round::done;
-    typed = {damy, sum};
-    find_entry_again(sum);
+    typed = {field_line, sum};
+    find_entry_again(menu, sum);
     return Round::file_changed;
 }
 
@@ -200,14 +201,14 @@ Round edit_once(Typed& typed) {
 // A change of the file found when storing loses nothing typed: the editor comes back on the
 // menu as loaded again, on the entry whose line was edited (or the one under the cursor when
 // the line itself changed), with the text, to store or to drop.
-void edit_line() {
+void item_editor(Menu& menu) {
     Typed typed;
     // With the cursor on no item there is no line of its own: a stale position would edit
     // another line of the file.
-    while (cursor_on_item()) {
-        if (edit_once(typed) == Round::done) return;
+    while (cursor_on_item(menu)) {
+        if (edit_once(menu, typed) == Round::done) return;
         // Changed before anything was typed: the menu as it is now.
-        if (typed.text.empty()) return redraw_menu();
+        if (typed.text.empty()) return redraw_menu(menu);
     }
-    if (!typed.text.empty()) redraw_menu();
+    if (!typed.text.empty()) redraw_menu(menu);
 }

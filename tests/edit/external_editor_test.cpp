@@ -15,11 +15,11 @@ const std::string kPrefix = "exec </dev/tty >/dev/tty 2>&1; ";
 TEST_F(EditTest, WithoutAnEditorOnlyTheCursorShapeChanges) {
     load(kMenu);
     at(3, 1);
-    l_edit();
+    external_editor(menu);
     EXPECT_TRUE(console.commands.empty());
     EXPECT_EQ(console.cursor_type(), 1);
-    EXPECT_EQ(menu.lev, 3);
-    EXPECT_EQ(menu.i, 1);
+    EXPECT_EQ(menu.cursor.lev, 3);
+    EXPECT_EQ(menu.cursor.i, 1);
 }
 
 TEST_F(EditTest, EditorGetsThePathAsOneArgument) {
@@ -30,9 +30,9 @@ TEST_F(EditTest, EditorGetsThePathAsOneArgument) {
     };
     for (const auto& [name, quoted_tail] : paths) {
         load(kMenu, name);
-        std::strcpy(menu.editer, "vi -c 'set nu'");
+        std::strcpy(menu.options.editor_command, "vi -c 'set nu'");
         console.commands.clear();
-        l_edit();
+        external_editor(menu);
         ASSERT_EQ(console.commands.size(), 1u);
         EXPECT_EQ(console.commands[0],
                   kPrefix + "vi -c 'set nu' '" + dir.dir() + "/" + quoted_tail);
@@ -45,29 +45,29 @@ TEST_F(EditTest, EditorReloadsAndReturnsToTheParentThatWasOpen) {
     };
     for (Case c : {Case{3, 1, 3}, Case{0, 2, 2}}) {
         load(kMenu);
-        std::strcpy(menu.editer, "ed");
+        std::strcpy(menu.options.editor_command, "ed");
         at(c.lev, c.i);
         write_file(data, "#new title\r\n" + kMenu + "D d\r\n");  // what the editor left
-        l_edit();
-        EXPECT_EQ(menu.lev, 0);
-        EXPECT_EQ(menu.i, c.i_after);
-        EXPECT_EQ(menu.l_max[0], 4);
-        EXPECT_EQ(menu.titles, 1);
+        external_editor(menu);
+        EXPECT_EQ(menu.cursor.lev, 0);
+        EXPECT_EQ(menu.cursor.i, c.i_after);
+        EXPECT_EQ(menu.content.entry_count[0], 4);
+        EXPECT_EQ(menu.content.title_count, 1);
         EXPECT_EQ(console.row_text(1), "new title");
     }
 }
 
 TEST_F(EditTest, NothingRunsWhenEditorAndPathPassTheCommandBuffer) {
     load(kMenu);
-    std::string editor(244 - std::strlen(menu.data_file), 'e');
-    std::strcpy(menu.editer, editor.c_str());
-    l_edit();
+    std::string editor(244 - std::strlen(menu.content.data_file), 'e');
+    std::strcpy(menu.options.editor_command, editor.c_str());
+    external_editor(menu);
     EXPECT_EQ(console.commands.size(), 1u);  // 244 bytes together still fit
-    std::strcat(menu.editer, "e");
+    std::strcat(menu.options.editor_command, "e");
     at(2, 1);
-    l_edit();
+    external_editor(menu);
     EXPECT_EQ(console.commands.size(), 1u);
-    EXPECT_EQ(menu.lev, 2);
+    EXPECT_EQ(menu.cursor.lev, 2);
 }
 
 // The environment's editor variables for one test, put back as they were afterwards.
@@ -118,21 +118,21 @@ TEST_F(EditTest, F4WithoutAnEditorOpensTheUsersOwn) {
         SCOPED_TRACE(c.runs);
         EditorEnvironment environment(c.visual, c.editor);
         load(kMenu);
-        std::strcpy(menu.editer, c.option_e);
+        std::strcpy(menu.options.editor_command, c.option_e);
         at(3, 1);
         write_file(data, kMenu + "D d\r\n");  // what the editor left
         console.commands.clear();
-        l_edit_by_key();
+        external_editor_by_key(menu);
         ASSERT_EQ(console.commands.size(), 1u);
         EXPECT_EQ(console.commands[0], kPrefix + c.runs + " '" + data + "'");
-        EXPECT_EQ(menu.l_max[0], 4);
-        EXPECT_EQ(menu.lev, 0);
-        EXPECT_EQ(menu.i, 3);
+        EXPECT_EQ(menu.content.entry_count[0], 4);
+        EXPECT_EQ(menu.cursor.lev, 0);
+        EXPECT_EQ(menu.cursor.i, 3);
     }
     EditorEnvironment environment("code -w", "nano");
-    menu.editer[0] = '\0';
+    menu.options.editor_command[0] = '\0';
     console.commands.clear();
-    l_edit();
+    external_editor(menu);
     EXPECT_TRUE(console.commands.empty());
 }
 
@@ -148,12 +148,12 @@ TEST_F(EditTest, AnEditorThatCannotBeStartedSaysSo) {
         load(kMenu);
         keys.command_status = status;
         if (reported) {
-            EXPECT_THROW(l_edit_by_key(), ScriptRanDry);
+            EXPECT_THROW(external_editor_by_key(menu), ScriptRanDry);
             EXPECT_EQ(keys.row_text(1), "エディタを起動できませんでした。"_sj);
             EXPECT_EQ(keys.row_text(2), "no-such-editor");
             keys.key('x');
         }
-        l_edit_by_key();
+        external_editor_by_key(menu);
         EXPECT_EQ(keys.row_text(1), " 1:A");
         EXPECT_TRUE(keys.script_done());
     }

@@ -48,49 +48,51 @@ Editor users_editor() {
 }
 
 // On the screen, not on standard output: that carries the chosen command to the caller.
-void say_not_started(const Editor& editor) {
+void say_not_started(const Options& options, const Editor& editor) {
     clrscr();
-    textcolor(menu.c_hight);
+    textcolor(options.highlight_colour);
     cprintf("%s\r\n", "エディタを起動できませんでした。"_sj);
-    textcolor(menu.c_low);
+    textcolor(options.low_colour);
     cprintf("%s\r\n", argument_to_cp932(editor.name).c_str());
     cprintf("   ****   Hit Any Key *****");
     wait_for_any_key();
 }
 
-void run_editor(const Editor& editor) {
+void run_editor(Menu& menu, const Editor& editor) {
     // The editor gets the terminal for its input and output, never zel's standard output,
     // which carries the chosen command to the caller.
     std::string command = "exec </dev/tty >/dev/tty 2>&1; ";
     command += editor.command;
     command += ' ';
-    command += shell_quoted(menu.data_file);
-    if (command_not_started(dos_system(command.c_str()))) say_not_started(editor);
+    command += shell_quoted(menu.content.data_file);
+    if (command_not_started(dos_system(command.c_str()))) say_not_started(menu.options, editor);
     clrscr();
-    clear_for_reload();
-    read_data(menu.data_file);
-    if (menu.lev != 0) {
-        menu.i = menu.lev;
-        menu.lev = 0;
+    clear_for_reload(menu.content, menu.options);
+    read_data(menu.content, menu.options, menu.content.data_file);
+    if (menu.cursor.lev != 0) {
+        menu.cursor.i = menu.cursor.lev;
+        menu.cursor.lev = 0;
     }
     clrscr();
-    type_oya();
+    type_oya(menu);
 }
 
 }  // namespace
 
-void l_edit() {
+void external_editor(Menu& menu) {
     _setcursortype(1);
-    if (menu.editer[0] == '\0') return;
-    if (std::strlen(menu.editer) + std::strlen(menu.data_file) > kCommandRoom) return;
-    run_editor({menu.editer, menu.editer});
+    if (menu.options.editor_command[0] == '\0') return;
+    if (std::strlen(menu.options.editor_command) + std::strlen(menu.content.data_file) >
+        kCommandRoom)
+        return;
+    run_editor(menu, {menu.options.editor_command, menu.options.editor_command});
 }
 
-void l_edit_by_key() {
-    if (menu.editer[0] != '\0') {
-        l_edit();
+void external_editor_by_key(Menu& menu) {
+    if (menu.options.editor_command[0] != '\0') {
+        external_editor(menu);
         return;
     }
     _setcursortype(1);
-    run_editor(users_editor());
+    run_editor(menu, users_editor());
 }

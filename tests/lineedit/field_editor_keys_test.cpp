@@ -7,7 +7,7 @@
 
 #include "charset/sjis_literal.h"
 #include "input/mymouse.h"
-#include "lineedit/l_e.h"
+#include "lineedit/field_editor.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,19 +23,20 @@ const std::string kHome = special(0x47), kEnd = special(0x4F), kPgUp = special(0
 const std::string kBackspace = "\b";
 
 struct Edited {
-    std::string line;  // what l_e left in the buffer, or "<refused>"
+    std::string line;  // what field_editor left in the buffer, or "<refused>"
     int beeps;
 };
 
 Edited edit(const std::string& line, const std::string& keys, std::size_t size = kLineSize) {
     HeadlessConsole console;
-    menu = Menu{};
+    Menu menu;
     reg = REGPACK{};  // no mouse: no button down
-    std::strcpy(menu.data_file, "/nonexistent/menu.dat");
+    std::strcpy(menu.content.data_file, "/nonexistent/menu.dat");
     console.keys(keys + "\r");
     char buffer[kLoaderLineSize] = {};
     line.copy(buffer, sizeof buffer - 1);
-    if (!l_e(buffer, size)) return {"<refused>", console.beeps()};
+    if (!field_editor(menu.options, menu.content.data_file, buffer, size))
+        return {"<refused>", console.beeps()};
     return {buffer, console.beeps()};
 }
 
@@ -163,10 +164,10 @@ TEST(LineEditorKeys, ALineItCannotHoldWholeIsRefusedUntouched) {
     for (int k = 0; k < 21; ++k) many += "w ";
     for (const std::string& line : {std::string(61, 'x') + "\n", many + "\n"}) {
         HeadlessConsole console;
-        menu = Menu{};
+        Menu menu;
         char buffer[kLoaderLineSize] = {};
         line.copy(buffer, sizeof buffer - 1);
-        EXPECT_EQ(l_e(buffer, kLineSize), nullptr);
+        EXPECT_EQ(field_editor(menu.options, menu.content.data_file, buffer, kLineSize), nullptr);
         EXPECT_EQ(std::string(buffer), line);
         EXPECT_EQ(console.row_text(5), "");
     }
