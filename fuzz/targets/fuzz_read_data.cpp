@@ -188,29 +188,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const Menu& loaded = load(path, utf8, settings);
     // Laid out and cut alike: every text of the model, the counts and the flags.
-    FUZZ_CHECK(
-        std::memcmp(loaded.content.item, shift_jis.content.item, sizeof loaded.content.item) == 0,
-        "labels");
-    FUZZ_CHECK(std::memcmp(loaded.content.entry_count, shift_jis.content.entry_count,
-                           sizeof loaded.content.entry_count) == 0,
-               "counts");
-    FUZZ_CHECK(std::memcmp(loaded.content.title, shift_jis.content.title,
-                           sizeof loaded.content.title) == 0,
-               "titles");
-    FUZZ_CHECK(std::memcmp(loaded.content.end_title, shift_jis.content.end_title,
-                           sizeof loaded.content.end_title) == 0,
-               "end titles");
-    FUZZ_CHECK(std::memcmp(loaded.content.set_words, shift_jis.content.set_words,
-                           sizeof loaded.content.set_words) == 0,
-               "sets");
-    FUZZ_CHECK(std::memcmp(loaded.content.set_choices, shift_jis.content.set_choices,
-                           sizeof loaded.content.set_choices) == 0,
-               "sets");
-    FUZZ_CHECK(form(loaded.content.suffix_line) == shift_jis.content.suffix_line, "suffix");
-    FUZZ_CHECK(loaded.content.title_count == shift_jis.content.title_count &&
-                   loaded.content.end_title_count == shift_jis.content.end_title_count &&
-                   loaded.content.set_count == shift_jis.content.set_count &&
-                   loaded.content.most_children == shift_jis.content.most_children &&
+    const MenuContent& a = loaded.content;
+    const MenuContent& b = shift_jis.content;
+    const auto same = [](const auto& x, const auto& y) { return std::memcmp(x, y, sizeof x) == 0; };
+    FUZZ_CHECK(same(a.item, b.item), "labels");
+    FUZZ_CHECK(same(a.entry_count, b.entry_count), "counts");
+    FUZZ_CHECK(same(a.title, b.title), "titles");
+    FUZZ_CHECK(same(a.end_title, b.end_title), "end titles");
+    FUZZ_CHECK(same(a.set_words, b.set_words), "sets");
+    FUZZ_CHECK(same(a.set_choices, b.set_choices), "sets");
+    FUZZ_CHECK(form(a.suffix_line) == b.suffix_line, "suffix");
+    FUZZ_CHECK(a.title_count == b.title_count && a.end_title_count == b.end_title_count &&
+                   a.set_count == b.set_count && a.most_children == b.most_children &&
                    loaded.options.no_parent_choice == shift_jis.options.no_parent_choice,
                "counters");
     return 0;
