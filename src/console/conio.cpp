@@ -1,16 +1,15 @@
 #include "console/conio.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "charset/charset.h"
 #include "console/backend.h"
 #include "console/dos_keys.h"
+#include "host/clock.h"
 #include "machine/input_queue.h"
 
 namespace {
@@ -24,13 +23,8 @@ class DetachedBackend : public ConsoleBackend {
         sleep(static_cast<unsigned>(milliseconds == kUntilInput ? kIdleWaitMs : milliseconds));
     }
     void beep() override {}
-    void sleep(unsigned milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-    std::uint64_t now_ms() override {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    }
+    void sleep(unsigned milliseconds) override { pause_ms(static_cast<int>(milliseconds)); }
+    std::uint64_t now_ms() override { return static_cast<std::uint64_t>(monotonic_ms()); }
     int run_command(const char* command) override { return std::system(command); }
     [[noreturn]] void end_run(int status) override { std::exit(status); }
 };
