@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,8 +40,32 @@ double seconds_now() {
 
 // The variables of the session the tests set, and put back afterwards.
 constexpr const char* kSessionVariables[] = {
-    "PATH",        "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XMODIFIERS", "GTK_IM_MODULE",
-    "QT_IM_MODULE"};
+    "PATH",          "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XMODIFIERS",
+    "GTK_IM_MODULE", "QT_IM_MODULE",             "WINDOWID",        "TMPDIR"};
+
+// The number the terminal gives its window in the tests, and the same as X tools print it.
+constexpr const char* kOurWindow = "4242";
+
+// `line` `count` times, each with its line end.
+std::string lines(const std::string& line, int count) {
+    std::string text;
+    for (int n = 0; n < count; ++n) text += line + "\n";
+    return text;
+}
+
+// The lines of `text`, each once, in the order first seen.
+std::string first_asked(const std::string& text) {
+    std::vector<std::string> seen;
+    std::string result;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = text.substr(start, end - start);
+        if (std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
+        seen.push_back(line);
+        result += line + "\n";
+    }
+    return result;
+}
 
 class FepHostTest : public FepTest {
   protected:
@@ -55,6 +80,11 @@ class FepHostTest : public FepTest {
         for (const char* name : {"XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE"}) unsetenv(name);
         write_file(dir_.path("owners"), "");
         script("dbus-send", kBusStandIn);
+        // zel's terminal window has the focus; the holders' record is kept beside the stand-ins.
+        setenv("WINDOWID", kOurWindow, 1);
+        script("xdotool", kFocusStandIn);
+        focus(kOurWindow);
+        setenv("XDG_RUNTIME_DIR", dir_.dir().c_str(), 1);
         // Far above what any call takes on a loaded machine; the tests of the bound put it back.
         set_controller_answer_ms(10 * 1000);
     }
@@ -84,6 +114,7 @@ class FepHostTest : public FepTest {
         return c;
     }
     void state(const std::string& s) { write_file(dir_.path("state"), s + "\n"); }
+    void focus(const std::string& window) { write_file(dir_.path("focus"), window + "\n"); }
     std::string state() { return read_file(dir_.path("state")); }
     void engine(const std::string& name) { write_file(dir_.path("engine"), name + "\n"); }
     std::string engine() { return read_file(dir_.path("engine")); }
@@ -118,7 +149,8 @@ TEST_F(FepHostTest, StartUpSwitchesAnActiveInputMethodOffAndTheEndGivesItBack) {
     settle();
     EXPECT_EQ(state(), "2\n");
     EXPECT_EQ(calls(), "\n-o\n\n");
-    EXPECT_EQ(taken("bus-calls"), "org.fcitx.Fcitx5\n");
+    EXPECT_EQ(taken("bus-calls"), lines("org.fcitx.Fcitx5", 7))
+        << "each of the seven calls asked first whether fcitx5 runs";
     EXPECT_EQ(taken("activations"), "");
 }
 
@@ -292,7 +324,7 @@ TEST_F(FepHostTest, Fcitx4IsTheFallback) {
     EXPECT_EQ(fep_init(), 4);
     settle();
     EXPECT_EQ(state(), "1\n");
-    EXPECT_EQ(taken("bus-calls"), "org.fcitx.Fcitx5\norg.fcitx.Fcitx\n");
+    EXPECT_EQ(taken("bus-calls"), "org.fcitx.Fcitx5\n" + lines("org.fcitx.Fcitx", 4));
 }
 
 TEST_F(FepHostTest, TheControllersOutputNeverReachesStandardOutput) {
@@ -578,7 +610,7 @@ TEST_F(FepHostTest, NoFrameworkIsStarted) {
         EXPECT_EQ(install_host_input_method(), row.installs);
         fep_init();
         settle();
-        EXPECT_EQ(taken("bus-calls"), row.bus_calls);
+        EXPECT_EQ(first_asked(taken("bus-calls")), row.bus_calls);
         EXPECT_EQ(taken("activations"), "") << "nothing started";
         EXPECT_EQ(state(), row.state);
         EXPECT_EQ(engine(), row.engine);

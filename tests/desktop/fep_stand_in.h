@@ -1,4 +1,5 @@
-// Stand-ins for the desktop's input-method controllers and the session bus's client. Each
+// Stand-ins for the desktop's input-method controllers, the session bus's client and the X
+// tools that tell the focused window. Each
 // controller records its arguments ("$*", an empty line for a query) in "calls" beside it; one
 // called while its framework owns no name on the bus ("owners", one name a line) records in
 // "activations" that the bus would have started that framework, as the real ones make it do.
@@ -60,6 +61,17 @@ case "$1" in
   list-engine) show "$here/engines" ;;
   *) exit 1 ;;
 esac
+)sh";
+
+// xdotool: `getwindowfocus` prints the focused window's number from "focus" and fails where that
+// is missing. xprop: the window manager's active window from "active", as 0x and hex digits.
+inline const std::string kFocusStandIn = kStandInHelpers + R"sh(
+[ "$*" = getwindowfocus ] && show "$here/focus"
+)sh";
+inline const std::string kActiveWindowStandIn = kStandInHelpers + R"sh(
+[ "$*" = "-root _NET_ACTIVE_WINDOW" ] && [ -e "$here/active" ] || exit 1
+IFS= read -r window < "$here/active"
+echo "_NET_ACTIVE_WINDOW(WINDOW): window id # $window"
 )sh";
 
 // What ibus prints, in its own layout.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "desktop/fep_stand_in.h"
 #include "support/test_support.h"
@@ -48,8 +49,16 @@ class InputMethodOnTerminal : public testing::Test {
         options.dir = dir_.dir();
         options.environment = session;
         options.environment.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_.path("bus"));
-        write_file(dir_.path("dbus-send"), kBusStandIn);
-        chmod(dir_.path("dbus-send").c_str(), 0755);
+        // The terminal names its window, which has the focus; the holders' record is kept in the
+        // scratch directory.
+        options.environment.push_back("WINDOWID=4242");
+        options.environment.push_back("XDG_RUNTIME_DIR=" + dir_.dir());
+        for (const auto& [name, text] :
+             {std::pair{"dbus-send", &kBusStandIn}, std::pair{"xdotool", &kFocusStandIn}}) {
+            write_file(dir_.path(name), *text);
+            chmod(dir_.path(name).c_str(), 0755);
+        }
+        if (access(dir_.path("focus").c_str(), F_OK) != 0) write_file(dir_.path("focus"), "4242\n");
         write_file(dir_.path("owners"), owners_);
         const char* path = std::getenv("PATH");
         options.environment.push_back("PATH=" + dir_.dir() + ":" + (path ? path : "/usr/bin:/bin"));
