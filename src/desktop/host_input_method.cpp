@@ -75,8 +75,9 @@ struct Session {
 // Owned by the worker: the session, the controller found, the state it was found in (for fcitx,
 // read in zel's own window, perhaps only later), what zel's last switch left (read back after
 // the switch), and for ibus the engines "off" and "on" switch to, each known from the start or
-// looked up when first needed; whether the framework has gone, and where the record of the
-// zels that hold IBus's engine is while this zel is one of them.
+// looked up when first needed; whether the framework has gone, whether the focus was last seen
+// on another window, where the record of the zels that hold IBus's engine is kept, and whether
+// this zel is one of them.
 struct Host {
     Session session;
     const Controller* controller = nullptr;
@@ -86,7 +87,9 @@ struct Host {
     std::string layout_engine;
     std::string input_engine;
     bool gone = false;
+    bool window_elsewhere = false;
     std::optional<std::string> holders_directory;
+    bool holding = false;
 };
 Host host;
 
@@ -103,6 +106,10 @@ struct Agent {
     std::optional<Target> doing;  // taken from the requests, being carried out
     bool stop = false;
     bool active_shown = false;  // what the last switch left, once searched
+    // The last switch asked for, and whether the focus was on another window when it was last
+    // tried: it is tried again when a key comes (the focus is on zel's window then).
+    std::optional<Target> last_switch;
+    bool window_elsewhere = false;
     std::thread worker;
 };
 Agent agent;
@@ -168,9 +175,12 @@ Gate gate(const Controller& controller, HostClock::time_point deadline) {
         if (&controller == host.controller) host.gone = true;
         return Gate::not_running;
     }
-    if (controller.family == Family::fcitx &&
-        (!host.session.window || focused_window(deadline) != host.session.window))
-        return Gate::not_our_window;
+    if (controller.family == Family::fcitx) {
+        std::optional<std::uint64_t> focused =
+            host.session.window ? focused_window(deadline) : std::nullopt;
+        host.window_elsewhere = focused && focused != host.session.window;
+        if (!focused || host.window_elsewhere) return Gate::not_our_window;
+    }
     return Gate::open;
 }
 
@@ -298,7 +308,7 @@ void switch_active(bool active) {
     switch_to(wanted);
 }
 
-// The record of the zels holding IBus's engine, locked, while this zel is one of them.
+// The record of the zels holding IBus's engine, locked.
 std::optional<HoldersRecord> holders_record() {
     if (!host.holders_directory) return std::nullopt;
     return HoldersRecord::open(*host.holders_directory,
@@ -318,8 +328,8 @@ void give_back_own() {
 // one found, when what the last switch of any of them left is still what it shows. All under the
 // record's lock, so that a zel starting meanwhile finds the engine as given back.
 void give_back_shared() {
+    host.holding = false;
     std::optional<HoldersRecord> record = holders_record();
-    host.holders_directory.reset();
     if (!record) return give_back_own();
     Holders& holders = record->holders();
     if (std::optional<Holder> self = HoldersRecord::self()) std::erase(holders.holders, *self);
@@ -334,42 +344,38 @@ void give_back_shared() {
         if (host.left) holders.left = host.left->engine;
     }
     record->save();
+    host.left.reset();  // given back: nothing of this zel's is left to give
 }
 
 void give_back() {
-    if (host.holders_directory) return give_back_shared();
+    if (host.holding) return give_back_shared();
     give_back_own();
 }
 
-// IBus found: this zel joins the record of those holding its engine, the engine read under the
-// record's lock. The first holder's reading is the state found; a later one takes that.
-std::optional<State> join_holders(const Controller& ibus, HostClock::time_point deadline) {
-    host.holders_directory =
-        ::holders_directory(host.session.runtime_dir.c_str(), host.session.temporary_root.c_str());
+// This zel joins the record of those holding IBus's engine, the engine read under the record's
+// lock (at once, where the gate has just been passed). The first holder's reading is the state
+// found; a later one takes that. Without a record, the state read.
+std::optional<State> join_holders(const Controller& ibus, HostClock::time_point deadline,
+                                  bool gate_passed) {
     std::optional<HoldersRecord> record = holders_record();
     std::optional<Holder> self = HoldersRecord::self();
-    std::optional<State> now = read_state(ibus, deadline, true);
-    if (!record || !self || !now) {
-        host.holders_directory.reset();
-        return now;
-    }
+    std::optional<State> now = read_state(ibus, deadline, gate_passed);
+    if (!record || !self || !now) return now;
     Holders& holders = record->holders();
     if (holders.holders.empty() || !is_engine_name(holders.found)) {
         holders.found = now->engine;
         holders.left.clear();
     }
     holders.holders.push_back(*self);
-    if (!record->save()) {
-        host.holders_directory.reset();
-        return now;
-    }
+    if (!record->save()) return now;
+    host.holding = true;
     engine_slot(now->engine) = now->engine;
     return engine_state(holders.found);
 }
 
 // What a switch of this zel's left, for the others of the record.
 void note_left() {
-    if (!host.holders_directory || !host.left) return;
+    if (!host.holding || !host.left) return;
     if (std::optional<HoldersRecord> record = holders_record()) {
         record->holders().left = host.left->engine;
         record->save();
@@ -394,8 +400,11 @@ void search() {
             host.controller = &controller;
             return;
         }
-        std::optional<State> state = controller.family == Family::ibus
-                                         ? join_holders(controller, deadline)
+        if (controller.family == Family::ibus)
+            host.holders_directory = ::holders_directory(host.session.runtime_dir.c_str(),
+                                                         host.session.temporary_root.c_str());
+        std::optional<State> state = host.holders_directory
+                                         ? join_holders(controller, deadline, true)
                                          : read_state(controller, deadline, true);
         if (state) {
             host.controller = &controller;
@@ -413,6 +422,10 @@ void apply(Target target) {
     if (target == Target::at_start) {
         give_back();
     } else {
+        // A zel that gave back and shows a menu again (a chained file) holds the engine again.
+        if (host.holders_directory && !host.holding)
+            if (std::optional<State> found = join_holders(*host.controller, answer_deadline(), false))
+                host.at_start = *found;
         std::optional<State> before = host.left;
         switch_active(target == Target::on);
         if (host.left != before) note_left();
@@ -429,6 +442,7 @@ void work(Session session) {
     std::unique_lock held(agent.lock);
     agent.searched = true;
     agent.active_shown = host.controller && active_now();
+    agent.window_elsewhere = host.window_elsewhere;
     agent.changed.notify_all();
     for (;;) {
         agent.changed.wait(held, [] { return !agent.pending.empty() || agent.stop; });
@@ -441,6 +455,7 @@ void work(Session session) {
         held.lock();
         agent.doing.reset();
         agent.active_shown = host.controller && active_now();
+        agent.window_elsewhere = host.window_elsewhere;
         agent.changed.notify_all();
     }
 }
@@ -466,6 +481,7 @@ void stop_worker(bool drop) {
 void post(Target target) {
     std::lock_guard held(agent.lock);
     agent.pending.push_back(target);
+    agent.last_switch = target == Target::at_start ? std::nullopt : std::optional(target);
     agent.changed.notify_all();
 }
 
@@ -561,7 +577,8 @@ void host_input_method_reset() {
     std::lock_guard held(agent.lock);
     agent.pending.clear();
     agent.doing.reset();
-    agent.searched = agent.stop = agent.active_shown = false;
+    agent.searched = agent.stop = agent.active_shown = agent.window_elsewhere = false;
+    agent.last_switch.reset();
 }
 
 bool offer_host_input_method() {
@@ -591,6 +608,12 @@ bool install_host_input_method() {
 void host_input_method_settle(int most_ms) {
     std::unique_lock held(agent.lock);
     if (!agent.worker.joinable()) return;
+    if (agent.searched && !agent.doing && agent.pending.empty() && agent.window_elsewhere &&
+        agent.last_switch) {
+        agent.window_elsewhere = false;
+        agent.pending.push_back(*agent.last_switch);
+        agent.changed.notify_all();
+    }
     agent.changed.wait_for(held, std::chrono::milliseconds(most_ms),
                            [] { return agent.searched && !agent.doing && agent.pending.empty(); });
 }

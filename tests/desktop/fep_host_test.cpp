@@ -4,7 +4,9 @@
 // editor's toggles, the engines IBus is switched between, switches whose status lies, and
 // controllers that are missing, fail, hang or are slow.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -21,6 +23,7 @@
 
 #include "desktop/fep_stand_in.h"
 #include "desktop/host_framework.h"
+#include "desktop/host_holders.h"
 #include "desktop/host_input_method.h"
 #include "edit/edit_commands.h"
 #include "input/fep.h"
@@ -655,6 +658,299 @@ TEST_F(FepHostTest, WithoutABusTheDaemonIsLookedFor) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     EXPECT_EQ(taken("bus-calls"), "");
+}
+
+// A framework that goes away while the menu is up is given nothing: not the give-back, not the
+// field editor's toggles, and no call that would make the bus start it again.
+TEST_F(FepHostTest, AFrameworkThatWentAwayIsGivenNothing) {
+    for (const char* program : {"fcitx5-remote", "ibus"}) {
+        SCOPED_TRACE(program);
+        FepTest::SetUp();
+        for (const char* name : {"fcitx5-remote", "ibus"}) unlink(dir_.path(name).c_str());
+        write_file(dir_.path("owners"), "");
+        if (program == std::string("ibus"))
+            ibus("mozc-jp");
+        else
+            controller(program, kControllerStandIn);
+        state("2");
+        ASSERT_TRUE(install_host_input_method());
+        fep_init();
+        settle();
+        calls();
+        write_file(dir_.path("owners"), "");  // it has gone
+        fep_force_on();
+        settle();
+        fep_term();
+        settle();
+        EXPECT_EQ(calls(), "");
+        EXPECT_EQ(taken("activations"), "") << "nothing started";
+        if (program == std::string("ibus"))
+            EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+        else
+            EXPECT_EQ(state(), "1\n");
+    }
+}
+
+// fcitx keeps a state per window and switches the focused one: zel switches only while the
+// window its terminal names (WINDOWID) has the focus, and finds the state it gives back there.
+TEST_F(FepHostTest, FcitxIsSwitchedOnlyInZelsOwnWindow) {
+    struct Row {
+        const char* why;
+        const char* window;          // WINDOWID, or nullptr
+        const char* focus_at_start;  // what xdotool tells, or nullptr: it fails
+        const char* focus_later;     // before the field editor's toggle and the end
+        bool xprop;                  // the window manager tells the active window instead
+        const char* ours_while_up;   // after the toggle
+        const char* ours_at_end;
+        const char* other_at_end;  // window 77's state, 2 to begin with
+    } rows[] = {
+        {"ours focused throughout", "4242", "4242", "4242", false, "1\n", "2\n", "2\n"},
+        {"the focus moves away before the end: the other window is left alone", "4242", "4242",
+         "77", false, "1\n", "1\n", "2\n"},
+        {"started while another window has the focus: found once ours has it", "4242", "77",
+         "4242", false, "1\n", "2\n", "2\n"},
+        {"no window named: nothing switched", nullptr, "4242", "4242", false, "2\n", "2\n",
+         "2\n"},
+        {"a window number that is none", "0", "4242", "4242", false, "2\n", "2\n", "2\n"},
+        {"the focus cannot be read: nothing switched", "4242", nullptr, nullptr, false, "2\n",
+         "2\n", "2\n"},
+        {"the window manager's active window", "4242", nullptr, nullptr, true, "1\n", "2\n",
+         "2\n"},
+    };
+    controller("fcitx5-remote", kControllerStandIn);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        FepTest::SetUp();
+        state("2");
+        write_file(dir_.path("state-77"), "2\n");
+        calls();
+        if (row.window)
+            setenv("WINDOWID", row.window, 1);
+        else
+            unsetenv("WINDOWID");
+        unlink(dir_.path("xprop").c_str());
+        if (row.xprop) {
+            script("xprop", kActiveWindowStandIn);
+            write_file(dir_.path("active"), "0x1092\n");
+        }
+        auto place_focus = [&](const char* window) {
+            if (window)
+                focus(window);
+            else
+                unlink(dir_.path("focus").c_str());
+        };
+        place_focus(row.focus_at_start);
+        ASSERT_TRUE(install_host_input_method());
+        fep_init();
+        settle();
+        place_focus(row.focus_later);
+        fep_force_off();  // the end of a field edit
+        settle();
+        EXPECT_EQ(state(), row.ours_while_up);
+        fep_term();
+        settle();
+        EXPECT_EQ(state(), row.ours_at_end);
+        EXPECT_EQ(read_file(dir_.path("state-77")), row.other_at_end);
+        unlink(dir_.path("focus").c_str());
+    }
+    setenv("WINDOWID", kOurWindow, 1);
+}
+
+// A second zel, run in a process of its own on the same session: it starts, switches the input
+// method off, and leaves (giving back) when told; every wait bounded. It is forked while this
+// process has no worker, and starts when begun.
+class OtherZel {
+  public:
+    explicit OtherZel(bool begin_now = true) {
+        if (pipe(begin_) != 0 || pipe(go_) != 0 || pipe(ready_) != 0) return;
+        pid_ = fork();
+        if (pid_ != 0) {
+            if (begin_now) begin();
+            return;
+        }
+        if (!byte_within(begin_[0], 30 * 1000)) _exit(1);
+        install_host_input_method();
+        fep_init();
+        host_input_method_settle(30 * 1000);
+        char byte = 1;
+        (void)!write(ready_[1], &byte, 1);
+        if (byte_within(go_[0], 30 * 1000)) fep_term();
+        give_back_host_input_method();
+        _exit(0);
+    }
+    ~OtherZel() {
+        if (pid_ > 0) end(SIGKILL);
+        for (int fd : {begin_[0], begin_[1], go_[0], go_[1], ready_[0], ready_[1]}) close(fd);
+    }
+    void begin() {
+        char byte = 1;
+        (void)!write(begin_[1], &byte, 1);
+    }
+    OtherZel(const OtherZel&) = delete;
+    OtherZel& operator=(const OtherZel&) = delete;
+
+    bool ready() const { return pid_ > 0 && byte_within(ready_[0], 30 * 1000); }
+    // Gives back as it leaves, or (SIGKILL) ends without.
+    void end(int how = 0) {
+        if (how) kill(pid_, how);
+        char byte = 1;
+        (void)!write(go_[1], &byte, 1);
+        for (int waited = 0; waitpid(pid_, nullptr, WNOHANG) == 0; waited += 10) {
+            if (waited > 30 * 1000) kill(pid_, SIGKILL);
+            usleep(10 * 1000);
+        }
+        pid_ = 0;
+    }
+
+  private:
+    static bool byte_within(int fd, int ms) {
+        pollfd p{fd, POLLIN, 0};
+        char byte;
+        return poll(&p, 1, ms) == 1 && read(fd, &byte, 1) == 1;
+    }
+    int begin_[2] = {-1, -1};
+    int go_[2] = {-1, -1};
+    int ready_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// IBus has one engine for the whole session: it stays off while any zel's menu is up, and the
+// last zel out gives back what the first one found, in either order, also when the first was
+// killed before it could give back.
+TEST_F(FepHostTest, TwoZelsShareIbussEngine) {
+    struct Row {
+        const char* why;
+        int first_ends;  // 0: gives back first; SIGKILL: killed first; -1: ends last
+    } rows[] = {
+        {"the first out is the first in", 0},
+        {"the first out is the second in", -1},
+        {"the first in is killed", SIGKILL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        FepTest::SetUp();
+        ibus("mozc-jp");
+        OtherZel first;
+        ASSERT_TRUE(first.ready());
+        EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+        ASSERT_TRUE(install_host_input_method());
+        fep_init();
+        settle();
+        EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+        if (row.first_ends >= 0) {
+            first.end(row.first_ends);
+            EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "this zel's menu is still up";
+            fep_term();
+            settle();
+        } else {
+            fep_term();
+            settle();
+            EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "the other zel's menu is still up";
+            first.end();
+        }
+        EXPECT_EQ(engine(), "mozc-jp\n");
+        host_input_method_reset();
+    }
+}
+
+// A switch on of this zel's own (the field editor) is not left on under another zel's menu.
+TEST_F(FepHostTest, AZelLeavingFromTheFieldEditorLeavesTheOthersEngineOff) {
+    ibus("mozc-jp");
+    OtherZel first;
+    ASSERT_TRUE(first.ready());
+    ASSERT_TRUE(install_host_input_method());
+    fep_init();
+    fep_force_on();
+    settle();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+    fep_term();
+    settle();
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    first.end();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+}
+
+// A zel back at a menu after giving back (a chained file) holds the engine again.
+TEST_F(FepHostTest, AZelBackAtItsMenuHoldsTheEngineAgain) {
+    ibus("mozc-jp");
+    OtherZel second(false);
+    ASSERT_TRUE(install_host_input_method());
+    fep_init();
+    fep_term();
+    fep_force_off();
+    settle();
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    second.begin();
+    ASSERT_TRUE(second.ready());
+    fep_term();
+    settle();
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "the other zel's menu is still up";
+    second.end();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+}
+
+TEST(HostHolders, TheRecordIsKeptOnlyWhereNoOneElseCanReachIt) {
+    ScratchDir dir;
+    const std::string own = "zel-" + std::to_string(getuid());
+    struct Row {
+        const char* why;
+        mode_t runtime_mode;  // 0: XDG_RUNTIME_DIR unset
+        bool private_fallback_is_a_link;
+        const char* kept_in;  // "runtime", "fallback" or nullptr
+    } rows[] = {
+        {"the runtime directory", 0700, false, "runtime"},
+        {"a runtime directory open to others", 0755, false, "fallback"},
+        {"no runtime directory", 0, false, "fallback"},
+        {"the fallback a link someone placed", 0, true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::string runtime = dir.path("runtime");
+        std::string root = dir.path("tmp");
+        for (const std::string& d : {runtime, root}) {
+            std::system(("rm -rf '" + d + "'").c_str());
+            mkdir(d.c_str(), 0700);
+        }
+        chmod(runtime.c_str(), row.runtime_mode);
+        if (row.private_fallback_is_a_link) {
+            mkdir(dir.path("elsewhere").c_str(), 0700);
+            symlink(dir.path("elsewhere").c_str(), (root + "/" + own).c_str());
+        }
+        std::optional<std::string> kept =
+            holders_directory(row.runtime_mode ? runtime.c_str() : nullptr, root.c_str());
+        if (!row.kept_in) {
+            EXPECT_EQ(kept, std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(kept, std::string(row.kept_in) == "runtime" ? runtime : root + "/" + own);
+        struct stat info{};
+        ASSERT_EQ(stat(kept->c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+}
+
+// A holder whose process has ended, or whose number another process has taken since, is dropped
+// as the record is read; a record that is a link is not followed.
+TEST(HostHolders, HoldersThatNoLongerRunAreDropped) {
+    ScratchDir dir;
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    std::optional<Holder> self = HoldersRecord::self();
+    ASSERT_TRUE(self);
+    write_file(dir.path("record"),
+               "found mozc-jp\nleft xkb:jp::jpn\nholder " + std::to_string(ended) + " 5\n" +
+                   "holder " + std::to_string(self->pid) + " " + std::to_string(self->started + 1) +
+                   "\nholder " + std::to_string(self->pid) + " " + std::to_string(self->started) +
+                   "\nholder x y\n");
+    std::optional<HoldersRecord> record = HoldersRecord::open(dir.dir(), "record", 1000);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->holders().found, "mozc-jp");
+    EXPECT_EQ(record->holders().left, "xkb:jp::jpn");
+    EXPECT_EQ(record->holders().holders, std::vector<Holder>{*self});
+
+    symlink(dir.path("record").c_str(), dir.path("link").c_str());
+    EXPECT_FALSE(HoldersRecord::open(dir.dir(), "link", 1000));
 }
 
 TEST(HostFramework, TheSessionNamesTheFrameworksToLookFor) {

@@ -31,16 +31,22 @@ echo "method return time=1.0 sender=org.freedesktop.DBus -> destination=:1.9 ser
 if owned "$name"; then echo "   boolean true"; else echo "   boolean false"; fi
 )sh";
 
-// fcitx5-remote and fcitx-remote: the input method's state is kept in "state".
+// fcitx5-remote and fcitx-remote: a state per window, of the one "focus" names: "state" for
+// zel's own (4242, or when nothing is focused), "state-N" for window N.
 inline const std::string kControllerStandIn = kStandInHelpers + R"sh(
 echo "$*" >> "$here/calls"
 name=org.fcitx.Fcitx5
 [ "${0##*/}" = fcitx-remote ] && name=org.fcitx.Fcitx
 owned "$name" || echo "$name" >> "$here/activations"
+state="$here/state"
+if [ -e "$here/focus" ]; then
+  IFS= read -r window < "$here/focus"
+  [ "$window" = 4242 ] || state="$here/state-$window"
+fi
 case "$1" in
-  -o) echo 2 > "$here/state" ;;
-  -c) echo 1 > "$here/state" ;;
-  "") show "$here/state" ;;
+  -o) echo 2 > "$state" ;;
+  -c) echo 1 > "$state" ;;
+  "") show "$state" ;;
 esac
 )sh";
 
