@@ -1,8 +1,8 @@
 #include "desktop/host_input_method.h"
 
 #include <algorithm>
-#include <charconv>
 #include <array>
+#include <charconv>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +106,7 @@ struct Agent {
     std::optional<Target> doing;  // taken from the requests, being carried out
     bool stop = false;
     bool active_shown = false;  // what the last switch left, once searched
+    bool found_active = false;  // the state it was found in, once known
     // The last switch asked for, and whether the focus was on another window when it was last
     // tried: it is tried again when a key comes (the focus is on zel's window then).
     std::optional<Target> last_switch;
@@ -308,11 +309,15 @@ void switch_active(bool active) {
     switch_to(wanted);
 }
 
+// Long enough for another zel's give-back under the lock: a read, a switch and a read back,
+// each after the check that the framework runs, each within its bound.
+constexpr int kHoldersWaitMs = 6 * kControllerAnswerMs;
+
 // The record of the zels holding IBus's engine, locked.
 std::optional<HoldersRecord> holders_record() {
     if (!host.holders_directory) return std::nullopt;
-    return HoldersRecord::open(*host.holders_directory,
-                               holders_file_name(host.session.bus_address), kSettleMs);
+    return HoldersRecord::open(*host.holders_directory, holders_file_name(host.session.bus_address),
+                               kHoldersWaitMs);
 }
 
 // Back to the state it was found in, only when a switch of zel's is what it still shows: an
@@ -424,7 +429,8 @@ void apply(Target target) {
     } else {
         // A zel that gave back and shows a menu again (a chained file) holds the engine again.
         if (host.holders_directory && !host.holding)
-            if (std::optional<State> found = join_holders(*host.controller, answer_deadline(), false))
+            if (std::optional<State> found =
+                    join_holders(*host.controller, answer_deadline(), false))
                 host.at_start = *found;
         std::optional<State> before = host.left;
         switch_active(target == Target::on);
@@ -436,14 +442,20 @@ bool active_now() {
     return host.left.value_or(host.at_start).active;
 }
 
+// What the program's thread may read of what the worker found and left; under the agent's lock.
+void publish() {
+    agent.active_shown = host.controller && active_now();
+    agent.found_active = host.controller && host.at_start.active;
+    agent.window_elsewhere = host.window_elsewhere;
+    agent.changed.notify_all();
+}
+
 void work(Session session) {
     host.session = std::move(session);
     search();
     std::unique_lock held(agent.lock);
     agent.searched = true;
-    agent.active_shown = host.controller && active_now();
-    agent.window_elsewhere = host.window_elsewhere;
-    agent.changed.notify_all();
+    publish();
     for (;;) {
         agent.changed.wait(held, [] { return !agent.pending.empty() || agent.stop; });
         if (agent.pending.empty()) return;
@@ -454,9 +466,7 @@ void work(Session session) {
         apply(target);
         held.lock();
         agent.doing.reset();
-        agent.active_shown = host.controller && active_now();
-        agent.window_elsewhere = host.window_elsewhere;
-        agent.changed.notify_all();
+        publish();
     }
 }
 
@@ -493,7 +503,7 @@ std::uint16_t mode_shown() {
     bool active = agent.active_shown;
     if (last == Target::at_start || (!last && !agent.searched)) {
         if (!agent.searched) return kModeAsFound;
-        active = host.controller && host.at_start.active;
+        active = agent.found_active;
     } else if (last) {
         active = *last == Target::on;
     }
@@ -577,7 +587,8 @@ void host_input_method_reset() {
     std::lock_guard held(agent.lock);
     agent.pending.clear();
     agent.doing.reset();
-    agent.searched = agent.stop = agent.active_shown = agent.window_elsewhere = false;
+    agent.searched = agent.stop = agent.active_shown = agent.found_active = false;
+    agent.window_elsewhere = false;
     agent.last_switch.reset();
 }
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,9 +42,14 @@ double seconds_now() {
 }
 
 // The variables of the session the tests set, and put back afterwards.
-constexpr const char* kSessionVariables[] = {
-    "PATH",          "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XMODIFIERS",
-    "GTK_IM_MODULE", "QT_IM_MODULE",             "WINDOWID",        "TMPDIR"};
+constexpr const char* kSessionVariables[] = {"PATH",
+                                             "DBUS_SESSION_BUS_ADDRESS",
+                                             "XDG_RUNTIME_DIR",
+                                             "XMODIFIERS",
+                                             "GTK_IM_MODULE",
+                                             "QT_IM_MODULE",
+                                             "WINDOWID",
+                                             "TMPDIR"};
 
 // The number the terminal gives its window in the tests, and the same as X tools print it.
 constexpr const char* kOurWindow = "4242";
@@ -707,15 +712,13 @@ TEST_F(FepHostTest, FcitxIsSwitchedOnlyInZelsOwnWindow) {
         {"ours focused throughout", "4242", "4242", "4242", false, "1\n", "2\n", "2\n"},
         {"the focus moves away before the end: the other window is left alone", "4242", "4242",
          "77", false, "1\n", "1\n", "2\n"},
-        {"started while another window has the focus: found once ours has it", "4242", "77",
-         "4242", false, "1\n", "2\n", "2\n"},
-        {"no window named: nothing switched", nullptr, "4242", "4242", false, "2\n", "2\n",
-         "2\n"},
+        {"started while another window has the focus: found once ours has it", "4242", "77", "4242",
+         false, "1\n", "2\n", "2\n"},
+        {"no window named: nothing switched", nullptr, "4242", "4242", false, "2\n", "2\n", "2\n"},
         {"a window number that is none", "0", "4242", "4242", false, "2\n", "2\n", "2\n"},
         {"the focus cannot be read: nothing switched", "4242", nullptr, nullptr, false, "2\n",
          "2\n", "2\n"},
-        {"the window manager's active window", "4242", nullptr, nullptr, true, "1\n", "2\n",
-         "2\n"},
+        {"the window manager's active window", "4242", nullptr, nullptr, true, "1\n", "2\n", "2\n"},
     };
     controller("fcitx5-remote", kControllerStandIn);
     for (const Row& row : rows) {
@@ -923,7 +926,7 @@ TEST(HostHolders, TheRecordIsKeptOnlyWhereNoOneElseCanReachIt) {
             continue;
         }
         EXPECT_EQ(kept, std::string(row.kept_in) == "runtime" ? runtime : root + "/" + own);
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(stat(kept->c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
     }
