@@ -337,7 +337,9 @@ void give_back_shared() {
     std::optional<HoldersRecord> record = holders_record();
     if (!record) return give_back_own();
     Holders& holders = record->holders();
-    if (std::optional<Holder> self = HoldersRecord::self()) std::erase(holders.holders, *self);
+    std::optional<Holder> self = HoldersRecord::self();
+    // A record that lost this zel (removed with its directory's files) tells nothing.
+    if (!self || std::erase(holders.holders, *self) == 0) return give_back_own();
     if (holders.holders.empty()) {
         std::optional<State> now = read_state(*host.controller, answer_deadline());
         if (now && !holders.left.empty() && holders.left != holders.found &&

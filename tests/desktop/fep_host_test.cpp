@@ -892,6 +892,20 @@ TEST_F(FepHostTest, AZelBackAtItsMenuHoldsTheEngineAgain) {
     EXPECT_EQ(engine(), "mozc-jp\n");
 }
 
+// A record removed under a running zel (a cleaner of the runtime directory) is no reason to keep
+// the engine: the zel gives back what it found itself.
+TEST_F(FepHostTest, AZelWhoseRecordWasRemovedGivesBackOnItsOwn) {
+    ibus("mozc-jp");
+    ASSERT_TRUE(install_host_input_method());
+    fep_init();
+    settle();
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    ASSERT_EQ(unlink(dir_.path(holders_file_name("unix:path=" + dir_.path("bus"))).c_str()), 0);
+    fep_term();
+    settle();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+}
+
 TEST(HostHolders, TheRecordIsKeptOnlyWhereNoOneElseCanReachIt) {
     ScratchDir dir;
     const std::string own = "zel-" + std::to_string(getuid());
