@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -79,6 +80,23 @@ class InputMethodOnTerminal : public testing::Test {
              waited += 20)
             usleep(20 * 1000);
         return read_file(dir_.path(file));
+    }
+
+    // Waits, boundedly, until the record of the zels holding IBus's engine lists `count`.
+    bool eventually_holding(int count) const {
+        for (int waited = 0; waited < TmuxSession::kDefaultWaitMs; waited += 20) {
+            int holders = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(dir_.dir())) {
+                if (!entry.path().filename().string().starts_with("zel-ibus-")) continue;
+                std::string record = read_file(entry.path().string());
+                for (std::size_t at = 0; (at = record.find("holder ", at)) != std::string::npos;
+                     ++at)
+                    ++holders;
+            }
+            if (holders == count) return true;
+            usleep(20 * 1000);
+        }
+        return false;
     }
 
     ScratchDir dir_;
@@ -255,7 +273,7 @@ TEST_F(InputMethodOnTerminal, TwoZelsShareIbussEngine) {
         ASSERT_EQ(eventually("engine", "xkb:jp::jpn\n"), "xkb:jp::jpn\n");
         auto second = start({"DISPLAY=:99", "XMODIFIERS=@im=ibus"});
         ASSERT_TRUE(second->wait_for("Input methods"));
-        ASSERT_TRUE(second->wait_quiet());
+        ASSERT_TRUE(eventually_holding(2)) << "the second zel holds the engine too";
         TmuxSession& leaving = row.first_leaves_first ? *first : *second;
         TmuxSession& staying = row.first_leaves_first ? *second : *first;
         if (row.first_killed)
@@ -263,7 +281,6 @@ TEST_F(InputMethodOnTerminal, TwoZelsShareIbussEngine) {
         else
             leaving.send_keys({"Enter"});
         ASSERT_TRUE(leaving.wait_exit());
-        usleep(300 * 1000);  // a give-back would have been made by now
         EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "a menu is still up";
         staying.send_keys({"Enter"});
         ASSERT_TRUE(staying.wait_exit());
