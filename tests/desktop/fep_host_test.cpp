@@ -26,6 +26,7 @@
 #include "desktop/host_holders.h"
 #include "desktop/host_input_method.h"
 #include "edit/edit_commands.h"
+#include "host/process.h"
 #include "input/fep.h"
 #include "input/fep_drivers.h"
 #include "input/mymouse.h"
@@ -946,25 +947,39 @@ TEST(HostHolders, TheRecordIsKeptOnlyWhereNoOneElseCanReachIt) {
     }
 }
 
-// A holder whose process has ended, or whose number another process has taken since, is dropped
-// as the record is read; a record that is a link is not followed.
+// A holder whose process has ended (even one not reaped yet), or whose number another process
+// has taken since, is dropped as the record is read; a record that is a link is not followed.
 TEST(HostHolders, HoldersThatNoLongerRunAreDropped) {
     ScratchDir dir;
+    int hold[2];
+    ASSERT_EQ(pipe(hold), 0);
     pid_t ended = fork();
-    if (ended == 0) _exit(0);
-    waitpid(ended, nullptr, 0);
+    if (ended == 0) {
+        char byte;
+        close(hold[1]);
+        (void)!read(hold[0], &byte, 1);
+        _exit(0);
+    }
+    close(hold[0]);
+    std::optional<std::uint64_t> ended_start = process_start(ended);
+    ASSERT_TRUE(ended_start);
+    close(hold[1]);
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(ended), &info, WEXITED | WNOWAIT);  // ended, not reaped
     std::optional<Holder> self = HoldersRecord::self();
     ASSERT_TRUE(self);
-    write_file(dir.path("record"),
-               "found mozc-jp\nleft xkb:jp::jpn\nholder " + std::to_string(ended) + " 5\n" +
-                   "holder " + std::to_string(self->pid) + " " + std::to_string(self->started + 1) +
-                   "\nholder " + std::to_string(self->pid) + " " + std::to_string(self->started) +
-                   "\nholder x y\n");
+    write_file(dir.path("record"), "found mozc-jp\nleft xkb:jp::jpn\nholder " +
+                                       std::to_string(ended) + " " + std::to_string(*ended_start) +
+                                       "\n" + "holder " + std::to_string(self->pid) + " " +
+                                       std::to_string(self->started + 1) + "\nholder " +
+                                       std::to_string(self->pid) + " " +
+                                       std::to_string(self->started) + "\nholder x y\n");
     std::optional<HoldersRecord> record = HoldersRecord::open(dir.dir(), "record", 1000);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->holders().found, "mozc-jp");
     EXPECT_EQ(record->holders().left, "xkb:jp::jpn");
     EXPECT_EQ(record->holders().holders, std::vector<Holder>{*self});
+    waitpid(ended, nullptr, 0);
 
     symlink(dir.path("record").c_str(), dir.path("link").c_str());
     EXPECT_FALSE(HoldersRecord::open(dir.dir(), "link", 1000));
