@@ -1,8 +1,9 @@
 // The desktop's input method behind the MS-KANJI style interface, with stand-in controllers and
 // a stand-in session bus on PATH that record their calls and keep a state or an engine: finding
 // the framework that runs without starting one, start-up, the end of the run, the field
-// editor's toggles, the engines IBus is switched between, switches whose status lies, and
-// controllers that are missing, fail, hang or are slow.
+// editor's toggles, the engines IBus is switched between, switches whose status lies,
+// controllers that are missing, fail, hang or are slow, a framework that goes away, fcitx kept
+// to zel's own window, and IBus's engine shared by two zels.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>

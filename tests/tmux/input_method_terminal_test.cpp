@@ -1,7 +1,8 @@
 // The desktop's input method on a real terminal, with stand-in controllers and a stand-in session
 // bus on PATH that record their calls and keep a state or an engine: switched off while the menu
 // runs, switched by the field editor, given back at the end and after a signal from outside,
-// and never reached without a graphical session.
+// never reached without a graphical session, shared by two zels on IBus, never started again
+// once gone, and switched by fcitx only in zel's own window.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -298,9 +299,11 @@ TEST_F(InputMethodOnTerminal, AFrameworkThatWentAwayIsNotStartedAgain) {
         controller("fcitx5-remote", kControllerStandIn);
         write_file(dir_.path("state"), "2\n");
         unlink(dir_.path("activations").c_str());
+        unlink(dir_.path("calls").c_str());
         auto zel = start({"DISPLAY=:99", "XMODIFIERS=@im=fcitx"});
         ASSERT_TRUE(zel->wait_for("Input methods"));
-        ASSERT_EQ(eventually("state", "1\n"), "1\n");
+        // Found, read, switched off and read back: the start-up's calls are over.
+        ASSERT_EQ(eventually("calls", "\n\n-c\n\n"), "\n\n-c\n\n");
         write_file(dir_.path("owners"), "");  // fcitx5 has ended
         write_file(dir_.path("calls"), "");
         if (signal_number)
@@ -325,7 +328,7 @@ TEST_F(InputMethodOnTerminal, FcitxIsSwitchedOnlyInZelsOwnWindow) {
     write_file(dir_.path("focus"), "4242\n");
     auto moved = start({"DISPLAY=:99", "XMODIFIERS=@im=fcitx"});
     ASSERT_TRUE(moved->wait_for("Input methods"));
-    ASSERT_EQ(eventually("state", "1\n"), "1\n");
+    ASSERT_EQ(eventually("calls", "\n\n-c\n\n"), "\n\n-c\n\n") << "off, and read back";
     write_file(dir_.path("focus"), "77\n");
     moved->signal(SIGTERM);
     ASSERT_TRUE(moved->wait_exit());
