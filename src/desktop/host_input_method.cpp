@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "desktop/host_controller.h"
 #include "desktop/host_framework.h"
+#include "desktop/host_holders.h"
 #include "host/descriptor.h"
 #include "host/signals.h"
 #include "machine/dos_device.h"
@@ -57,28 +59,42 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-// Owned by the worker: the controller found, the state it was found in, what zel's last switch
-// left (read back after the switch), and for ibus the engines "off" and "on" switch to, each
-// known from the start or looked up when first needed.
-struct Host {
-    const Controller* controller = nullptr;
-    State at_start;
-    std::optional<State> left;
-    std::string layout_engine;
-    std::string input_engine;
-};
-Host host;
-
-// What the program asks for: off, on, or the state the input method was found in.
-enum class Target { off, on, at_start };
-
-// What the environment says about the session, taken on the program's own thread.
+// What the environment says about the session, taken on the program's own thread: the
+// frameworks it names, its bus, the window the terminal says it is, where the holders' record
+// may be kept.
 struct Session {
     std::string xmodifiers;
     std::string gtk_im_module;
     std::string qt_im_module;
     std::optional<std::string> bus_address;
+    std::optional<std::uint64_t> window;
+    std::string runtime_dir;
+    std::string temporary_root;
 };
+
+// Owned by the worker: the session, the controller found, the state it was found in (for fcitx,
+// read in zel's own window, perhaps only later), what zel's last switch left (read back after
+// the switch), and for ibus the engines "off" and "on" switch to, each known from the start or
+// looked up when first needed; whether the framework has gone, whether the focus was last seen
+// on another window, where the record of the zels that hold IBus's engine is kept, and whether
+// this zel is one of them.
+struct Host {
+    Session session;
+    const Controller* controller = nullptr;
+    State at_start;
+    bool found = false;
+    std::optional<State> left;
+    std::string layout_engine;
+    std::string input_engine;
+    bool gone = false;
+    bool window_elsewhere = false;
+    std::optional<std::string> holders_directory;
+    bool holding = false;
+};
+Host host;
+
+// What the program asks for: off, on, or the state the input method was found in.
+enum class Target { off, on, at_start };
 
 // Between the program and the worker. The program only posts what it wants and reads what is
 // known, so that no call of a controller ever holds the screen; the worker calls them in turn.
@@ -90,6 +106,11 @@ struct Agent {
     std::optional<Target> doing;  // taken from the requests, being carried out
     bool stop = false;
     bool active_shown = false;  // what the last switch left, once searched
+    bool found_active = false;  // the state it was found in, once known
+    // The last switch asked for, and whether the focus was on another window when it was last
+    // tried: it is tried again when a key comes (the focus is on zel's window then).
+    std::optional<Target> last_switch;
+    bool window_elsewhere = false;
     std::thread worker;
 };
 Agent agent;
@@ -118,11 +139,64 @@ std::string& engine_slot(std::string_view engine) {
     return is_layout_engine(engine) ? host.layout_engine : host.input_engine;
 }
 
+// Whether a controller may be asked now: its framework runs (asking one that does not would
+// make the session bus start it), and for fcitx, which keeps a state per window and switches
+// the focused one, the focus is on the terminal zel runs in.
+enum class Gate { open, not_running, not_our_window };
+
+// A window number as X tools print it, decimal or "0x" and hex digits; none for 0.
+std::optional<std::uint64_t> window_number(std::string_view text) {
+    int base = 10;
+    if (text.starts_with("0x")) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    std::uint64_t number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || number == 0)
+        return std::nullopt;
+    return number;
+}
+
+// The focused window: X's input focus as xdotool reads it, else the window manager's active
+// window ("_NET_ACTIVE_WINDOW(WINDOW): window id # 0x1c00022").
+std::optional<std::uint64_t> focused_window(HostClock::time_point deadline) {
+    if (std::optional<std::string> answer = run_controller("xdotool", {"getwindowfocus"}, deadline))
+        return window_number(trimmed(*answer));
+    std::optional<std::string> answer =
+        run_controller("xprop", {"-root", "_NET_ACTIVE_WINDOW"}, deadline);
+    std::size_t mark = answer ? answer->find("# ") : std::string::npos;
+    if (mark == std::string::npos) return std::nullopt;
+    return window_number(trimmed(std::string_view(*answer).substr(mark + 2)));
+}
+
+Gate gate(const Controller& controller, HostClock::time_point deadline) {
+    if (host.gone) return Gate::not_running;
+    if (!framework_runs(controller.framework, host.session.bus_address, deadline)) {
+        if (&controller == host.controller) host.gone = true;
+        return Gate::not_running;
+    }
+    if (controller.family == Family::fcitx) {
+        std::optional<std::uint64_t> focused =
+            host.session.window ? focused_window(deadline) : std::nullopt;
+        host.window_elsewhere = focused && focused != host.session.window;
+        if (!focused || host.window_elsewhere) return Gate::not_our_window;
+    }
+    return Gate::open;
+}
+
+std::optional<std::string> ask(const Controller& controller,
+                               std::initializer_list<const char*> arguments,
+                               HostClock::time_point deadline) {
+    if (gate(controller, deadline) != Gate::open) return std::nullopt;
+    return run_controller(controller.program, arguments, deadline);
+}
+
 // `ibus read-config` prints each setting as "  key: value", the value in GLib's text form:
 // "preload-engines: ['mozc-jp', 'xkb:jp::jpn']", or "@as []" for none. The first layout and
 // the first input method there fill whichever of the two engines is still unknown.
 void take_preloaded_engines() {
-    std::optional<std::string> answer = run_controller(kIbus, {"read-config"}, answer_deadline());
+    std::optional<std::string> answer = ask(*host.controller, {"read-config"}, answer_deadline());
     if (!answer) return;
     for_each_line(*answer, [](std::string_view line) {
         line = trimmed(line);
@@ -150,7 +224,7 @@ void take_preloaded_engines() {
 // `ibus list-engine` prints "language: ..." headers, each followed by "  name - description"
 // lines. The first plain Japanese or US layout there.
 std::string listed_layout_engine() {
-    std::optional<std::string> answer = run_controller(kIbus, {"list-engine"}, answer_deadline());
+    std::optional<std::string> answer = ask(*host.controller, {"list-engine"}, answer_deadline());
     std::string found;
     if (!answer) return found;
     for_each_line(*answer, [&found](std::string_view line) {
@@ -175,20 +249,34 @@ const std::string& engine_for(bool active) {
     return engine;
 }
 
-// The state as the controller reports it now.
-std::optional<State> read_state(const Controller& controller, HostClock::time_point deadline) {
-    if (controller.family == Family::ibus) {
-        std::optional<std::string> answer = run_controller(kIbus, {"engine"}, deadline);
-        if (!answer) return std::nullopt;
-        std::string_view name = trimmed(*answer);
-        if (!is_engine_name(name)) return std::nullopt;
-        return State{!is_layout_engine(name), std::string(name)};
-    }
-    std::optional<std::string> answer = run_controller(controller.program, {}, deadline);
+State engine_state(std::string_view engine) {
+    return State{!is_layout_engine(engine), std::string(engine)};
+}
+
+// The state in the controller's answer to its query.
+std::optional<State> state_answered(const Controller& controller,
+                                    const std::optional<std::string>& answer) {
     if (!answer) return std::nullopt;
-    std::string_view state = trimmed(*answer);
-    if (state.size() != 1 || state[0] < '0' || state[0] > '2') return std::nullopt;
-    return State{static_cast<FcitxState>(state[0] - '0') == FcitxState::active, {}};
+    std::string_view said = trimmed(*answer);
+    if (controller.family == Family::ibus) {
+        if (!is_engine_name(said)) return std::nullopt;
+        return engine_state(said);
+    }
+    if (said.size() != 1 || said[0] < '0' || said[0] > '2') return std::nullopt;
+    return State{static_cast<FcitxState>(said[0] - '0') == FcitxState::active, {}};
+}
+
+// The state as the controller reports it now; asked at once where the gate has just been passed.
+std::optional<State> read_state(const Controller& controller, HostClock::time_point deadline,
+                                bool gate_passed = false) {
+    const bool ibus = controller.family == Family::ibus;
+    std::optional<std::string> answer;
+    if (gate_passed)
+        answer = ibus ? run_controller(kIbus, {"engine"}, deadline)
+                      : run_controller(controller.program, {}, deadline);
+    else
+        answer = ibus ? ask(controller, {"engine"}, deadline) : ask(controller, {}, deadline);
+    return state_answered(controller, answer);
 }
 
 // Switches, then records what the input method reports afterwards: its exit status says
@@ -196,9 +284,9 @@ std::optional<State> read_state(const Controller& controller, HostClock::time_po
 void switch_to(const State& wanted) {
     const Controller& controller = *host.controller;
     if (controller.family == Family::fcitx) {
-        run_controller(controller.program, {wanted.active ? "-o" : "-c"}, answer_deadline());
+        ask(controller, {wanted.active ? "-o" : "-c"}, answer_deadline());
     } else if (!wanted.engine.empty()) {
-        run_controller(kIbus, {"engine", wanted.engine.c_str()}, answer_deadline());
+        ask(controller, {"engine", wanted.engine.c_str()}, answer_deadline());
     } else {
         return;
     }
@@ -206,37 +294,131 @@ void switch_to(const State& wanted) {
 }
 
 // On or off, when the input method is readable and not so already; an unreadable one is left
-// alone, so that nothing is switched on a guess.
+// alone, so that nothing is switched on a guess. The first state read in zel's own window is the
+// one it was found in.
 void switch_active(bool active) {
     std::optional<State> now = read_state(*host.controller, answer_deadline());
-    if (!now || now->active == active) return;
+    if (!now) return;
+    if (!host.found) {
+        host.at_start = *now;
+        host.found = true;
+    }
+    if (now->active == active) return;
     State wanted{active, {}};
     if (host.controller->family == Family::ibus) wanted.engine = engine_for(active);
     switch_to(wanted);
 }
 
-// Back to the state it was found in, only when zel's own switch is what it still shows: an
+// Long enough for another zel's give-back under the lock: a read, a switch and a read back,
+// each after the check that the framework runs, each within its bound.
+constexpr int kHoldersWaitMs = 6 * kControllerAnswerMs;
+
+// The record of the zels holding IBus's engine, locked.
+std::optional<HoldersRecord> holders_record() {
+    if (!host.holders_directory) return std::nullopt;
+    return HoldersRecord::open(*host.holders_directory, holders_file_name(host.session.bus_address),
+                               kHoldersWaitMs);
+}
+
+// Back to the state it was found in, only when a switch of zel's is what it still shows: an
 // input method zel never changed, or that the user has changed since, is left as it is.
-void give_back() {
+void give_back_own() {
     if (!host.left || *host.left == host.at_start) return;
     std::optional<State> now = read_state(*host.controller, answer_deadline());
     if (now && *now == *host.left) switch_to(host.at_start);
 }
 
+// One engine for the whole session: while another zel's menu is up it stays off (a switch on of
+// this zel's own, in the field editor, is taken back); the last zel out gives back what the first
+// one found, when what the last switch of any of them left is still what it shows. All under the
+// record's lock, so that a zel starting meanwhile finds the engine as given back.
+void give_back_shared() {
+    host.holding = false;
+    std::optional<HoldersRecord> record = holders_record();
+    if (!record) return give_back_own();
+    Holders& holders = record->holders();
+    std::optional<Holder> self = HoldersRecord::self();
+    // A record that lost this zel (removed with its directory's files) tells nothing.
+    if (!self || std::erase(holders.holders, *self) == 0) return give_back_own();
+    if (holders.holders.empty()) {
+        std::optional<State> now = read_state(*host.controller, answer_deadline());
+        if (now && !holders.left.empty() && holders.left != holders.found &&
+            now->engine == holders.left)
+            switch_to(engine_state(holders.found));
+    } else if (host.left && host.left->active) {
+        std::optional<State> now = read_state(*host.controller, answer_deadline());
+        if (now && *now == *host.left) switch_to(State{false, engine_for(false)});
+        if (host.left) holders.left = host.left->engine;
+    }
+    record->save();
+    host.left.reset();  // given back: nothing of this zel's is left to give
+}
+
+void give_back() {
+    if (host.holding) return give_back_shared();
+    give_back_own();
+}
+
+// This zel joins the record of those holding IBus's engine, the engine read under the record's
+// lock (at once, where the gate has just been passed). The first holder's reading is the state
+// found; a later one takes that. Without a record, the state read.
+std::optional<State> join_holders(const Controller& ibus, HostClock::time_point deadline,
+                                  bool gate_passed) {
+    std::optional<HoldersRecord> record = holders_record();
+    std::optional<Holder> self = HoldersRecord::self();
+    std::optional<State> now = read_state(ibus, deadline, gate_passed);
+    if (!record || !self || !now) return now;
+    Holders& holders = record->holders();
+    if (holders.holders.empty() || !is_engine_name(holders.found)) {
+        holders.found = now->engine;
+        holders.left.clear();
+    }
+    holders.holders.push_back(*self);
+    if (!record->save()) return now;
+    host.holding = true;
+    engine_slot(now->engine) = now->engine;
+    return engine_state(holders.found);
+}
+
+// What a switch of this zel's left, for the others of the record.
+void note_left() {
+    if (!host.holding || !host.left) return;
+    if (std::optional<HoldersRecord> record = holders_record()) {
+        record->holders().left = host.left->engine;
+        record->save();
+    }
+}
+
 // The first controller of a framework that runs and that answers within kControllerAnswerMs in
-// all. No controller of a framework that is not running is ever called: fcitx5-remote alone
-// makes the session bus start fcitx5, which takes over from a running IBus.
-void search(const Session& session) {
+// all; for fcitx, whose state is the focused window's, one whose framework runs while another
+// window has the focus (its state is read once zel's own has it). No controller of a framework
+// that is not running is ever called: fcitx5-remote alone makes the session bus start fcitx5,
+// which takes over from a running IBus.
+void search() {
     HostClock::time_point deadline = answer_deadline();
+    const Session& session = host.session;
     std::vector<Framework> named = frameworks_named(
         session.xmodifiers.c_str(), session.gtk_im_module.c_str(), session.qt_im_module.c_str());
     for (const Controller& controller : kControllers) {
         if (std::find(named.begin(), named.end(), controller.framework) == named.end()) continue;
-        if (!framework_runs(controller.framework, session.bus_address, deadline)) continue;
-        if (std::optional<State> state = read_state(controller, deadline)) {
+        Gate open = gate(controller, deadline);
+        if (open == Gate::not_running) continue;
+        if (open == Gate::not_our_window) {
+            host.controller = &controller;
+            return;
+        }
+        if (controller.family == Family::ibus)
+            host.holders_directory = ::holders_directory(host.session.runtime_dir.c_str(),
+                                                         host.session.temporary_root.c_str());
+        std::optional<State> state = host.holders_directory
+                                         ? join_holders(controller, deadline, true)
+                                         : read_state(controller, deadline, true);
+        if (state) {
             host.controller = &controller;
             host.at_start = *state;
-            if (!state->engine.empty()) engine_slot(state->engine) = state->engine;
+            host.found = true;
+            if (!state->engine.empty() && engine_slot(state->engine).empty())
+                engine_slot(state->engine) = state->engine;
             return;
         }
     }
@@ -247,7 +429,14 @@ void apply(Target target) {
     if (target == Target::at_start) {
         give_back();
     } else {
+        // A zel that gave back and shows a menu again (a chained file) holds the engine again.
+        if (host.holders_directory && !host.holding)
+            if (std::optional<State> found =
+                    join_holders(*host.controller, answer_deadline(), false))
+                host.at_start = *found;
+        std::optional<State> before = host.left;
         switch_active(target == Target::on);
+        if (host.left != before) note_left();
     }
 }
 
@@ -255,12 +444,20 @@ bool active_now() {
     return host.left.value_or(host.at_start).active;
 }
 
+// What the program's thread may read of what the worker found and left; under the agent's lock.
+void publish() {
+    agent.active_shown = host.controller && active_now();
+    agent.found_active = host.controller && host.at_start.active;
+    agent.window_elsewhere = host.window_elsewhere;
+    agent.changed.notify_all();
+}
+
 void work(Session session) {
-    search(session);
+    host.session = std::move(session);
+    search();
     std::unique_lock held(agent.lock);
     agent.searched = true;
-    agent.active_shown = host.controller && active_now();
-    agent.changed.notify_all();
+    publish();
     for (;;) {
         agent.changed.wait(held, [] { return !agent.pending.empty() || agent.stop; });
         if (agent.pending.empty()) return;
@@ -271,8 +468,7 @@ void work(Session session) {
         apply(target);
         held.lock();
         agent.doing.reset();
-        agent.active_shown = host.controller && active_now();
-        agent.changed.notify_all();
+        publish();
     }
 }
 
@@ -297,6 +493,7 @@ void stop_worker(bool drop) {
 void post(Target target) {
     std::lock_guard held(agent.lock);
     agent.pending.push_back(target);
+    agent.last_switch = target == Target::at_start ? std::nullopt : std::optional(target);
     agent.changed.notify_all();
 }
 
@@ -308,7 +505,7 @@ std::uint16_t mode_shown() {
     bool active = agent.active_shown;
     if (last == Target::at_start || (!last && !agent.searched)) {
         if (!agent.searched) return kModeAsFound;
-        active = host.controller && host.at_start.active;
+        active = agent.found_active;
     } else if (last) {
         active = *last == Target::on;
     }
@@ -359,9 +556,14 @@ Session session_from_environment() {
         const char* value = std::getenv(name);
         return std::string(value ? value : "");
     };
-    return Session{text("XMODIFIERS"), text("GTK_IM_MODULE"), text("QT_IM_MODULE"),
+    return Session{text("XMODIFIERS"),
+                   text("GTK_IM_MODULE"),
+                   text("QT_IM_MODULE"),
                    session_bus_address(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
-                                       std::getenv("XDG_RUNTIME_DIR"))};
+                                       std::getenv("XDG_RUNTIME_DIR")),
+                   window_number(text("WINDOWID")),
+                   text("XDG_RUNTIME_DIR"),
+                   text("TMPDIR")};
 }
 
 }  // namespace
@@ -387,7 +589,9 @@ void host_input_method_reset() {
     std::lock_guard held(agent.lock);
     agent.pending.clear();
     agent.doing.reset();
-    agent.searched = agent.stop = agent.active_shown = false;
+    agent.searched = agent.stop = agent.active_shown = agent.found_active = false;
+    agent.window_elsewhere = false;
+    agent.last_switch.reset();
 }
 
 bool offer_host_input_method() {
@@ -417,6 +621,12 @@ bool install_host_input_method() {
 void host_input_method_settle(int most_ms) {
     std::unique_lock held(agent.lock);
     if (!agent.worker.joinable()) return;
+    if (agent.searched && !agent.doing && agent.pending.empty() && agent.window_elsewhere &&
+        agent.last_switch) {
+        agent.window_elsewhere = false;
+        agent.pending.push_back(*agent.last_switch);
+        agent.changed.notify_all();
+    }
     agent.changed.wait_for(held, std::chrono::milliseconds(most_ms),
                            [] { return agent.searched && !agent.doing && agent.pending.empty(); });
 }

@@ -21,8 +21,10 @@ bool offer_host_input_method();
 // none of fcitx5, fcitx and IBus (then returns false), and starts the search for the framework
 // that runs beside the program: nothing here waits for a controller. The driver's switches are
 // carried out in turn by that worker, each call of a controller within kControllerAnswerMs,
-// and its reads answer what the last switch left; an input method that zel has left otherwise
-// than it found it is given back when the program exits.
+// made only while its framework still runs (and for fcitx only while zel's own window has the
+// focus), and its reads answer what the last switch left; an input method that zel has left
+// otherwise than it found it is given back when the program exits (IBus's engine by the last
+// zel of the session out).
 bool install_host_input_method();
 // Waits, at most `most_ms`, until the search and every switch asked for so far are done: a key
 // is acted on only with the input method in the state the program asked for.

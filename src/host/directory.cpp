@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,18 @@ Descriptor open_directory(const char* path) {
     Descriptor directory(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.is_open() && errno == EACCES)
         directory = Descriptor(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return directory;
+}
+
+Descriptor open_private_directory(const char* path) {
+    if (::mkdir(path, 0700) != 0 && errno != EEXIST) return Descriptor();
+    Descriptor directory(::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info;
+    if (!directory.is_open() || ::fstat(directory.get(), &info) != 0) return Descriptor();
+    if (info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
+        errno = EPERM;
+        return Descriptor();
+    }
     return directory;
 }
 

@@ -9,6 +9,10 @@
 // The directory `path`, for looking up names in it; opened for lookups only where it may not be
 // read.
 Descriptor open_directory(const char* path);
+// The directory `path` of this user's that no one else may enter (mode 0700), made so when it
+// is missing; none (errno set) for anything else there: a symbolic link, another's directory,
+// one open to others.
+Descriptor open_private_directory(const char* path);
 // Makes a name made or removed in the directory survive a crash. A directory opened for
 // lookups only cannot be synced, and counts as synced.
 bool sync_directory(int directory);

@@ -86,6 +86,18 @@ Descriptor create_new_at(int directory, const char* name, unsigned permissions) 
     return fd;
 }
 
+Descriptor open_private_at(int directory, const char* name) {
+    Descriptor fd(
+        ::openat(directory, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat info;
+    if (!fd.is_open() || ::fstat(fd.get(), &info) != 0) return Descriptor();
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        errno = S_ISREG(info.st_mode) ? EPERM : EINVAL;
+        return Descriptor();
+    }
+    return fd;
+}
+
 Descriptor open_over_at(int directory, const char* name) {
     return Descriptor(::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }

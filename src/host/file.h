@@ -40,6 +40,10 @@ Descriptor open_to_read_at(int directory, const char* name);
 // even as a symbolic link, for reading and writing, with exactly the permission bits given
 // (the umask does not narrow them, set-id bits are dropped).
 Descriptor create_new_at(int directory, const char* name, unsigned permissions);
+// For reading and writing, `name` in `directory`, created with mode 0600 when missing: only a
+// regular file of this user's, never through a symbolic link (ELOOP), another's file (EPERM)
+// or anything else (EINVAL).
+Descriptor open_private_at(int directory, const char* name);
 // For writing over `name` in `directory` from its start without emptying it, without
 // following a symbolic link or waiting on a FIFO.
 Descriptor open_over_at(int directory, const char* name);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -107,6 +108,40 @@ std::optional<int> exit_status(int wait_status) {
 
 std::uint32_t user_id() {
     return ::getuid();
+}
+
+std::int64_t process_id() {
+    return ::getpid();
+}
+
+std::optional<std::uint64_t> process_start(std::int64_t pid) {
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+        return std::nullopt;
+    // "PID (NAME) STATE PPID ..." with the start time the 22nd field; NAME may hold anything,
+    // so the fields are counted from its last ')'.
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[1024];
+    ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) return 0;
+    std::string_view stat(text, static_cast<std::size_t>(got));
+    std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string_view::npos || name_end + 2 >= stat.size()) return 0;
+    std::string_view fields = stat.substr(name_end + 2);
+    if (fields.front() == 'Z' || fields.front() == 'X') return std::nullopt;
+    for (int field = 3; field < 22; ++field) {
+        std::size_t blank = fields.find(' ');
+        if (blank == std::string_view::npos) return 0;
+        fields = fields.substr(blank + 1);
+    }
+    std::uint64_t ticks = 0;
+    for (char c : fields.substr(0, fields.find(' '))) {
+        if (c < '0' || c > '9') return 0;
+        ticks = ticks * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return ticks;
 }
 
 std::optional<std::string> run_for_output(const char* program,

@@ -14,6 +14,12 @@ std::optional<int> exit_status(int wait_status);
 // The real user of this process.
 std::uint32_t user_id();
 
+// This process's id.
+std::int64_t process_id();
+// When the process `pid` started (in clock ticks since boot, as /proc tells it; 0 where /proc
+// does not), none when no such process runs: it has ended, even if not yet reaped.
+std::optional<std::uint64_t> process_start(std::int64_t pid);
+
 // Runs `program` (looked up on PATH, without a shell) with `arguments`: its standard output into
 // a pipe, its input and errors on /dev/null, in a process group of its own, with no signal
 // blocked and the ending ones at their defaults. Nothing is started once `deadline` has passed;

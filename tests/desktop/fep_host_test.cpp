@@ -1,15 +1,19 @@
 // The desktop's input method behind the MS-KANJI style interface, with stand-in controllers and
 // a stand-in session bus on PATH that record their calls and keep a state or an engine: finding
 // the framework that runs without starting one, start-up, the end of the run, the field
-// editor's toggles, the engines IBus is switched between, switches whose status lies, and
-// controllers that are missing, fail, hang or are slow.
+// editor's toggles, the engines IBus is switched between, switches whose status lies,
+// controllers that are missing, fail, hang or are slow, a framework that goes away, fcitx kept
+// to zel's own window, and IBus's engine shared by two zels.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +24,10 @@
 
 #include "desktop/fep_stand_in.h"
 #include "desktop/host_framework.h"
+#include "desktop/host_holders.h"
 #include "desktop/host_input_method.h"
 #include "edit/edit_commands.h"
+#include "host/process.h"
 #include "input/fep.h"
 #include "input/fep_drivers.h"
 #include "input/mymouse.h"
@@ -38,9 +44,38 @@ double seconds_now() {
 }
 
 // The variables of the session the tests set, and put back afterwards.
-constexpr const char* kSessionVariables[] = {
-    "PATH",        "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XMODIFIERS", "GTK_IM_MODULE",
-    "QT_IM_MODULE"};
+constexpr const char* kSessionVariables[] = {"PATH",
+                                             "DBUS_SESSION_BUS_ADDRESS",
+                                             "XDG_RUNTIME_DIR",
+                                             "XMODIFIERS",
+                                             "GTK_IM_MODULE",
+                                             "QT_IM_MODULE",
+                                             "WINDOWID",
+                                             "TMPDIR"};
+
+// The number the terminal gives its window in the tests, and the same as X tools print it.
+constexpr const char* kOurWindow = "4242";
+
+// `line` `count` times, each with its line end.
+std::string lines(const std::string& line, int count) {
+    std::string text;
+    for (int n = 0; n < count; ++n) text += line + "\n";
+    return text;
+}
+
+// The lines of `text`, each once, in the order first seen.
+std::string first_asked(const std::string& text) {
+    std::vector<std::string> seen;
+    std::string result;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = text.substr(start, end - start);
+        if (std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
+        seen.push_back(line);
+        result += line + "\n";
+    }
+    return result;
+}
 
 class FepHostTest : public FepTest {
   protected:
@@ -55,6 +90,11 @@ class FepHostTest : public FepTest {
         for (const char* name : {"XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE"}) unsetenv(name);
         write_file(dir_.path("owners"), "");
         script("dbus-send", kBusStandIn);
+        // zel's terminal window has the focus; the holders' record is kept beside the stand-ins.
+        setenv("WINDOWID", kOurWindow, 1);
+        script("xdotool", kFocusStandIn);
+        focus(kOurWindow);
+        setenv("XDG_RUNTIME_DIR", dir_.dir().c_str(), 1);
         // Far above what any call takes on a loaded machine; the tests of the bound put it back.
         set_controller_answer_ms(10 * 1000);
     }
@@ -84,6 +124,7 @@ class FepHostTest : public FepTest {
         return c;
     }
     void state(const std::string& s) { write_file(dir_.path("state"), s + "\n"); }
+    void focus(const std::string& window) { write_file(dir_.path("focus"), window + "\n"); }
     std::string state() { return read_file(dir_.path("state")); }
     void engine(const std::string& name) { write_file(dir_.path("engine"), name + "\n"); }
     std::string engine() { return read_file(dir_.path("engine")); }
@@ -118,7 +159,8 @@ TEST_F(FepHostTest, StartUpSwitchesAnActiveInputMethodOffAndTheEndGivesItBack) {
     settle();
     EXPECT_EQ(state(), "2\n");
     EXPECT_EQ(calls(), "\n-o\n\n");
-    EXPECT_EQ(taken("bus-calls"), "org.fcitx.Fcitx5\n");
+    EXPECT_EQ(taken("bus-calls"), lines("org.fcitx.Fcitx5", 7))
+        << "each of the seven calls asked first whether fcitx5 runs";
     EXPECT_EQ(taken("activations"), "");
 }
 
@@ -292,7 +334,7 @@ TEST_F(FepHostTest, Fcitx4IsTheFallback) {
     EXPECT_EQ(fep_init(), 4);
     settle();
     EXPECT_EQ(state(), "1\n");
-    EXPECT_EQ(taken("bus-calls"), "org.fcitx.Fcitx5\norg.fcitx.Fcitx\n");
+    EXPECT_EQ(taken("bus-calls"), "org.fcitx.Fcitx5\n" + lines("org.fcitx.Fcitx", 4));
 }
 
 TEST_F(FepHostTest, TheControllersOutputNeverReachesStandardOutput) {
@@ -578,7 +620,7 @@ TEST_F(FepHostTest, NoFrameworkIsStarted) {
         EXPECT_EQ(install_host_input_method(), row.installs);
         fep_init();
         settle();
-        EXPECT_EQ(taken("bus-calls"), row.bus_calls);
+        EXPECT_EQ(first_asked(taken("bus-calls")), row.bus_calls);
         EXPECT_EQ(taken("activations"), "") << "nothing started";
         EXPECT_EQ(state(), row.state);
         EXPECT_EQ(engine(), row.engine);
@@ -623,6 +665,325 @@ TEST_F(FepHostTest, WithoutABusTheDaemonIsLookedFor) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     EXPECT_EQ(taken("bus-calls"), "");
+}
+
+// A framework that goes away while the menu is up is given nothing: not the give-back, not the
+// field editor's toggles, and no call that would make the bus start it again.
+TEST_F(FepHostTest, AFrameworkThatWentAwayIsGivenNothing) {
+    for (const char* program : {"fcitx5-remote", "ibus"}) {
+        SCOPED_TRACE(program);
+        FepTest::SetUp();
+        for (const char* name : {"fcitx5-remote", "ibus"}) unlink(dir_.path(name).c_str());
+        write_file(dir_.path("owners"), "");
+        if (program == std::string("ibus"))
+            ibus("mozc-jp");
+        else
+            controller(program, kControllerStandIn);
+        state("2");
+        ASSERT_TRUE(install_host_input_method());
+        fep_init();
+        settle();
+        calls();
+        write_file(dir_.path("owners"), "");  // it has gone
+        fep_force_on();
+        settle();
+        fep_term();
+        settle();
+        EXPECT_EQ(calls(), "");
+        EXPECT_EQ(taken("activations"), "") << "nothing started";
+        if (program == std::string("ibus"))
+            EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+        else
+            EXPECT_EQ(state(), "1\n");
+    }
+}
+
+// fcitx keeps a state per window and switches the focused one: zel switches only while the
+// window its terminal names (WINDOWID) has the focus, and finds the state it gives back there.
+TEST_F(FepHostTest, FcitxIsSwitchedOnlyInZelsOwnWindow) {
+    struct Row {
+        const char* why;
+        const char* window;          // WINDOWID, or nullptr
+        const char* focus_at_start;  // what xdotool tells, or nullptr: it fails
+        const char* focus_later;     // before the field editor's toggle and the end
+        bool xprop;                  // the window manager tells the active window instead
+        const char* ours_while_up;   // after the toggle
+        const char* ours_at_end;
+        const char* other_at_end;  // window 77's state, 2 to begin with
+    } rows[] = {
+        {"ours focused throughout", "4242", "4242", "4242", false, "1\n", "2\n", "2\n"},
+        {"the focus moves away before the end: the other window is left alone", "4242", "4242",
+         "77", false, "1\n", "1\n", "2\n"},
+        {"started while another window has the focus: found once ours has it", "4242", "77", "4242",
+         false, "1\n", "2\n", "2\n"},
+        {"no window named: nothing switched", nullptr, "4242", "4242", false, "2\n", "2\n", "2\n"},
+        {"a window number that is none", "0", "4242", "4242", false, "2\n", "2\n", "2\n"},
+        {"the focus cannot be read: nothing switched", "4242", nullptr, nullptr, false, "2\n",
+         "2\n", "2\n"},
+        {"the window manager's active window", "4242", nullptr, nullptr, true, "1\n", "2\n", "2\n"},
+    };
+    controller("fcitx5-remote", kControllerStandIn);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        FepTest::SetUp();
+        state("2");
+        write_file(dir_.path("state-77"), "2\n");
+        calls();
+        if (row.window)
+            setenv("WINDOWID", row.window, 1);
+        else
+            unsetenv("WINDOWID");
+        unlink(dir_.path("xprop").c_str());
+        if (row.xprop) {
+            script("xprop", kActiveWindowStandIn);
+            write_file(dir_.path("active"), "0x1092\n");
+        }
+        auto place_focus = [&](const char* window) {
+            if (window)
+                focus(window);
+            else
+                unlink(dir_.path("focus").c_str());
+        };
+        place_focus(row.focus_at_start);
+        ASSERT_TRUE(install_host_input_method());
+        fep_init();
+        settle();
+        place_focus(row.focus_later);
+        fep_force_off();  // the end of a field edit
+        settle();
+        EXPECT_EQ(state(), row.ours_while_up);
+        fep_term();
+        settle();
+        EXPECT_EQ(state(), row.ours_at_end);
+        EXPECT_EQ(read_file(dir_.path("state-77")), row.other_at_end);
+        unlink(dir_.path("focus").c_str());
+    }
+    setenv("WINDOWID", kOurWindow, 1);
+}
+
+// A second zel, run in a process of its own on the same session: it starts, switches the input
+// method off, and leaves (giving back) when told; every wait bounded. It is forked while this
+// process has no worker, and starts when begun.
+class OtherZel {
+  public:
+    explicit OtherZel(bool begin_now = true) {
+        if (pipe(begin_) != 0 || pipe(go_) != 0 || pipe(ready_) != 0) return;
+        pid_ = fork();
+        if (pid_ != 0) {
+            if (begin_now) begin();
+            return;
+        }
+        if (!byte_within(begin_[0], 30 * 1000)) _exit(1);
+        install_host_input_method();
+        fep_init();
+        host_input_method_settle(30 * 1000);
+        char byte = 1;
+        (void)!write(ready_[1], &byte, 1);
+        if (byte_within(go_[0], 30 * 1000)) fep_term();
+        give_back_host_input_method();
+        _exit(0);
+    }
+    ~OtherZel() {
+        if (pid_ > 0) end(SIGKILL);
+        for (int fd : {begin_[0], begin_[1], go_[0], go_[1], ready_[0], ready_[1]}) close(fd);
+    }
+    void begin() {
+        char byte = 1;
+        (void)!write(begin_[1], &byte, 1);
+    }
+    OtherZel(const OtherZel&) = delete;
+    OtherZel& operator=(const OtherZel&) = delete;
+
+    bool ready() const { return pid_ > 0 && byte_within(ready_[0], 30 * 1000); }
+    // Gives back as it leaves, or (SIGKILL) ends without.
+    void end(int how = 0) {
+        if (how) kill(pid_, how);
+        char byte = 1;
+        (void)!write(go_[1], &byte, 1);
+        for (int waited = 0; waitpid(pid_, nullptr, WNOHANG) == 0; waited += 10) {
+            if (waited > 30 * 1000) kill(pid_, SIGKILL);
+            usleep(10 * 1000);
+        }
+        pid_ = 0;
+    }
+
+  private:
+    static bool byte_within(int fd, int ms) {
+        pollfd p{fd, POLLIN, 0};
+        char byte;
+        return poll(&p, 1, ms) == 1 && read(fd, &byte, 1) == 1;
+    }
+    int begin_[2] = {-1, -1};
+    int go_[2] = {-1, -1};
+    int ready_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// IBus has one engine for the whole session: it stays off while any zel's menu is up, and the
+// last zel out gives back what the first one found, in either order, also when the first was
+// killed before it could give back.
+TEST_F(FepHostTest, TwoZelsShareIbussEngine) {
+    struct Row {
+        const char* why;
+        int first_ends;  // 0: gives back first; SIGKILL: killed first; -1: ends last
+    } rows[] = {
+        {"the first out is the first in", 0},
+        {"the first out is the second in", -1},
+        {"the first in is killed", SIGKILL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        FepTest::SetUp();
+        ibus("mozc-jp");
+        OtherZel first;
+        ASSERT_TRUE(first.ready());
+        EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+        ASSERT_TRUE(install_host_input_method());
+        fep_init();
+        settle();
+        EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+        if (row.first_ends >= 0) {
+            first.end(row.first_ends);
+            EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "this zel's menu is still up";
+            fep_term();
+            settle();
+        } else {
+            fep_term();
+            settle();
+            EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "the other zel's menu is still up";
+            first.end();
+        }
+        EXPECT_EQ(engine(), "mozc-jp\n");
+        host_input_method_reset();
+    }
+}
+
+// A switch on of this zel's own (the field editor) is not left on under another zel's menu.
+TEST_F(FepHostTest, AZelLeavingFromTheFieldEditorLeavesTheOthersEngineOff) {
+    ibus("mozc-jp");
+    OtherZel first;
+    ASSERT_TRUE(first.ready());
+    ASSERT_TRUE(install_host_input_method());
+    fep_init();
+    fep_force_on();
+    settle();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+    fep_term();
+    settle();
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    first.end();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+}
+
+// A zel back at a menu after giving back (a chained file) holds the engine again.
+TEST_F(FepHostTest, AZelBackAtItsMenuHoldsTheEngineAgain) {
+    ibus("mozc-jp");
+    OtherZel second(false);
+    ASSERT_TRUE(install_host_input_method());
+    fep_init();
+    fep_term();
+    fep_force_off();
+    settle();
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    second.begin();
+    ASSERT_TRUE(second.ready());
+    fep_term();
+    settle();
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "the other zel's menu is still up";
+    second.end();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+}
+
+// A record removed under a running zel (a cleaner of the runtime directory) is no reason to keep
+// the engine: the zel gives back what it found itself.
+TEST_F(FepHostTest, AZelWhoseRecordWasRemovedGivesBackOnItsOwn) {
+    ibus("mozc-jp");
+    ASSERT_TRUE(install_host_input_method());
+    fep_init();
+    settle();
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    ASSERT_EQ(unlink(dir_.path(holders_file_name("unix:path=" + dir_.path("bus"))).c_str()), 0);
+    fep_term();
+    settle();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+}
+
+TEST(HostHolders, TheRecordIsKeptOnlyWhereNoOneElseCanReachIt) {
+    ScratchDir dir;
+    const std::string own = "zel-" + std::to_string(getuid());
+    struct Row {
+        const char* why;
+        mode_t runtime_mode;  // 0: XDG_RUNTIME_DIR unset
+        bool private_fallback_is_a_link;
+        const char* kept_in;  // "runtime", "fallback" or nullptr
+    } rows[] = {
+        {"the runtime directory", 0700, false, "runtime"},
+        {"a runtime directory open to others", 0755, false, "fallback"},
+        {"no runtime directory", 0, false, "fallback"},
+        {"the fallback a link someone placed", 0, true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::string runtime = dir.path("runtime");
+        std::string root = dir.path("tmp");
+        for (const std::string& d : {runtime, root}) {
+            std::system(("rm -rf '" + d + "'").c_str());
+            mkdir(d.c_str(), 0700);
+        }
+        chmod(runtime.c_str(), row.runtime_mode);
+        if (row.private_fallback_is_a_link) {
+            mkdir(dir.path("elsewhere").c_str(), 0700);
+            symlink(dir.path("elsewhere").c_str(), (root + "/" + own).c_str());
+        }
+        std::optional<std::string> kept =
+            holders_directory(row.runtime_mode ? runtime.c_str() : nullptr, root.c_str());
+        if (!row.kept_in) {
+            EXPECT_EQ(kept, std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(kept, std::string(row.kept_in) == "runtime" ? runtime : root + "/" + own);
+        struct stat info {};
+        ASSERT_EQ(stat(kept->c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+}
+
+// A holder whose process has ended (even one not reaped yet), or whose number another process
+// has taken since, is dropped as the record is read; a record that is a link is not followed.
+TEST(HostHolders, HoldersThatNoLongerRunAreDropped) {
+    ScratchDir dir;
+    int hold[2];
+    ASSERT_EQ(pipe(hold), 0);
+    pid_t ended = fork();
+    if (ended == 0) {
+        char byte;
+        close(hold[1]);
+        (void)!read(hold[0], &byte, 1);
+        _exit(0);
+    }
+    close(hold[0]);
+    std::optional<std::uint64_t> ended_start = process_start(ended);
+    ASSERT_TRUE(ended_start);
+    close(hold[1]);
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(ended), &info, WEXITED | WNOWAIT);  // ended, not reaped
+    std::optional<Holder> self = HoldersRecord::self();
+    ASSERT_TRUE(self);
+    write_file(dir.path("record"), "found mozc-jp\nleft xkb:jp::jpn\nholder " +
+                                       std::to_string(ended) + " " + std::to_string(*ended_start) +
+                                       "\n" + "holder " + std::to_string(self->pid) + " " +
+                                       std::to_string(self->started + 1) + "\nholder " +
+                                       std::to_string(self->pid) + " " +
+                                       std::to_string(self->started) + "\nholder x y\n");
+    std::optional<HoldersRecord> record = HoldersRecord::open(dir.dir(), "record", 1000);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->holders().found, "mozc-jp");
+    EXPECT_EQ(record->holders().left, "xkb:jp::jpn");
+    EXPECT_EQ(record->holders().holders, std::vector<Holder>{*self});
+    waitpid(ended, nullptr, 0);
+
+    symlink(dir.path("record").c_str(), dir.path("link").c_str());
+    EXPECT_FALSE(HoldersRecord::open(dir.dir(), "link", 1000));
 }
 
 TEST(HostFramework, TheSessionNamesTheFrameworksToLookFor) {

@@ -1,4 +1,5 @@
-// Stand-ins for the desktop's input-method controllers and the session bus's client. Each
+// Stand-ins for the desktop's input-method controllers, the session bus's client and the X
+// tools that tell the focused window. Each
 // controller records its arguments ("$*", an empty line for a query) in "calls" beside it; one
 // called while its framework owns no name on the bus ("owners", one name a line) records in
 // "activations" that the bus would have started that framework, as the real ones make it do.
@@ -30,16 +31,22 @@ echo "method return time=1.0 sender=org.freedesktop.DBus -> destination=:1.9 ser
 if owned "$name"; then echo "   boolean true"; else echo "   boolean false"; fi
 )sh";
 
-// fcitx5-remote and fcitx-remote: the input method's state is kept in "state".
+// fcitx5-remote and fcitx-remote: a state per window, of the one "focus" names: "state" for
+// zel's own (4242, or when nothing is focused), "state-N" for window N.
 inline const std::string kControllerStandIn = kStandInHelpers + R"sh(
 echo "$*" >> "$here/calls"
 name=org.fcitx.Fcitx5
 [ "${0##*/}" = fcitx-remote ] && name=org.fcitx.Fcitx
 owned "$name" || echo "$name" >> "$here/activations"
+state="$here/state"
+if [ -e "$here/focus" ]; then
+  IFS= read -r window < "$here/focus"
+  [ "$window" = 4242 ] || state="$here/state-$window"
+fi
 case "$1" in
-  -o) echo 2 > "$here/state" ;;
-  -c) echo 1 > "$here/state" ;;
-  "") show "$here/state" ;;
+  -o) echo 2 > "$state" ;;
+  -c) echo 1 > "$state" ;;
+  "") show "$state" ;;
 esac
 )sh";
 
@@ -60,6 +67,17 @@ case "$1" in
   list-engine) show "$here/engines" ;;
   *) exit 1 ;;
 esac
+)sh";
+
+// xdotool: `getwindowfocus` prints the focused window's number from "focus" and fails where that
+// is missing. xprop: the window manager's active window from "active", as 0x and hex digits.
+inline const std::string kFocusStandIn = kStandInHelpers + R"sh(
+[ "$*" = getwindowfocus ] && show "$here/focus"
+)sh";
+inline const std::string kActiveWindowStandIn = kStandInHelpers + R"sh(
+[ "$*" = "-root _NET_ACTIVE_WINDOW" ] && [ -e "$here/active" ] || exit 1
+IFS= read -r window < "$here/active"
+echo "_NET_ACTIVE_WINDOW(WINDOW): window id # $window"
 )sh";
 
 // What ibus prints, in its own layout.

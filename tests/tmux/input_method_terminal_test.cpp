@@ -1,14 +1,17 @@
 // The desktop's input method on a real terminal, with stand-in controllers and a stand-in session
 // bus on PATH that record their calls and keep a state or an engine: switched off while the menu
 // runs, switched by the field editor, given back at the end and after a signal from outside,
-// and never reached without a graphical session.
+// never reached without a graphical session, shared by two zels on IBus, never started again
+// once gone, and switched by fcitx only in zel's own window.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "desktop/fep_stand_in.h"
 #include "support/test_support.h"
@@ -48,12 +51,22 @@ class InputMethodOnTerminal : public testing::Test {
         options.dir = dir_.dir();
         options.environment = session;
         options.environment.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_.path("bus"));
-        write_file(dir_.path("dbus-send"), kBusStandIn);
-        chmod(dir_.path("dbus-send").c_str(), 0755);
+        // The terminal names its window, which has the focus; the holders' record is kept in the
+        // scratch directory.
+        options.environment.push_back("WINDOWID=4242");
+        options.environment.push_back("XDG_RUNTIME_DIR=" + dir_.dir());
+        for (const auto& [name, text] :
+             {std::pair{"dbus-send", &kBusStandIn}, std::pair{"xdotool", &kFocusStandIn}}) {
+            write_file(dir_.path(name), *text);
+            chmod(dir_.path(name).c_str(), 0755);
+        }
+        if (access(dir_.path("focus").c_str(), F_OK) != 0) write_file(dir_.path("focus"), "4242\n");
         write_file(dir_.path("owners"), owners_);
         const char* path = std::getenv("PATH");
         options.environment.push_back("PATH=" + dir_.dir() + ":" + (path ? path : "/usr/bin:/bin"));
-        write_file(dir_.path("menu.dat"), kMenu);
+        // Written once: a zel already running on it would take a new one as changed.
+        if (access(dir_.path("menu.dat").c_str(), F_OK) != 0)
+            write_file(dir_.path("menu.dat"), kMenu);
         auto zel = std::make_unique<TmuxSession>(std::vector<std::string>{data_file}, options);
         zel->start();
         return zel;
@@ -68,6 +81,23 @@ class InputMethodOnTerminal : public testing::Test {
              waited += 20)
             usleep(20 * 1000);
         return read_file(dir_.path(file));
+    }
+
+    // Waits, boundedly, until the record of the zels holding IBus's engine lists `count`.
+    bool eventually_holding(int count) const {
+        for (int waited = 0; waited < TmuxSession::kDefaultWaitMs; waited += 20) {
+            int holders = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(dir_.dir())) {
+                if (!entry.path().filename().string().starts_with("zel-ibus-")) continue;
+                std::string record = read_file(entry.path().string());
+                for (std::size_t at = 0; (at = record.find("holder ", at)) != std::string::npos;
+                     ++at)
+                    ++holders;
+            }
+            if (holders == count) return true;
+            usleep(20 * 1000);
+        }
+        return false;
     }
 
     ScratchDir dir_;
@@ -223,6 +253,102 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
             EXPECT_EQ(read_file(dir_.path("tty-at-switch")), "-icanon\n");
         }
     }
+}
+
+// Two zels in two terminals of one IBus session: the engine stays on the layout while either
+// menu is up, and the last one out gives back what the first found, in both orders and when
+// the first is killed before it could give back.
+TEST_F(InputMethodOnTerminal, TwoZelsShareIbussEngine) {
+    struct Row {
+        const char* why;
+        bool first_leaves_first;
+        bool first_killed;
+    } rows[] = {{"the first in leaves first", true, false},
+                {"the second in leaves first", false, false},
+                {"the first in is killed", true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        ibus("mozc-jp");
+        auto first = start({"DISPLAY=:99", "XMODIFIERS=@im=ibus"});
+        ASSERT_TRUE(first->wait_for("Input methods"));
+        ASSERT_EQ(eventually("engine", "xkb:jp::jpn\n"), "xkb:jp::jpn\n");
+        auto second = start({"DISPLAY=:99", "XMODIFIERS=@im=ibus"});
+        ASSERT_TRUE(second->wait_for("Input methods"));
+        ASSERT_TRUE(eventually_holding(2)) << "the second zel holds the engine too";
+        TmuxSession& leaving = row.first_leaves_first ? *first : *second;
+        TmuxSession& staying = row.first_leaves_first ? *second : *first;
+        if (row.first_killed)
+            leaving.signal(SIGKILL);
+        else
+            leaving.send_keys({"Enter"});
+        ASSERT_TRUE(leaving.wait_exit());
+        EXPECT_EQ(engine(), "xkb:jp::jpn\n") << "a menu is still up";
+        staying.send_keys({"Enter"});
+        ASSERT_TRUE(staying.wait_exit());
+        EXPECT_EQ(staying.status(), 1);
+        EXPECT_EQ(engine(), "mozc-jp\n");
+    }
+}
+
+// A framework that goes away while the menu is up is given nothing at the end, on a choice or
+// after a signal: no call that would make the bus start it again.
+TEST_F(InputMethodOnTerminal, AFrameworkThatWentAwayIsNotStartedAgain) {
+    for (int signal_number : {0, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        owners_.clear();
+        controller("fcitx5-remote", kControllerStandIn);
+        write_file(dir_.path("state"), "2\n");
+        unlink(dir_.path("activations").c_str());
+        unlink(dir_.path("calls").c_str());
+        auto zel = start({"DISPLAY=:99", "XMODIFIERS=@im=fcitx"});
+        ASSERT_TRUE(zel->wait_for("Input methods"));
+        // Found, read, switched off and read back: the start-up's calls are over.
+        ASSERT_EQ(eventually("calls", "\n\n-c\n\n"), "\n\n-c\n\n");
+        write_file(dir_.path("owners"), "");  // fcitx5 has ended
+        write_file(dir_.path("calls"), "");
+        if (signal_number)
+            zel->signal(signal_number);
+        else
+            zel->send_keys({"Enter"});
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(calls(), "");
+        EXPECT_EQ(read_file(dir_.path("activations")), "") << "nothing started";
+    }
+}
+
+// fcitx keeps a state per window: with the focus moved to another window before SIGTERM, that
+// window is left as it is (zel cannot reach its own window's state then); started while another
+// window has the focus, zel switches that one not at all, and its own at the first key there.
+TEST_F(InputMethodOnTerminal, FcitxIsSwitchedOnlyInZelsOwnWindow) {
+    controller("fcitx5-remote", kControllerStandIn);
+    const std::string other = dir_.path("state-77");
+
+    write_file(dir_.path("state"), "2\n");
+    write_file(other, "1\n");
+    write_file(dir_.path("focus"), "4242\n");
+    auto moved = start({"DISPLAY=:99", "XMODIFIERS=@im=fcitx"});
+    ASSERT_TRUE(moved->wait_for("Input methods"));
+    ASSERT_EQ(eventually("calls", "\n\n-c\n\n"), "\n\n-c\n\n") << "off, and read back";
+    write_file(dir_.path("focus"), "77\n");
+    moved->signal(SIGTERM);
+    ASSERT_TRUE(moved->wait_exit());
+    EXPECT_EQ(read_file(other), "1\n") << "the focused window is not zel's";
+
+    write_file(dir_.path("state"), "2\n");
+    write_file(other, "2\n");
+    auto started_elsewhere = start({"DISPLAY=:99", "XMODIFIERS=@im=fcitx"});
+    ASSERT_TRUE(started_elsewhere->wait_for("Input methods"));
+    ASSERT_TRUE(started_elsewhere->wait_quiet());
+    EXPECT_EQ(read_file(other), "2\n");
+    EXPECT_EQ(read_file(dir_.path("state")), "2\n");
+    write_file(dir_.path("focus"), "4242\n");
+    started_elsewhere->send_keys({"Down"});
+    EXPECT_EQ(eventually("state", "1\n"), "1\n") << "switched at the first key in its window";
+    started_elsewhere->send_keys({"Enter"});
+    ASSERT_TRUE(started_elsewhere->wait_exit());
+    EXPECT_EQ(started_elsewhere->status(), 2);
+    EXPECT_EQ(read_file(dir_.path("state")), "2\n") << "given back";
+    EXPECT_EQ(read_file(other), "2\n");
 }
 
 TEST_F(InputMethodOnTerminal, Fcitx5ComesBeforeIbus) {
