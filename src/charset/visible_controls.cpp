@@ -66,6 +66,8 @@ std::string with_visible_controls(std::string_view line, TextEncoding encoding) 
 
 namespace {
 
+constexpr std::string_view kQuoteInQuotes = "'\\''";
+
 // The escapes a shell's $'...' knows by letter; any other byte goes in octal.
 void put_shell_escape(std::string& out, unsigned char byte) {
     static constexpr std::string_view kLetters = "abtnvfr";
@@ -105,7 +107,7 @@ std::string quoted_name(std::string_view name) {
             if (control)
                 put_shell_escape(out, byte);
             else if (byte == '\'')
-                out += "'\\''";
+                out += kQuoteInQuotes;
             else
                 out += static_cast<char>(byte);
         }
@@ -113,4 +115,15 @@ std::string quoted_name(std::string_view name) {
     }
     out += '\'';
     return out;
+}
+
+std::string shell_word(std::string_view word) {
+    std::string out = "'";
+    for (char byte : word) {
+        if (byte == '\'')
+            out += kQuoteInQuotes;
+        else
+            out += byte;
+    }
+    return out + "'";
 }

@@ -19,3 +19,7 @@ std::string with_visible_controls(std::string_view line, TextEncoding encoding);
 // the message shows it and a shell can take the name back:
 // '/tmp/'$'\033'']0;x'$'\a''.dat'.
 std::string quoted_name(std::string_view name);
+
+// `word` as one word of a shell command, whatever it holds: in single quotes, a quote inside
+// closed, escaped and opened again ('it'\''s').
+std::string shell_word(std::string_view word);

@@ -143,6 +143,19 @@ LeftBehind left_behind(const RewriteTarget& target) {
     return held.mode == kCopyMode ? LeftBehind::copy : LeftBehind::none;
 }
 
+void note_left_behind(MenuContent& content) {
+    RewriteTarget target;
+    content.left_behind[0] = content.left_behind_of[0] = '\0';
+    if (!find_rewrite_target(content.data_file, target) ||
+        left_behind(target) != LeftBehind::copy || target.temporary.size() >= kPathSize ||
+        target.name.size() >= kPathSize)
+        return;
+    target.temporary.copy(content.left_behind, kPathSize - 1);
+    target.name.copy(content.left_behind_of, kPathSize - 1);
+    content.left_behind[target.temporary.size()] = '\0';
+    content.left_behind_of[target.name.size()] = '\0';
+}
+
 FileRewrite::~FileRewrite() {
     if (finished_ || !copy_.is_open()) return;
     // A data file that cannot get its old content back keeps the copy beside it.

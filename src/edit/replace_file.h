@@ -12,6 +12,7 @@
 
 class EndingSignalsDeferred;
 struct LoadedContent;
+struct MenuContent;
 
 struct RewriteTarget {
     std::string path;       // the data file with every symbolic link resolved
@@ -97,3 +98,7 @@ enum class LeftBehind {
     unknown,  // anything else, in the way of every rewrite until it is moved
 };
 LeftBehind left_behind(const RewriteTarget& target);
+// Notes in the loaded menu a copy left behind by a rewrite in place that was cut off, so that
+// the first screen names it: the data file may hold part of the change, and no edit is made
+// until the copy is moved back or away.
+void note_left_behind(MenuContent& content);

@@ -107,7 +107,7 @@ class ChangedCopy {
             }
             if (scanned_ == cut) {
                 // A piece that only its line end follows ends its line: the unit takes it.
-                if (more_of_the_line()) {
+                if (in_.line_goes_on()) {
                     line.at_cut = true;
                     break;
                 }
@@ -202,13 +202,6 @@ class ChangedCopy {
     }
 
     void keep_decided() { keep_to(decided_, decided_line_end_); }
-
-    // Text of the line goes on behind the read position, more than its line end.
-    bool more_of_the_line() {
-        const std::string_view rest = in_.peek();
-        if (rest.empty() || rest[0] == kEndOfText || rest[0] == '\n') return false;
-        return !rest.starts_with("\r\n");
-    }
 
     std::int64_t next_cut() const {
         std::int64_t cut = INT64_MAX;

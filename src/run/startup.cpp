@@ -11,6 +11,7 @@
 #include "console/dos_sys.h"
 #include "console/messages.h"
 #include "host/standard_streams.h"
+#include "edit/replace_file.h"
 #include "input/fep.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"
@@ -160,4 +161,5 @@ void start_up(Menu& menu, int argc, char** argv) {
     set_bar_colour(menu.options.highlight_colour);
     if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::missing)
         dos_exit(255);
+    note_left_behind(menu.content);
 }

@@ -311,6 +311,18 @@ TEST_F(RewriteFailure, DirectoryAtTheTemporaryPath) {
                           kInTheWay, {"main.$$$"});
 }
 
+// The read-only copy a cut-off rewrite in place left may hold the only whole content: it stays,
+// and the refusal names it.
+TEST_F(RewriteFailure, ACopyLeftBehindIsNamed) {
+    expect_failure_screen(
+        [&] {
+            write_file(dir.path("main.$$$"), before);
+            ::chmod(dir.path("main.$$$").c_str(), 0400);
+        },
+        kInTheWay, {"main.$$$"});
+    EXPECT_EQ(read_file(dir.path("main.$$$")), before);
+}
+
 TEST_F(RewriteFailure, SymlinkAtTheTemporaryPathIsNeitherFollowedNorRemoved) {
     expect_failure_screen(
         [&] {

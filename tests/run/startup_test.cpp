@@ -1,8 +1,10 @@
 #include "run/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,28 @@ TEST_F(StartUp, RecordsThePathAndLoadsTheMenu) {
     write_file(dir.path("plain.dat"), "#title\r\nparent\r\n");
     start(menu, {dir.path("plain.dat"), "k"});
     EXPECT_EQ(menu.options.no_parent_choice, 0);  // no child to choose instead
+}
+
+// The copy a cut-off rewrite in place left (read-only) is noted for the first screen; a
+// temporary file of a rename, which the next rewrite removes, is not.
+TEST_F(StartUp, NotesACopyLeftBehindByACutOffRewrite) {
+    struct Case {
+        bool present;
+        unsigned mode;
+        std::string noted;
+    };
+    const Case cases[] = {{false, 0, ""}, {true, 0400, "menu.$$$"}, {true, 0600, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::filesystem::remove(dir.path("menu.$$$"));
+        if (c.present) {
+            write_file(dir.path("menu.$$$"), "#t\r\nparent x\r\n");
+            ::chmod(dir.path("menu.$$$").c_str(), c.mode);
+        }
+        start(menu, {file});
+        EXPECT_EQ(std::string(menu.content.left_behind), c.noted);
+        EXPECT_EQ(std::string(menu.content.left_behind_of), c.present && c.mode == 0400 ? "menu.dat" : "");
+    }
 }
 
 TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {
