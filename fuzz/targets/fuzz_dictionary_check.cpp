@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove(roma);
     write_scratch(dictionary, table ? std::string_view("ka\t\xe3\x81\x8b\n") : bytes);
     if (table) write_scratch(roma, bytes);
-    const bool text_usable = dictionary_text_usable(
-        bytes, table ? DictionaryForm::table : DictionaryForm::words);
+    const bool text_usable =
+        dictionary_text_usable(bytes, table ? DictionaryForm::table : DictionaryForm::words);
     const bool usable = migemo_dictionary_usable(dictionary);
     FUZZ_CHECK(usable == text_usable, escaped(bytes));
     if (usable) open_and_ask(dictionary);

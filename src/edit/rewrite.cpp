@@ -320,10 +320,10 @@ bool copy_with_change(ChangedCopy& lines, const Change& change) {
 
 // Why a rewrite failed: the system's error, or a reason of zel's own.
 enum class Why {
-    system,        // `error` says why
-    locked,        // another run held the lock all the while it was waited for
-    stopped,       // the user stopped the wait for another run's lock
-    in_the_way,    // the temporary name is taken by a file no rewrite may remove
+    system,      // `error` says why
+    locked,      // another run held the lock all the while it was waited for
+    stopped,     // the user stopped the wait for another run's lock
+    in_the_way,  // the temporary name is taken by a file no rewrite may remove
 };
 
 // How a rewrite ended. A failure carries its reason and the names it is about.
@@ -443,7 +443,8 @@ Outcome rewrite_locked(const MenuContent& content, const Change& change, Rewrite
     // From the temporary file's creation to the replacement, a signal waits for the end.
     EndingSignalsDeferred deferred;
     FileRewrite rewrite(target, in, over);
-    switch (rewrite.start(content.loaded, [&] { return wait.go_on(target.temporary); }, deferred)) {
+    const auto keep_waiting = [&] { return wait.go_on(target.temporary); };
+    switch (rewrite.start(content.loaded, keep_waiting, deferred)) {
         case FileRewrite::Start::ready:
             break;
         case FileRewrite::Start::changed:
@@ -486,8 +487,7 @@ Outcome rewrite_file(const MenuContent& content, const Change& change) {
     TextFile in;
     if (!in.open(target.path.c_str(), "rt")) return failed(errno);
     LockWait wait;
-    if (const Outcome locked = lock_data_file(in, target, wait);
-        locked.kind != RewriteResult::done)
+    if (const Outcome locked = lock_data_file(in, target, wait); locked.kind != RewriteResult::done)
         return locked;
     if (!same_as_loaded(content, in, target.path.c_str())) return changed();
     const Outcome renamed = rewrite_locked(content, change, target, in, false, wait);

@@ -55,8 +55,8 @@ bool usable_line(std::string_view line, DictionaryForm form) {
 bool read_dictionary(const std::string& path, std::string& text) {
     const Descriptor fd = open_to_read(path.c_str());
     FileStatus status;
-    if (!fd.is_open() || !descriptor_status(fd.get(), status) ||
-        status.kind != FileKind::regular || status.size > kMostBytes)
+    if (!fd.is_open() || !descriptor_status(fd.get(), status) || status.kind != FileKind::regular ||
+        status.size > kMostBytes)
         return false;
     text.resize(static_cast<std::size_t>(status.size));
     std::size_t have = 0;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "charset/sjis_literal.h"
 
 namespace {
@@ -51,8 +54,12 @@ TEST(QuotedName, ShowsEveryControlInShellEscapes) {
         {"a\nb\tc\r", "'a'$'\\n''b'$'\\t''c'$'\\r'"},
         {"x\x7f\x01\x02", "'x'$'\\177\\001\\002'"},
         // C1 as UTF-8 and as a stray byte; other characters, a no-break space included, stay.
-        {"\xc2\x9b" "31m\xc2\xa0", "$'\\302\\233''31m\xc2\xa0'"},
-        {"\x9b" "1;2H", "$'\\233''1;2H'"},
+        {"\xc2\x9b"
+         "31m\xc2\xa0",
+         "$'\\302\\233''31m\xc2\xa0'"},
+        {"\x9b"
+         "1;2H",
+         "$'\\233''1;2H'"},
         // A quote inside a quoted name is closed, escaped and opened again.
         {"it's\x1b", "'it'\\''s'$'\\033'"},
     };
@@ -60,6 +67,17 @@ TEST(QuotedName, ShowsEveryControlInShellEscapes) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(quoted_name(c.name), c.shown);
     }
+}
+
+// A word for a command shown to be typed: one word to the shell, whatever it holds.
+TEST(ShellWord, QuotesEveryWordWhole) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"main.$$$", "'main.$$$'"},
+        {"it's", "'it'\\''s'"},
+        {"", "''"},
+        {"a b*", "'a b*'"},
+    };
+    for (const auto& [word, quoted] : cases) EXPECT_EQ(shell_word(word), quoted) << word;
 }
 
 }  // namespace

@@ -447,8 +447,8 @@ TEST_F(LockWaitTest, SaysWhatItWaitsForAndEscStopsIt) {
         load(before);
         hold(held);
         const Waited waited = remove_while_held([&] { console.key(27); });
-        EXPECT_EQ(waited.shown,
-                  std::string("ほかの zel が "_sj) + held + " を書き換え終わるのを待っています。"_sj);
+        EXPECT_EQ(waited.shown, std::string("ほかの zel が "_sj) + held +
+                                    " を書き換え終わるのを待っています。"_sj);
         EXPECT_EQ(waited.reason, "ほかの zel の書き換えを待つのをやめました。"_sj);
         EXPECT_EQ(file(), before);
         release();

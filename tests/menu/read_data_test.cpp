@@ -260,7 +260,8 @@ TEST(LoaderLimits, TheSuffixIsKeptAsWholeAsAnItemsLine) {
         bool note;
     };
     const Case cases[] = {
-        {"| tee -a /var/log/" + std::string(1002, 'p'), "| tee -a /var/log/" + std::string(1002, 'p') + "\n", false},
+        {"| tee -a /var/log/" + std::string(1002, 'p'),
+         "| tee -a /var/log/" + std::string(1002, 'p') + "\n", false},
         {std::string(1021, 's'), std::string(1021, 's') + "\n", false},
         // A piece that only its line end follows is the whole line.
         {std::string(1022, 's'), std::string(1022, 's'), false},

@@ -52,8 +52,7 @@ class RefusedRename : public ScratchMenuTest {
     bool edit_second() {
         menu.cursor.lev = 0;
         menu.cursor.i = 2;
-        return rewrite_data(menu, Rewrite::edit, "second changed\n", kEdit) ==
-               RewriteResult::done;
+        return rewrite_data(menu, Rewrite::edit, "second changed\n", kEdit) == RewriteResult::done;
     }
 
     const std::string before = "#t\r\nfirst a\r\nsecond b\r\nthird c\r\n";

@@ -244,8 +244,9 @@ TEST(HostileNames, AreShownQuotedInMessages) {
     };
     const Case cases[] = {
         {hostile, "zel: " + quoted + ": No such file or directory\n"},
-        {"-\x1b[2J", "zel: '-'$'\\033''[2J': no such option\n"
-                     "Try 'zel --help' for more information.\n"},
+        {"-\x1b[2J",
+         "zel: '-'$'\\033''[2J': no such option\n"
+         "Try 'zel --help' for more information.\n"},
     };
     for (const Case& c : cases) {
         const Finished zel = run_zel({c.argument}, "C");

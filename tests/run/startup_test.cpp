@@ -129,7 +129,8 @@ TEST_F(StartUp, NotesACopyLeftBehindByACutOffRewrite) {
         }
         start(menu, {file});
         EXPECT_EQ(std::string(menu.content.left_behind), c.noted);
-        EXPECT_EQ(std::string(menu.content.left_behind_of), c.present && c.mode == 0400 ? "menu.dat" : "");
+        EXPECT_EQ(std::string(menu.content.left_behind_of),
+                  c.present && c.mode == 0400 ? "menu.dat" : "");
     }
 }
 

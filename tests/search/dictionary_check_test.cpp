@@ -31,11 +31,18 @@ TEST(DictionaryCheck, TakesTheFormsAndNothingElse) {
         {"empty", "", DictionaryForm::words, true},
         {"gzipped", "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03" + words, DictionaryForm::words,
          false},
-        {"binary", "\x7f" "ELF\x02\x01\x01" + std::string(8, '\0'), DictionaryForm::words, false},
+        {"binary",
+         "\x7f"
+         "ELF\x02\x01\x01" +
+             std::string(8, '\0'),
+         DictionaryForm::words, false},
         {"random", noise, DictionaryForm::words, false},
         {"NUL", utf8(u8"あい\t愛") + std::string(1, '\0') + "\n", DictionaryForm::words, false},
         {"not UTF-8", "a\t\xff\xfe\n", DictionaryForm::words, false},
-        {"a C1 character", "a\t\xc2\x9b" "b\n", DictionaryForm::words, false},
+        {"a C1 character",
+         "a\t\xc2\x9b"
+         "b\n",
+         DictionaryForm::words, false},
         {"no tab", "just text\n", DictionaryForm::words, false},
         {"no reading", "\tword\n", DictionaryForm::words, false},
         {"an empty word", "a\t\n", DictionaryForm::words, false},
