@@ -436,10 +436,21 @@ Outcome lock_data_file(const TextFile& in, const RewriteTarget& target, LockWait
     return done();
 }
 
+// The data file as a rewrite holds it: found, open, locked and holding what was loaded, with the
+// wait that any further lock goes on.
+struct HeldFile {
+    RewriteTarget& target;
+    TextFile& in;
+    LockWait& wait;
+};
+
 // The copy with the change, then the replacement: by a rename, or, `over`, by writing the data
-// file over. The data file is open as `in`, locked, and holds what was loaded.
-Outcome rewrite_locked(const MenuContent& content, const Change& change, RewriteTarget& target,
-                       TextFile& in, bool over, LockWait& wait) {
+// file over.
+Outcome rewrite_locked(const MenuContent& content, const Change& change, const HeldFile& held,
+                       bool over) {
+    RewriteTarget& target = held.target;
+    TextFile& in = held.in;
+    LockWait& wait = held.wait;
     // From the temporary file's creation to the replacement, a signal waits for the end.
     EndingSignalsDeferred deferred;
     FileRewrite rewrite(target, in, over);
@@ -490,11 +501,12 @@ Outcome rewrite_file(const MenuContent& content, const Change& change) {
     if (const Outcome locked = lock_data_file(in, target, wait); locked.kind != RewriteResult::done)
         return locked;
     if (!same_as_loaded(content, in, target.path.c_str())) return changed();
-    const Outcome renamed = rewrite_locked(content, change, target, in, false, wait);
+    const HeldFile held{target, in, wait};
+    const Outcome renamed = rewrite_locked(content, change, held, false);
     if (renamed.kind != RewriteResult::failed || renamed.why != Why::system ||
         !FileRewrite::rename_refused(renamed.error) || !in.rewind())
         return renamed;
-    return rewrite_locked(content, change, target, in, true, wait);
+    return rewrite_locked(content, change, held, true);
 }
 
 bool plan_change(Menu& menu, Rewrite kind, const char* line, Change& change) {
