@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "charset/sjis_literal.h"
+#include "charset/visible_controls.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
@@ -581,7 +582,7 @@ void put_reason(const Outcome& outcome) {
         case Why::in_the_way:
             cprintf("%s が残っているので書き換えられません。\r\n"_sj, outcome.temporary.c_str());
             cprintf("中を確かめて、戻す (mv %s %s) か消してください。\r\n"_sj,
-                    outcome.temporary.c_str(), outcome.name.c_str());
+                    shell_word(outcome.temporary).c_str(), shell_word(outcome.name).c_str());
             break;
     }
 }

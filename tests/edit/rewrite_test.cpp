@@ -304,7 +304,7 @@ class RewriteFailure : public EditTest {
 // What stands at the temporary name is named, with the way to put a left-behind copy back.
 const std::vector<std::string> kInTheWay = {
     "main.$$$ が残っているので書き換えられません。"_sj,
-    "中を確かめて、戻す (mv main.$$$ main.dat) か消してください。"_sj};
+    "中を確かめて、戻す (mv 'main.$$$' 'main.dat') か消してください。"_sj};
 
 TEST_F(RewriteFailure, DirectoryAtTheTemporaryPath) {
     expect_failure_screen([&] { std::filesystem::create_directory(dir.path("main.$$$")); },
