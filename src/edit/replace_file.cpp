@@ -143,6 +143,30 @@ LeftBehind left_behind(const RewriteTarget& target) {
     return held.mode == kCopyMode ? LeftBehind::copy : LeftBehind::none;
 }
 
+namespace {
+
+// Whether another file beside the data file has the same temporary name (menu.txt and
+// menu.dat share menu.$$$): then a copy there may be either one's.
+bool temporary_shared(const RewriteTarget& target) {
+    const std::string directory = fs::path(target.path).parent_path().string();
+    bool shared = false;
+    for_each_entry(directory.c_str(), [&](const char* name) {
+        FileStatus status;
+        shared = name != target.name && name != target.temporary &&
+                 temporary_name(name) == target.temporary &&
+                 entry_status(target.directory.get(), name, status) &&
+                 status.kind == FileKind::regular;
+        return shared;
+    });
+    return shared;
+}
+
+void copy_name(char (&dest)[kPathSize], const std::string& name) {
+    dest[name.copy(dest, kPathSize - 1)] = '\0';
+}
+
+}  // namespace
+
 void note_left_behind(MenuContent& content) {
     RewriteTarget target;
     content.left_behind[0] = content.left_behind_of[0] = '\0';
@@ -150,10 +174,8 @@ void note_left_behind(MenuContent& content) {
         left_behind(target) != LeftBehind::copy || target.temporary.size() >= kPathSize ||
         target.name.size() >= kPathSize)
         return;
-    target.temporary.copy(content.left_behind, kPathSize - 1);
-    target.name.copy(content.left_behind_of, kPathSize - 1);
-    content.left_behind[target.temporary.size()] = '\0';
-    content.left_behind_of[target.name.size()] = '\0';
+    copy_name(content.left_behind, target.temporary);
+    if (!temporary_shared(target)) copy_name(content.left_behind_of, target.name);
 }
 
 FileRewrite::~FileRewrite() {

@@ -46,7 +46,8 @@ struct MenuContent {
     bool reloaded_note = false;  // the file had changed and was loaded again: shown until a key
     // Notes of a load, shown with it until a key: the suffix line is longer than a line the
     // loader takes whole; the copy a rewrite in place keeps was left by one that was cut off
-    // (its name and the data file's, in their directory; empty: none).
+    // (its name and the data file's, in their directory; empty: none; the data file's name
+    // empty too when another file there has the same temporary name, whose copy it may be).
     bool suffix_note = false;
     char left_behind[kPathSize] = {};
     char left_behind_of[kPathSize] = {};

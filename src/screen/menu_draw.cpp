@@ -71,10 +71,13 @@ void draw_load_notes(const Menu& menu) {
         cprintf("%s", "サフィックス行が長すぎます。1022 バイトを超えた分は次の行になりました。"_sj);
     }
     if (content.left_behind[0] != '\0') {
-        const std::string back =
-            "mv " + shell_word(content.left_behind) + " " + shell_word(content.left_behind_of);
         gotoxy(1, row--);
-        cprintf("  戻すには: %s"_sj, back.c_str());
+        if (content.left_behind_of[0] != '\0')
+            cprintf("  戻すには: mv %s %s"_sj, shell_word(content.left_behind).c_str(),
+                    shell_word(content.left_behind_of).c_str());
+        else
+            cprintf("  %s は同じ名前の別のメニューの写しかもしれません。中を確かめてください。"_sj,
+                    content.left_behind);
         gotoxy(1, row--);
         cprintf("%s が残っています。途中で切れた書き換えの前の内容です。"_sj, content.left_behind);
     }

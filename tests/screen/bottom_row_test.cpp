@@ -125,6 +125,20 @@ TEST(LoadNotes, StandOnTheFirstScreenUntilTheNextKey) {
     }
 }
 
+// A copy that another menu file of the same stem may have left is named without a line that
+// would put it back over the wrong file.
+TEST(LoadNotes, ACopyOfAnUncertainFileGetsNoLineToPutItBack) {
+    Menu menu;
+    HeadlessConsole console;
+    reg = REGPACK{};
+    reset_edit_commands();
+    load_shape(menu, {{}, {{"A", {"a1"}}}, {}});
+    std::strcpy(menu.content.left_behind, "menu.$$$");
+    run_loop(menu);
+    EXPECT_EQ(console.row_text(bottom_row(menu.options) - 1),
+              "  menu.$$$ は同じ名前の別のメニューの写しかもしれません。中を確かめてください。"_sj);
+}
+
 TEST(EmptyMenu, SaysSoBelowItsTitles) {
     Menu menu;
     HeadlessConsole console;
