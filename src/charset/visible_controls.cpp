@@ -7,7 +7,7 @@
 namespace {
 
 bool is_c0_or_del(unsigned char byte) {
-    return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+    return byte < 0x20 || byte == 0x7F;
 }
 
 bool is_c1(unsigned char byte) {
@@ -55,11 +55,75 @@ std::string with_visible_controls(std::string_view line, TextEncoding encoding) 
     while (!line.empty()) {
         bool control = false;
         const std::size_t length = next_character(line, encoding, control);
-        if (control)
+        if (control && line[0] != '\n')
             put_escaped(out, line.substr(0, length));
         else
             out += line.substr(0, length);
         line.remove_prefix(length);
     }
     return out;
+}
+
+namespace {
+
+constexpr std::string_view kQuoteInQuotes = "'\\''";
+
+// The escapes a shell's $'...' knows by letter; any other byte goes in octal.
+void put_shell_escape(std::string& out, unsigned char byte) {
+    static constexpr std::string_view kLetters = "abtnvfr";
+    if (byte >= '\a' && byte <= '\r') {
+        out += '\\';
+        out += kLetters[byte - '\a'];
+        return;
+    }
+    char octal[5];
+    std::snprintf(octal, sizeof octal, "\\%03o", byte);
+    out += octal;
+}
+
+}  // namespace
+
+std::string quoted_name(std::string_view name) {
+    bool any_control = false;
+    for (std::string_view rest = name; !rest.empty();) {
+        bool control = false;
+        rest.remove_prefix(next_character(rest, TextEncoding::utf8, control));
+        any_control = any_control || control;
+    }
+    if (!any_control) return std::string(name);
+    std::string out;
+    bool in_escapes = false;
+    bool in_text = false;
+    while (!name.empty()) {
+        bool control = false;
+        const std::size_t length = next_character(name, TextEncoding::utf8, control);
+        if (control != in_escapes || !(in_text || in_escapes)) {
+            if (in_text || in_escapes) out += '\'';
+            out += control ? "$'" : "'";
+            in_escapes = control;
+            in_text = !control;
+        }
+        for (unsigned char byte : name.substr(0, length)) {
+            if (control)
+                put_shell_escape(out, byte);
+            else if (byte == '\'')
+                out += kQuoteInQuotes;
+            else
+                out += static_cast<char>(byte);
+        }
+        name.remove_prefix(length);
+    }
+    out += '\'';
+    return out;
+}
+
+std::string shell_word(std::string_view word) {
+    std::string out = "'";
+    for (char byte : word) {
+        if (byte == '\'')
+            out += kQuoteInQuotes;
+        else
+            out += byte;
+    }
+    return out + "'";
 }

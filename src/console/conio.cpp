@@ -195,6 +195,13 @@ int kbhit() {
     return input_key_poll() ? 1 : 0;
 }
 
+int kbhit_within(unsigned milliseconds) {
+    if (kept > 0 || input_key_poll()) return 1;
+    active->present(screen);
+    active->wait_input(static_cast<int>(milliseconds));
+    return input_key_poll() ? 1 : 0;
+}
+
 int getch() {
     if (kept > 0) return kept_keys[--kept];
     while (!input_key_poll())

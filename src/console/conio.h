@@ -23,6 +23,9 @@ void _setcursortype(int type);
 // Non-zero while a key is waiting; when none is, it first waits for input (a key or the mouse),
 // so that the polling loops sleep while nothing happens.
 int kbhit();
+// Non-zero while a key is waiting; when none is, it first waits up to `milliseconds` for input,
+// for a loop that must go on whether or not a key comes.
+int kbhit_within(unsigned milliseconds);
 // The next key byte, without echo; blocks until there is one.
 int getch();
 // Puts `key` back in front of the waiting keys: the next getch gives it (the last one put back

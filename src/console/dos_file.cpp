@@ -264,6 +264,12 @@ std::string_view TextFile::next_block() {
     return {start, static_cast<std::size_t>(run)};
 }
 
+bool TextFile::line_goes_on() {
+    const std::string_view rest = peek();
+    if (rest.empty() || rest[0] == kEndOfText || rest[0] == '\n') return false;
+    return !rest.starts_with("\r\n");
+}
+
 bool TextFile::setpos(std::int32_t position) {
     if (!fd_.is_open() || writing_ || position < 0) return false;
     at_end_ = false;

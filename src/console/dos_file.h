@@ -84,6 +84,9 @@ class TextFile {
     std::string_view peek();
     // Moves the read position over `length` bytes of those peek gave.
     void skip(std::size_t length);
+    // Text of the line goes on from the read position, more than its line end: the last read
+    // took a piece of a longer line.
+    bool line_goes_on();
     // Reads on to the end of the file, so that the content hash covers all of it.
     bool read_to_end();
     // The hash of the file's bytes from offset 0 up to the furthest byte read, and their count;

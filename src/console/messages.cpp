@@ -6,6 +6,7 @@
 
 #include "charset/charset.h"
 #include "charset/sjis_literal.h"
+#include "charset/visible_controls.h"
 #include "host/file.h"
 
 std::string locale_text(LocaleText text) {
@@ -15,9 +16,11 @@ std::string locale_text(LocaleText text) {
 }
 
 void write_message(const std::string& subject, const std::string& reason) {
+    // A name from outside (a path, TERM, an argument) must not drive the terminal the message
+    // reaches.
     std::string line = "zel: ";
-    if (!subject.empty()) line += subject + ": ";
-    line += reason + "\n";
+    if (!subject.empty()) line += quoted_name(subject) + ": ";
+    line += quoted_name(reason) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

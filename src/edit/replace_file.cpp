@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "console/file_stem.h"
-#include "host/clock.h"
 #include "host/directory.h"
 #include "host/file.h"
 #include "host/file_identity.h"
@@ -100,19 +99,16 @@ bool find_rewrite_target(const char* data_file, RewriteTarget& target) {
     return true;
 }
 
-bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms,
-                     EndingSignalsDeferred& deferred) {
-    const std::int64_t deadline = monotonic_ms() + wait_ms;
+bool claim_temporary(const RewriteTarget& target, TextFile& out,
+                     const std::function<bool()>& keep_waiting, EndingSignalsDeferred& deferred) {
     for (;;) {
+        bool in_use = false;
         if (out.create_new(target.directory.get(), target.temporary.c_str(), 0600)) {
             // Another run may have taken the new file for a stale one before the lock was in
             // place and removed it: then it is made again.
             if (out.lock_exclusive(0) && names(target, target.temporary, out)) return true;
             out.close();
-            if (monotonic_ms() >= deadline) {
-                errno = EBUSY;
-                return false;
-            }
+            in_use = true;
         } else if (errno != EEXIST) {
             return false;
         } else {
@@ -121,16 +117,65 @@ bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms,
                 errno = EEXIST;
                 return false;
             }
-            if (found == Found::in_use && monotonic_ms() >= deadline) {
-                errno = EBUSY;
-                return false;
-            }
-            if (found == Found::in_use) {
-                deferred.let_through();
-                pause_ms(2);
-            }
+            in_use = found == Found::in_use;
+        }
+        if (!in_use) continue;
+        deferred.let_through();
+        if (!keep_waiting()) {
+            errno = EBUSY;
+            return false;
         }
     }
+}
+
+LeftBehind left_behind(const RewriteTarget& target) {
+    const Descriptor fd = open_to_read_at(target.directory.get(), target.temporary.c_str());
+    if (!fd.is_open()) {
+        FileStatus named;
+        return entry_status(target.directory.get(), target.temporary.c_str(), named)
+                   ? LeftBehind::unknown
+                   : LeftBehind::none;
+    }
+    FileStatus held;
+    if (!descriptor_status(fd.get(), held) || held.kind != FileKind::regular)
+        return LeftBehind::unknown;
+    if (!lock_exclusive(fd.get(), 0) && errno == EWOULDBLOCK) return LeftBehind::none;
+    return held.mode == kCopyMode ? LeftBehind::copy : LeftBehind::none;
+}
+
+namespace {
+
+// Whether another file beside the data file has the same temporary name (menu.txt and
+// menu.dat share menu.$$$): then a copy there may be either one's.
+bool temporary_shared(const RewriteTarget& target) {
+    const std::string directory = fs::path(target.path).parent_path().string();
+    bool shared = false;
+    for_each_entry(directory.c_str(), [&](const char* name) {
+        FileStatus status;
+        shared = name != target.name && name != target.temporary &&
+                 temporary_name(name) == target.temporary &&
+                 entry_status(target.directory.get(), name, status) &&
+                 status.kind == FileKind::regular;
+        return shared;
+    });
+    return shared;
+}
+
+void copy_name(char (&dest)[kPathSize], const std::string& name) {
+    dest[name.copy(dest, kPathSize - 1)] = '\0';
+}
+
+}  // namespace
+
+void note_left_behind(MenuContent& content) {
+    RewriteTarget target;
+    content.left_behind[0] = content.left_behind_of[0] = '\0';
+    if (!find_rewrite_target(content.data_file, target) ||
+        left_behind(target) != LeftBehind::copy || target.temporary.size() >= kPathSize ||
+        target.name.size() >= kPathSize)
+        return;
+    copy_name(content.left_behind, target.temporary);
+    if (!temporary_shared(target)) copy_name(content.left_behind_of, target.name);
 }
 
 FileRewrite::~FileRewrite() {
@@ -141,13 +186,14 @@ FileRewrite::~FileRewrite() {
         remove_at(target_.directory.get(), target_.temporary.c_str());
 }
 
-FileRewrite::Start FileRewrite::start(const LoadedContent& loaded, int wait_ms,
+FileRewrite::Start FileRewrite::start(const LoadedContent& loaded,
+                                      const std::function<bool()>& keep_waiting,
                                       EndingSignalsDeferred& deferred) {
-    if (!claim_temporary(target_, copy_, wait_ms, deferred)) return Start::failed;
+    if (!claim_temporary(target_, copy_, keep_waiting, deferred)) return Start::failed;
     FileStatus status;
     if (!descriptor_status(in_.descriptor(), status)) return Start::failed;
     mode_ = status.mode;
-    if (status.links == 1 && give_identity(in_.descriptor(), copy_.descriptor()))
+    if (!in_place_ && status.links == 1 && give_identity(in_.descriptor(), copy_.descriptor()))
         return Start::ready;
     in_place_ = true;
     return write_over(loaded);

@@ -3,6 +3,8 @@
 // write over the data file itself from a copy kept until it is done.
 #pragma once
 
+#include <cerrno>
+#include <functional>
 #include <string>
 
 #include "console/dos_file.h"
@@ -10,6 +12,7 @@
 
 class EndingSignalsDeferred;
 struct LoadedContent;
+struct MenuContent;
 
 struct RewriteTarget {
     std::string path;       // the data file with every symbolic link resolved
@@ -36,7 +39,10 @@ bool find_rewrite_target(const char* data_file, RewriteTarget& target);
 // the two. A copy left so by a run that ended in the middle is never removed by another one.
 class FileRewrite {
   public:
-    FileRewrite(RewriteTarget& target, TextFile& in) : target_(target), in_(in) {}
+    // `over`: the data file is written over even where a new file could take its place (the
+    // name cannot be renamed over: a bind mount, another file system).
+    FileRewrite(RewriteTarget& target, TextFile& in, bool over = false)
+        : target_(target), in_(in), in_place_(over) {}
     FileRewrite(const FileRewrite&) = delete;
     FileRewrite& operator=(const FileRewrite&) = delete;
     // Undoes what was not finished: the temporary file goes, and a data file written over gets
@@ -46,7 +52,8 @@ class FileRewrite {
     enum class Start { ready, changed, failed };
     // Claims the temporary file (see claim_temporary) and chooses the way. `changed`: the data
     // file no longer holds `loaded`; `failed`: errno says why.
-    Start start(const LoadedContent& loaded, int wait_ms, EndingSignalsDeferred& deferred);
+    Start start(const LoadedContent& loaded, const std::function<bool()>& keep_waiting,
+                EndingSignalsDeferred& deferred);
     // The old content, and where the changed copy goes.
     TextFile& source() { return in_place_ ? copy_ : in_; }
     TextFile& destination() { return in_place_ ? in_place_file_ : copy_; }
@@ -57,6 +64,8 @@ class FileRewrite {
     // Puts the changed copy in place and makes the change durable; false, errno set, when
     // that failed (the data file is then as it was).
     bool finish();
+    // The copy could not take the data file's name, which can be written over instead.
+    static bool rename_refused(int error) { return error == EBUSY || error == EXDEV; }
 
   private:
     Start write_over(const LoadedContent& loaded);
@@ -75,9 +84,21 @@ class FileRewrite {
 // Creates the temporary file as `out`, readable and writable by this user alone, locked for as
 // long as `out` stays open, so that another run tells it from one that a killed run left
 // behind: such a regular file is removed (a symbolic link is never followed), unless it is the
-// copy of a file that was being written over. Waits up to `wait_ms` while another running zel
-// writes one of the same name. False, errno set, when something else stands there (EEXIST), the
-// wait ran out (EBUSY) or the file cannot be created. Signals held back by `deferred` get
-// through while it waits.
-bool claim_temporary(const RewriteTarget& target, TextFile& out, int wait_ms,
-                     EndingSignalsDeferred& deferred);
+// copy of a file that was being written over. While another running zel writes one of the same
+// name it waits for as long as `keep_waiting` says. False, errno set, when something else stands
+// there (EEXIST), the wait was given up (EBUSY) or the file cannot be created. Signals held back
+// by `deferred` get through while it waits.
+bool claim_temporary(const RewriteTarget& target, TextFile& out,
+                     const std::function<bool()>& keep_waiting, EndingSignalsDeferred& deferred);
+
+// What a file found at the temporary name at load is.
+enum class LeftBehind {
+    none,     // nothing, or a temporary file a running zel is writing
+    copy,     // the read-only copy a rewrite in place keeps: the old content of a file
+    unknown,  // anything else, in the way of every rewrite until it is moved
+};
+LeftBehind left_behind(const RewriteTarget& target);
+// Notes in the loaded menu a copy left behind by a rewrite in place that was cut off, so that
+// the first screen names it: the data file may hold part of the change, and no edit is made
+// until the copy is moved back or away.
+void note_left_behind(MenuContent& content);

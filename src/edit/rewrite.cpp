@@ -9,10 +9,13 @@
 #include <string_view>
 
 #include "charset/sjis_literal.h"
+#include "charset/visible_controls.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
 #include "edit/replace_file.h"
+#include "host/clock.h"
+#include "host/file.h"
 #include "host/signals.h"
 #include "input/mymouse.h"
 #include "menu/file_text.h"
@@ -105,7 +108,7 @@ class ChangedCopy {
             }
             if (scanned_ == cut) {
                 // A piece that only its line end follows ends its line: the unit takes it.
-                if (more_of_the_line()) {
+                if (in_.line_goes_on()) {
                     line.at_cut = true;
                     break;
                 }
@@ -200,13 +203,6 @@ class ChangedCopy {
     }
 
     void keep_decided() { keep_to(decided_, decided_line_end_); }
-
-    // Text of the line goes on behind the read position, more than its line end.
-    bool more_of_the_line() {
-        const std::string_view rest = in_.peek();
-        if (rest.empty() || rest[0] == kEndOfText || rest[0] == '\n') return false;
-        return !rest.starts_with("\r\n");
-    }
 
     std::int64_t next_cut() const {
         std::int64_t cut = INT64_MAX;
@@ -323,21 +319,45 @@ bool copy_with_change(ChangedCopy& lines, const Change& change) {
     return found;
 }
 
-// How a rewrite ended. A failure carries the system's error number or a reason of zel's own.
+// Why a rewrite failed: the system's error, or a reason of zel's own.
+enum class Why {
+    system,      // `error` says why
+    locked,      // another run held the lock all the while it was waited for
+    stopped,     // the user stopped the wait for another run's lock
+    in_the_way,  // the temporary name is taken by a file no rewrite may remove
+};
+
+// How a rewrite ended. A failure carries its reason and the names it is about.
 struct Outcome {
     RewriteResult kind = RewriteResult::failed;
     int error = 0;
+    Why why = Why::system;
+    std::string temporary;  // the temporary file's name, and the data file's, in their directory
+    std::string name;
 };
 
+Outcome ended(RewriteResult kind, int error = 0) {
+    Outcome outcome;
+    outcome.kind = kind;
+    outcome.error = error;
+    return outcome;
+}
 Outcome done() {
-    return {RewriteResult::done, 0};
+    return ended(RewriteResult::done);
 }
 Outcome changed() {
-    return {RewriteResult::changed, 0};
+    return ended(RewriteResult::changed);
 }
 // A data file that is gone has changed as much as one replaced.
 Outcome failed(int error) {
-    return {error == ENOENT ? RewriteResult::changed : RewriteResult::failed, error};
+    return ended(error == ENOENT ? RewriteResult::changed : RewriteResult::failed, error);
+}
+Outcome failed(Why why, const RewriteTarget& target) {
+    Outcome outcome = ended(RewriteResult::failed);
+    outcome.why = why;
+    outcome.temporary = target.temporary;
+    outcome.name = target.name;
+    return outcome;
 }
 
 bool same_as_loaded(const MenuContent& content, const TextFile& in, const char* path) {
@@ -347,28 +367,103 @@ bool same_as_loaded(const MenuContent& content, const TextFile& in, const char* 
            now == content.loaded.identity;
 }
 
-// Copies and replaces with the data file locked, so that two rewrites never interleave and the
-// second one sees the first one's result; the file is checked to hold the loaded content under
-// the lock, once before the copy (its identity) and once after it (every byte, hashed on the
-// way), then its identity again just before the replacement.
-Outcome rewrite_file(const MenuContent& content, const Change& change) {
-    if (!content.loaded.present) return changed();
-    RewriteTarget target;
-    if (!find_rewrite_target(content.data_file, target)) return failed(errno);
-    TextFile in;
-    if (!in.open(target.path.c_str(), "rt")) return failed(errno);
-    if (!in.lock_exclusive(kLockWaitMs)) return failed(in.error());
-    if (!same_as_loaded(content, in, target.path.c_str())) return changed();
+// The messages end in "\n", which on the console keeps the column: each starts a fresh row.
+void put_message(const char* text) {
+    int length = static_cast<int>(std::strcspn(text, "\n"));
+    cprintf("%.*s\r\n", length, text);
+}
 
+// The wait for a lock another run holds, in short looks. A wait as short as a rewrite takes
+// goes unseen; a longer one says on the screen what it waits for, Esc stops it and Ctrl-C ends
+// the run, and other keys are kept for what comes after it.
+class LockWait {
+  public:
+    LockWait() : start_(monotonic_ms()) {}
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+    ~LockWait() {
+        while (kept_count_ > 0) ungetch(kept_[--kept_count_]);
+    }
+
+    // One look more, after a pause; false when the wait is over without the lock: the time ran
+    // out, or Esc stopped it. `what` names the file whose lock is waited for.
+    bool go_on(const std::string& what) {
+        const std::int64_t waited = monotonic_ms() - start_;
+        if (waited < kUnseenMs) {
+            pause_ms(kLookMs);
+            return true;
+        }
+        if (!shown_) show(what);
+        while (kbhit_within(kLookMs)) {
+            const int key = getch();
+            if (key == kCtrlC) dos_exit(kInterruptStatus);
+            if (key == kEscape) {
+                stopped_ = true;
+                return false;
+            }
+            if (kept_count_ < kept_.size()) kept_[kept_count_++] = key;
+        }
+        return waited < kLockWaitMs;
+    }
+    Why why() const { return stopped_ ? Why::stopped : Why::locked; }
+
+  private:
+    static constexpr int kUnseenMs = 300;
+    static constexpr int kLookMs = 20;
+    static constexpr int kCtrlC = 3;
+    static constexpr int kEscape = 27;
+
+    void show(const std::string& what) {
+        shown_ = true;
+        clrscr();
+        cprintf("ほかの zel が %s を書き換え終わるのを待っています。\r\n"_sj, what.c_str());
+        put_message("   Esc: 待つのをやめる\n"_sj);
+    }
+
+    std::int64_t start_;
+    std::array<int, kUngetRoom> kept_{};
+    std::size_t kept_count_ = 0;
+    bool shown_ = false;
+    bool stopped_ = false;
+};
+
+// The data file's lock, waited for while another rewrite holds it. A look that finds it held
+// is no failure of the file: its descriptor is asked, not the file's stream.
+Outcome lock_data_file(const TextFile& in, const RewriteTarget& target, LockWait& wait) {
+    while (!lock_exclusive(in.descriptor(), 0)) {
+        if (errno != EWOULDBLOCK) return failed(errno);
+        if (!wait.go_on(target.name)) return failed(wait.why(), target);
+    }
+    return done();
+}
+
+// The data file as a rewrite holds it: found, open, locked and holding what was loaded, with the
+// wait that any further lock goes on.
+struct HeldFile {
+    RewriteTarget& target;
+    TextFile& in;
+    LockWait& wait;
+};
+
+// The copy with the change, then the replacement: by a rename, or, `over`, by writing the data
+// file over.
+Outcome rewrite_locked(const MenuContent& content, const Change& change, const HeldFile& held,
+                       bool over) {
+    RewriteTarget& target = held.target;
+    TextFile& in = held.in;
+    LockWait& wait = held.wait;
     // From the temporary file's creation to the replacement, a signal waits for the end.
     EndingSignalsDeferred deferred;
-    FileRewrite rewrite(target, in);
-    switch (rewrite.start(content.loaded, kLockWaitMs, deferred)) {
+    FileRewrite rewrite(target, in, over);
+    const auto keep_waiting = [&] { return wait.go_on(target.temporary); };
+    switch (rewrite.start(content.loaded, keep_waiting, deferred)) {
         case FileRewrite::Start::ready:
             break;
         case FileRewrite::Start::changed:
             return changed();
         case FileRewrite::Start::failed:
+            if (errno == EEXIST) return failed(Why::in_the_way, target);
+            if (errno == EBUSY) return failed(wait.why(), target);
             return failed(errno);
     }
     TextFile& source = rewrite.source();
@@ -390,6 +485,29 @@ Outcome rewrite_file(const MenuContent& content, const Change& change) {
     if (!rewrite.in_place() && !same_as_loaded(content, in, target.path.c_str())) return changed();
     if (!rewrite.finish()) return failed(errno);
     return done();
+}
+
+// Copies and replaces with the data file locked, so that two rewrites never interleave and the
+// second one sees the first one's result; the file is checked to hold the loaded content under
+// the lock, once before the copy (its identity) and once after it (every byte, hashed on the
+// way), then its identity again just before the replacement. A name that cannot be renamed over
+// is written over instead, as a file with several links is.
+Outcome rewrite_file(const MenuContent& content, const Change& change) {
+    if (!content.loaded.present) return changed();
+    RewriteTarget target;
+    if (!find_rewrite_target(content.data_file, target)) return failed(errno);
+    TextFile in;
+    if (!in.open(target.path.c_str(), "rt")) return failed(errno);
+    LockWait wait;
+    if (const Outcome locked = lock_data_file(in, target, wait); locked.kind != RewriteResult::done)
+        return locked;
+    if (!same_as_loaded(content, in, target.path.c_str())) return changed();
+    const HeldFile held{target, in, wait};
+    const Outcome renamed = rewrite_locked(content, change, held, false);
+    if (renamed.kind != RewriteResult::failed || renamed.why != Why::system ||
+        !FileRewrite::rename_refused(renamed.error) || !in.rewind())
+        return renamed;
+    return rewrite_locked(content, change, held, true);
 }
 
 bool plan_change(Menu& menu, Rewrite kind, const char* line, Change& change) {
@@ -448,29 +566,33 @@ bool plan_change(Menu& menu, Rewrite kind, const char* line, Change& change) {
     return false;
 }
 
-// The messages end in "\n", which on the console keeps the column: each starts a fresh row.
-void put_message(const char* text) {
-    int length = static_cast<int>(std::strcspn(text, "\n"));
-    cprintf("%.*s\r\n", length, text);
-}
-
-// Why the rewrite failed, on a line of its own: the system's words, or zel's own for what the
-// system would call by a name that says nothing here.
-void put_reason(int error) {
-    if (error == EWOULDBLOCK || error == EBUSY) {
-        put_message("ほかの zel がこのファイルを書き換えています。\n"_sj);
-        return;
+// Why the rewrite failed, on a line of its own: the system's words, or zel's own for a lock
+// another run holds or a file left in the way, which the system's would not name.
+void put_reason(const Outcome& outcome) {
+    switch (outcome.why) {
+        case Why::system:
+            cprintf("%s\r\n", system_error_text(outcome.error).c_str());
+            break;
+        case Why::locked:
+            put_message("ほかの zel がこのファイルを書き換えています。\n"_sj);
+            break;
+        case Why::stopped:
+            put_message("ほかの zel の書き換えを待つのをやめました。\n"_sj);
+            break;
+        case Why::in_the_way:
+            cprintf("%s が残っているので書き換えられません。\r\n"_sj, outcome.temporary.c_str());
+            cprintf("中を確かめて、戻す (mv %s %s) か消してください。\r\n"_sj,
+                    shell_word(outcome.temporary).c_str(), shell_word(outcome.name).c_str());
+            break;
     }
-    const std::string text = system_error_text(error);
-    cprintf("%s\r\n", text.c_str());
 }
 
 // On the screen, not on standard output: that carries the chosen command to the caller.
-void show_failure(const RewriteMessages& messages, int error) {
+void show_failure(const RewriteMessages& messages, const Outcome& outcome) {
     clrscr();
     put_message(messages.first);
     put_message(messages.second);
-    put_reason(error);
+    put_reason(outcome);
     put_message("   ****   Hit Any Key *****\n");
     wait_for_any_key();
 }
@@ -525,7 +647,7 @@ RewriteResult rewrite_data(Menu& menu, Rewrite kind, const char* line,
             reload_changed_data(menu.content, menu.options);
             break;
         case RewriteResult::failed:
-            show_failure(messages, outcome.error);
+            show_failure(messages, outcome);
             break;
         case RewriteResult::no_change:  // not a file's outcome: planned away above
             break;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -29,4 +30,14 @@ void open_standard_descriptors() {
 bool standard_output_is_terminal() {
     if (output_is_terminal < 0) output_is_terminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
     return output_is_terminal == 1;
+}
+
+bool standard_output_written() {
+    if (std::fflush(stdout) != 0) return false;
+    if (std::ferror(stdout)) {
+        errno = EIO;
+        return false;
+    }
+    const int copy = ::dup(STDOUT_FILENO);
+    return copy >= 0 && ::close(copy) == 0;
 }

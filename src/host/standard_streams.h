@@ -10,3 +10,9 @@ void open_standard_descriptors();
 // Whether standard output is a terminal, as it was at start (the terminal backend holds it in
 // a buffer of its own while the menu runs).
 bool standard_output_is_terminal();
+
+// Whether everything written to standard output has reached its file: the buffer flushed
+// without an error, and a close of it as the run's end makes (a file system may report a
+// failed write only there) succeeded. Descriptor 1 itself stays open. False, errno set, when
+// not.
+bool standard_output_written();

@@ -44,6 +44,13 @@ struct MenuContent {
     LoadedContent loaded;
     TextEncoding encoding = TextEncoding::shift_jis;
     bool reloaded_note = false;  // the file had changed and was loaded again: shown until a key
+    // Notes of a load, shown with it until a key: the suffix line is longer than a line the
+    // loader takes whole; the copy a rewrite in place keeps was left by one that was cut off
+    // (its name and the data file's, in their directory; empty: none; the data file's name
+    // empty too when another file there has the same temporary name, whose copy it may be).
+    bool suffix_note = false;
+    char left_behind[kPathSize] = {};
+    char left_behind_of[kPathSize] = {};
 
     char item[kLists][kLists][kLabelSize] = {};
     std::int32_t line_pos[kLists][kLists] = {};   // i_fp: byte offset of each entry's line
@@ -63,8 +70,9 @@ struct MenuContent {
     char set_file_words[kSets][kSetWords][kFileWordSize] = {};  // the same as the file holds them
     int set_choices[kSets] = {};                                // exc_cc
     int set_count = 0;                                          // exc_c
-    // add_com: as the file holds it, at most 511 bytes of form.
-    char suffix_line[kFileLineSize] = {};
+    // add_com: as the file holds it, kept as whole as an item's line: at most 1022 bytes of
+    // form, the loader's piece less the "!".
+    char suffix_line[kFileLoaderLineSize] = {};
     int most_children = 0;  // max_i: of any list any load stored; never lowered
 };
 

@@ -128,9 +128,13 @@ void store_end_title(MenuContent& content, const char* text) {
                Form(text, content.encoding));
 }
 
-// The suffix is written as the file holds it; its form measures it.
-void store_suffix(MenuContent& content, const char* text) {
-    fit_text(content.suffix_line, kLineSize, text, text_length(text), content.encoding);
+// The suffix is written as the file holds it, whole as an item's piece; its form measures it.
+// A longer one comes in pieces like any line, and the menu says so: the shell would run what
+// it holds cut.
+void store_suffix(MenuContent& content, const char* text, TextFile& in) {
+    const int length = text_length(text);
+    fit_text(content.suffix_line, kLoaderLineSize, text, length, content.encoding);
+    content.suffix_note = (length == 0 || text[length - 1] != '\n') && in.line_goes_on();
 }
 
 // "\m a b c": the marker, then one choice after every blank. A line without a blank would give
@@ -237,6 +241,7 @@ void empty_sets_and_suffix(MenuContent& content) {
     std::memset(content.set_choices, 0, sizeof content.set_choices);
     content.set_count = 0;
     std::strcpy(content.suffix_line, " ");
+    content.suffix_note = false;
 }
 
 struct Loaded {
@@ -264,7 +269,7 @@ Loaded load_lines(MenuContent& content, const Options& options, TextFile& in,
             case ' ':
                 break;
             case '!':
-                store_suffix(content, buf + 1);
+                store_suffix(content, buf + 1, in);
                 break;
             case '#':
                 store_title(content, options, buf + 1);

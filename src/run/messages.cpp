@@ -95,10 +95,10 @@ void write_see_help() {
 
 }  // namespace
 
-void show_help() {
+bool show_help() {
     const std::string text = locale_text(kSynopsis) + locale_text(kHelp);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
 }
 
 void report_no_menu_file() {

@@ -5,8 +5,8 @@
 #include "terminal/terminal_console.h"
 
 // The usage text on standard output: the synopsis, the options, the keys, the statuses and
-// where the manual is.
-void show_help();
+// where the manual is. False, errno set, when it could not be written.
+bool show_help();
 // No menu file was given: what is missing, the synopsis and where to read more.
 void report_no_menu_file();
 // The first argument looks like an option of another command (`-h`, `--bogus`).

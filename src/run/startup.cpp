@@ -9,6 +9,9 @@
 #include "console/conio.h"
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
+#include "console/messages.h"
+#include "edit/replace_file.h"
+#include "host/standard_streams.h"
 #include "input/fep.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"
@@ -61,10 +64,22 @@ void set_text(char (&dest)[N], const char* text) {
     fit_text(dest, text, static_cast<int>(std::strlen(text)));
 }
 
-void show_option_list() {
+// False, errno set, at the first line that could not be written.
+bool show_option_list() {
     clrscr();
-    dos_printf("--- ZEL ver %s ｺﾏﾝﾄﾞﾗｲﾝ ｵﾌﾟｼｮﾝ一覧 ---\n"_sj, kVersion);
-    for (const char* line : kOptionList) dos_printf("%s", line);
+    if (dos_printf("--- ZEL ver %s ｺﾏﾝﾄﾞﾗｲﾝ ｵﾌﾟｼｮﾝ一覧 ---\n"_sj, kVersion) < 0) return false;
+    for (const char* line : kOptionList)
+        if (dos_printf("%s", line) < 0) return false;
+    return true;
+}
+
+// Ends a run that wrote what was asked for: status 0 only once it has reached standard output,
+// else the reason and 255, as for a chosen line that could not be written.
+[[noreturn]] void end_after_asked_text(bool written) {
+    if (written && standard_output_written()) dos_exit(0);
+    const int error = errno;
+    write_message(locale_text({"書き出せません"_sj, "write error"}), std::strerror(error));
+    dos_exit(255);
 }
 
 // An option is picked by its first byte; the rest is its value.
@@ -116,20 +131,12 @@ void start_up(Menu& menu, int argc, char** argv) {
         report_no_menu_file();
         dos_exit(255);
     }
-    if (argv[1][0] == 'v') {
-        show_option_list();
-        dos_exit(0);
-    }
+    if (argv[1][0] == 'v') end_after_asked_text(show_option_list());
     // The options every Linux command answers; a menu file of such a name is still reached as
     // ./--help, ./-h.
-    if (std::strcmp(argv[1], "--help") == 0) {
-        show_help();
-        dos_exit(0);
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-        dos_printf("zel %s\n", kVersion);
-        dos_exit(0);
-    }
+    if (std::strcmp(argv[1], "--help") == 0) end_after_asked_text(show_help());
+    if (std::strcmp(argv[1], "--version") == 0)
+        end_after_asked_text(dos_printf("zel %s\n", kVersion) >= 0);
     if (argv[1][0] == '-') {
         report_unknown_option(argv[1]);
         dos_exit(255);
@@ -154,4 +161,5 @@ void start_up(Menu& menu, int argc, char** argv) {
     set_bar_colour(menu.options.highlight_colour);
     if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::missing)
         dos_exit(255);
+    note_left_behind(menu.content);
 }

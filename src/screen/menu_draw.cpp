@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "charset/sjis_literal.h"
+#include "charset/visible_controls.h"
 #include "console/conio.h"
 #include "menu/model.h"
 
@@ -53,6 +55,41 @@ void draw_reload_note(const Options& options) {
     cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
+namespace {
+
+bool has_note(const MenuContent& content) {
+    return content.reloaded_note || content.suffix_note || content.left_behind[0] != '\0';
+}
+
+// The notes of the load, on the rows above the reload note's, the last one lowest.
+void draw_load_notes(const Menu& menu) {
+    const MenuContent& content = menu.content;
+    int row = bottom_row(menu.options) - 1;
+    textcolor(menu.options.highlight_colour);
+    if (content.suffix_note) {
+        gotoxy(1, row--);
+        cprintf("%s", "サフィックス行が長すぎます。1022 バイトを超えた分は次の行になりました。"_sj);
+    }
+    if (content.left_behind[0] != '\0') {
+        gotoxy(1, row--);
+        if (content.left_behind_of[0] != '\0')
+            cprintf("  戻すには: mv %s %s"_sj, shell_word(content.left_behind).c_str(),
+                    shell_word(content.left_behind_of).c_str());
+        else
+            cprintf("  %s は同じ名前の別のメニューの写しかもしれません。中を確かめてください。"_sj,
+                    content.left_behind);
+        gotoxy(1, row--);
+        cprintf("%s が残っています。途中で切れた書き換えの前の内容です。"_sj, content.left_behind);
+    }
+}
+
+void draw_notes(const Menu& menu) {
+    draw_load_notes(menu);
+    if (menu.content.reloaded_note) draw_reload_note(menu.options);
+}
+
+}  // namespace
+
 void write_item(const MenuContent& content, int l, int k) {
     cprintf("%2d:%s", k, content.item[l][k]);
 }
@@ -80,17 +117,19 @@ void type_oya(const Menu& menu) {
     _setcursortype(0);
     clrscr();
     draw_left_column(menu);
-    if (menu.content.reloaded_note) draw_reload_note(menu.options);
+    if (has_note(menu.content)) draw_notes(menu);
 }
 
 void show_reload_note(const Menu& menu) {
-    if (menu.content.reloaded_note) draw_reload_note(menu.options);
+    if (has_note(menu.content)) draw_notes(menu);
 }
 
-// The menu may reach down to the note's row in either column: all of it is drawn again.
+// The menu may reach down to the notes' rows in either column: all of it is drawn again.
 void take_reload_note_away(Menu& menu) {
-    if (!menu.content.reloaded_note) return;
+    if (!has_note(menu.content)) return;
     menu.content.reloaded_note = false;
+    menu.content.suffix_note = false;
+    menu.content.left_behind[0] = '\0';
     type_oya(menu);
     if (menu.cursor.lev != 0) draw_open_parent(menu, menu.cursor.lev);
     re_print(menu);

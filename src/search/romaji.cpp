@@ -5,12 +5,13 @@
 #include <pcre2.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "search/dictionary_check.h"
 
 struct RomajiPattern {
     pcre2_code* code = nullptr;
@@ -40,15 +41,9 @@ std::string dictionary_path() {
     return chosen != nullptr && *chosen != '\0' ? chosen : kDebianMigemoDictionary;
 }
 
-bool readable(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
-}
-
 void load(std::string path, void (*loaded)()) {
-    migemo* opened = readable(path) ? migemo_open(path.c_str()) : nullptr;
+    // C/Migemo crashes on a file that is no dictionary: such a one is left out.
+    migemo* opened = migemo_dictionary_usable(path) ? migemo_open(path.c_str()) : nullptr;
     if (opened != nullptr && !migemo_is_enable(opened)) {
         migemo_close(opened);
         opened = nullptr;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "charset/sjis_literal.h"
 
 namespace {
@@ -34,6 +37,47 @@ TEST(VisibleControls, EscapesEveryControlAndKeepsEveryCharacter) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(with_visible_controls(c.line, c.encoding), c.shown);
     }
+}
+
+// A name in a message: bare when it holds no control, else quoted as a shell takes it back.
+TEST(QuotedName, ShowsEveryControlInShellEscapes) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"/tmp/menu.dat", "/tmp/menu.dat"},
+        {"it's a menu.dat", "it's a menu.dat"},
+        {"メニュー.dat", "メニュー.dat"},
+        {"/tmp/\x1b]0;PWN\x07.dat", "'/tmp/'$'\\033'']0;PWN'$'\\a''.dat'"},
+        {"\x1b[2J", "$'\\033''[2J'"},
+        {"a\nb\tc\r", "'a'$'\\n''b'$'\\t''c'$'\\r'"},
+        {"x\x7f\x01\x02", "'x'$'\\177\\001\\002'"},
+        // C1 as UTF-8 and as a stray byte; other characters, a no-break space included, stay.
+        {"\xc2\x9b"
+         "31m\xc2\xa0",
+         "$'\\302\\233''31m\xc2\xa0'"},
+        {"\x9b"
+         "1;2H",
+         "$'\\233''1;2H'"},
+        // A quote inside a quoted name is closed, escaped and opened again.
+        {"it's\x1b", "'it'\\''s'$'\\033'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(quoted_name(c.name), c.shown);
+    }
+}
+
+// A word for a command shown to be typed: one word to the shell, whatever it holds.
+TEST(ShellWord, QuotesEveryWordWhole) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"main.$$$", "'main.$$$'"},
+        {"it's", "'it'\\''s'"},
+        {"", "''"},
+        {"a b*", "'a b*'"},
+    };
+    for (const auto& [word, quoted] : cases) EXPECT_EQ(shell_word(word), quoted) << word;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "edit/rewrite.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <functional>
 
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
+#include "console/dos_sys.h"
 #include "edit/replace_file.h"
 #include "edit_fixture.h"
 #include "support/two_encodings.h"
@@ -270,6 +274,13 @@ class RewriteFailure : public EditTest {
 
     void expect_failure_screen(const std::function<void()>& blocker, int error,
                                std::vector<std::string> left) {
+        expect_failure_screen(blocker, {std::strerror(error)}, std::move(left));
+    }
+
+    // The same with the reason in zel's own words, on the rows from row 3 on.
+    void expect_failure_screen(const std::function<void()>& blocker,
+                               const std::vector<std::string>& reason,
+                               std::vector<std::string> left) {
         load(before);
         blocker();
         at(1, 1);
@@ -279,8 +290,10 @@ class RewriteFailure : public EditTest {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(console.row_text(1), "TEMP FILE が開けません。削除に失敗しました。"_sj);
         EXPECT_EQ(console.row_text(2), "EDIT コマンドを使ってください。_(._.)_"_sj);
-        EXPECT_EQ(console.row_text(3), std::strerror(error));
-        EXPECT_EQ(console.row_text(4), "   ****   Hit Any Key *****");
+        const int after = 3 + static_cast<int>(reason.size());
+        for (int row = 3; row < after; ++row)
+            EXPECT_EQ(console.row_text(row), reason[static_cast<std::size_t>(row - 3)]);
+        EXPECT_EQ(console.row_text(after), "   ****   Hit Any Key *****");
         EXPECT_EQ(file(), before);
         left.push_back("main.dat");
         std::sort(left.begin(), left.end());
@@ -288,9 +301,26 @@ class RewriteFailure : public EditTest {
     }
 };
 
+// What stands at the temporary name is named, with the way to put a left-behind copy back.
+const std::vector<std::string> kInTheWay = {
+    "main.$$$ が残っているので書き換えられません。"_sj,
+    "中を確かめて、戻す (mv 'main.$$$' 'main.dat') か消してください。"_sj};
+
 TEST_F(RewriteFailure, DirectoryAtTheTemporaryPath) {
-    expect_failure_screen([&] { std::filesystem::create_directory(dir.path("main.$$$")); }, EEXIST,
-                          {"main.$$$"});
+    expect_failure_screen([&] { std::filesystem::create_directory(dir.path("main.$$$")); },
+                          kInTheWay, {"main.$$$"});
+}
+
+// The read-only copy a cut-off rewrite in place left may hold the only whole content: it stays,
+// and the refusal names it.
+TEST_F(RewriteFailure, ACopyLeftBehindIsNamed) {
+    expect_failure_screen(
+        [&] {
+            write_file(dir.path("main.$$$"), before);
+            ::chmod(dir.path("main.$$$").c_str(), 0400);
+        },
+        kInTheWay, {"main.$$$"});
+    EXPECT_EQ(read_file(dir.path("main.$$$")), before);
 }
 
 TEST_F(RewriteFailure, SymlinkAtTheTemporaryPathIsNeitherFollowedNorRemoved) {
@@ -299,7 +329,7 @@ TEST_F(RewriteFailure, SymlinkAtTheTemporaryPathIsNeitherFollowedNorRemoved) {
             write_file(dir.path("victim"), "keep");
             std::filesystem::create_symlink("victim", dir.path("main.$$$"));
         },
-        EEXIST, {"main.$$$", "victim"});
+        kInTheWay, {"main.$$$", "victim"});
     EXPECT_EQ(read_file(dir.path("victim")), "keep");
 }
 
@@ -368,3 +398,77 @@ TEST_F(RewriteFailure, UnreadableDataFile) {
 }
 
 }  // namespace
+
+// A rewrite that waits for a lock another run holds says what it waits for; Esc stops the wait
+// and the change is not made, Ctrl-C ends the run, and a key typed meanwhile is kept.
+class LockWaitTest : public EditTest {
+  protected:
+    const std::string before = "A a\r\n/a1\r\nB b\r\n";
+
+    // Holds the lock of `name` beside the data file, as another run's rewrite does.
+    void hold(const std::string& name) {
+        holder = ::open(dir.path(name).c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    }
+    void release() {
+        if (holder >= 0) ::close(holder);
+        holder = -1;
+    }
+    void TearDown() override { release(); }
+
+    // The rewrite, the screen's first row while it waited, and how the rewrite ended.
+    struct Waited {
+        std::string shown;
+        RewriteResult result = RewriteResult::no_change;
+        std::string reason;  // row 3 of the failure screen
+        int exit = -1;
+    };
+    Waited remove_while_held(const std::function<void()>& script) {
+        Waited waited;
+        at(1, 1);
+        console.then([&] { waited.shown = console.row_text(1); });
+        script();
+        try {
+            waited.result = rewrite_data(menu, Rewrite::remove, nullptr, kDelete);
+        } catch (const ScriptRanDry&) {
+            waited.reason = console.row_text(3);
+        } catch (const ProgramExit& exit) {
+            waited.exit = exit.status;
+        }
+        return waited;
+    }
+
+    int holder = -1;
+};
+
+TEST_F(LockWaitTest, SaysWhatItWaitsForAndEscStopsIt) {
+    for (const char* held : {"main.dat", "main.$$$"}) {
+        SCOPED_TRACE(held);
+        load(before);
+        hold(held);
+        const Waited waited = remove_while_held([&] { console.key(27); });
+        EXPECT_EQ(waited.shown, std::string("ほかの zel が "_sj) + held +
+                                    " を書き換え終わるのを待っています。"_sj);
+        EXPECT_EQ(waited.reason, "ほかの zel の書き換えを待つのをやめました。"_sj);
+        EXPECT_EQ(file(), before);
+        release();
+    }
+}
+
+TEST_F(LockWaitTest, CtrlCEndsTheRunAsAnInterrupt) {
+    load(before);
+    hold("main.dat");
+    const Waited waited = remove_while_held([&] { console.key(3); });
+    EXPECT_EQ(waited.exit, kInterruptStatus);
+    EXPECT_EQ(file(), before);
+}
+
+TEST_F(LockWaitTest, GoesOnOnceTheLockIsFreeAndKeepsWhatWasTyped) {
+    load(before);
+    hold("main.dat");
+    const Waited waited = remove_while_held([&] { console.keys("x").then([&] { release(); }); });
+    EXPECT_EQ(waited.result, RewriteResult::done);
+    EXPECT_EQ(file(), "A a\r\nB b\r\n");
+    ASSERT_TRUE(kbhit());
+    EXPECT_EQ(getch(), 'x');
+}

@@ -251,6 +251,40 @@ TEST(LoaderLimits, TwentyParentsAtMostAndNothingReadAfterTheTwentieth) {
     EXPECT_EQ(menu.options.no_parent_choice, 0);
 }
 
+// The suffix goes into every output line the shell runs: it is kept as whole as an item's line,
+// and one longer than that comes in pieces like any line, with a note for the first screen.
+TEST(LoaderLimits, TheSuffixIsKeptAsWholeAsAnItemsLine) {
+    struct Case {
+        std::string suffix;  // after the "!", without the line end
+        std::string kept;
+        bool note;
+    };
+    const Case cases[] = {
+        {"| tee -a /var/log/" + std::string(1002, 'p'),
+         "| tee -a /var/log/" + std::string(1002, 'p') + "\n", false},
+        {std::string(1021, 's'), std::string(1021, 's') + "\n", false},
+        // A piece that only its line end follows is the whole line.
+        {std::string(1022, 's'), std::string(1022, 's'), false},
+        {std::string(1023, 's'), std::string(1022, 's'), true},
+        {std::string(1022, 's') + "| rm -rf x", std::string(1022, 's'), true},
+        // The same limit in the Shift-JIS form of a UTF-8 file: 511 characters of two bytes.
+        {"表"_sj + std::string(1019, 'u'), "表"_sj + std::string(1019, 'u') + "\n", false},
+    };
+    for (const Case& c : cases) {
+        for (FileForm form : {FileForm::shift_jis, FileForm::utf8}) {
+            SCOPED_TRACE(c.suffix.substr(0, 20) + " " + std::to_string(c.suffix.size()));
+            Menu menu;
+            load(menu, in_form("a\r\n!"_sj + c.suffix + "\r\nb\r\n", form));
+            EXPECT_EQ(suffix_form(menu), c.kept);
+            EXPECT_EQ(menu.content.suffix_note, c.note);
+        }
+    }
+    Menu menu;
+    load(menu, "!" + std::string(1030, 's') + "\n!short\n");
+    EXPECT_STREQ(menu.content.suffix_line, "short\n");
+    EXPECT_FALSE(menu.content.suffix_note);  // a later suffix line replaces the long one
+}
+
 TEST(LoaderLimits, ChildrenBeyondTheTwentiethAreSkippedAndReadingGoesOn) {
     Menu menu;
     EXPECT_EQ(load(menu, "a\r\n" + lines("/c", 1, 22) + "b\r\n/d\r\n"), 3);

@@ -191,6 +191,15 @@ TEST_F(OutputTest, TheLongestLineIsNeverCut) {
     EXPECT_EQ(output(file.path, 28, 1), expected + "S\n");
 }
 
+// A suffix as long as an item's line reaches the shell whole: the command it ends is not cut
+// into another.
+TEST_F(OutputTest, ALongSuffixIsWrittenWhole) {
+    const std::string suffix = "| tee -a /var/log/" + std::string(1002, 'p');
+    LinesFile file(dir, {"!" + suffix + "\n", "item run\n"});
+    load(file);
+    EXPECT_EQ(output(file.path, 0, 1), "0/1 item run " + suffix + "\n\n");
+}
+
 // The same menu in either encoding gives the same line, in the file's encoding: the line, the
 // choices and the suffix are the file's own bytes.
 TEST_F(OutputTest, TheSameMenuInBothEncodingsGivesTheSameLine) {

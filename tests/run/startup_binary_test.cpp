@@ -35,11 +35,14 @@ struct Finished {
 // The uid and gid of "nobody", which a run as root takes to meet a file it may not read.
 constexpr uid_t kNobody = 65534;
 
+// Where standard output goes: a file read back, a full disk, or nowhere (closed).
+enum class Output { file, full, closed };
+
 // Runs build/zel in a session of its own with standard input from /dev/null and the locale given
 // (nullptr: none chosen), as another user when asked and run as root, waiting at most ten
 // seconds.
 Finished run_zel(const std::vector<std::string>& arguments, const char* locale,
-                 bool as_nobody = false) {
+                 bool as_nobody = false, Output to = Output::file) {
     ScratchDir files;
     const std::string out = files.path("stdout"), err = files.path("stderr");
     pid_t child = fork();
@@ -48,7 +51,9 @@ Finished run_zel(const std::vector<std::string>& arguments, const char* locale,
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        if (to == Output::full) dup2(open("/dev/full", O_WRONLY), 1);
         dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        if (to == Output::closed) close(1);
         for (const char* variable : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG", "LANGUAGE"})
             unsetenv(variable);
         if (locale) setenv("LC_ALL", locale, 1);
@@ -202,6 +207,52 @@ TEST_P(Messages, AskedForTextsGoToStandardOutputWithStatus0) {
     const Finished version = run_zel({"--version"}, locale.lc_all);
     EXPECT_EQ(version.output, "zel 0.22d\n");
     EXPECT_EQ(version.status, 0);
+}
+
+// Nothing asked for is reported as written when it was not: a full disk or a closed standard
+// output ends with the reason and status 255, as a chosen line does.
+TEST(AskedForTexts, ThatCannotBeWrittenFailWithTheReasonAndStatus255) {
+    struct Case {
+        const char* argument;
+        Output to;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"--version", Output::full, "No space left on device"},
+        {"--help", Output::full, "No space left on device"},
+        {"v", Output::full, "No space left on device"},
+        {"--version", Output::closed, "Bad file descriptor"},
+        {"v", Output::closed, "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const Finished zel = run_zel({c.argument}, "C", false, c.to);
+        EXPECT_EQ(zel.errors, "zel: write error: " + c.reason + "\n");
+        EXPECT_EQ(zel.status, 255);
+    }
+}
+
+// A name from outside that holds control bytes is quoted in the message: nothing of it drives
+// the terminal that shows standard error.
+TEST(HostileNames, AreShownQuotedInMessages) {
+    ScratchDir dir;
+    const std::string hostile = dir.dir() + "/\x1b]0;PWN\x07\xc2\x9b.dat";
+    const std::string quoted = "'" + dir.dir() + "/'$'\\033'']0;PWN'$'\\a\\302\\233''.dat'";
+    struct Case {
+        std::string argument;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {hostile, "zel: " + quoted + ": No such file or directory\n"},
+        {"-\x1b[2J",
+         "zel: '-'$'\\033''[2J': no such option\n"
+         "Try 'zel --help' for more information.\n"},
+    };
+    for (const Case& c : cases) {
+        const Finished zel = run_zel({c.argument}, "C");
+        EXPECT_EQ(zel.errors, c.errors);
+        EXPECT_EQ(zel.status, 255);
+    }
 }
 
 // A run without any locale chosen takes the terminal for the UTF-8 one it nearly always is;

@@ -1,8 +1,10 @@
 #include "run/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,38 @@ TEST_F(StartUp, RecordsThePathAndLoadsTheMenu) {
     write_file(dir.path("plain.dat"), "#title\r\nparent\r\n");
     start(menu, {dir.path("plain.dat"), "k"});
     EXPECT_EQ(menu.options.no_parent_choice, 0);  // no child to choose instead
+}
+
+// The copy a cut-off rewrite in place left (read-only) is noted for the first screen, with the
+// file it is put back over unless another menu file beside it shares the temporary name; a
+// temporary file of a rename, which the next rewrite removes, is not noted.
+TEST_F(StartUp, NotesACopyLeftBehindByACutOffRewrite) {
+    struct Case {
+        bool present;
+        unsigned mode;
+        bool other_menu;  // menu.txt beside menu.dat
+        std::string noted;
+        std::string noted_of;
+    };
+    const Case cases[] = {
+        {false, 0, false, "", ""},
+        {true, 0400, false, "menu.$$$", "menu.dat"},
+        {true, 0400, true, "menu.$$$", ""},
+        {true, 0600, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.other_menu ? " with menu.txt" : ""));
+        std::filesystem::remove(dir.path("menu.$$$"));
+        std::filesystem::remove(dir.path("menu.txt"));
+        if (c.other_menu) write_file(dir.path("menu.txt"), "other\n");
+        if (c.present) {
+            write_file(dir.path("menu.$$$"), "#t\r\nparent x\r\n");
+            ::chmod(dir.path("menu.$$$").c_str(), c.mode);
+        }
+        start(menu, {file});
+        EXPECT_EQ(std::string(menu.content.left_behind), c.noted);
+        EXPECT_EQ(std::string(menu.content.left_behind_of), c.noted_of);
+    }
 }
 
 TEST_F(StartUp, LongTextOptionsAreCutAtACharacterBoundary) {

@@ -2,6 +2,7 @@
 // it shows fewer rows than the menu's, and what the note covered comes back when it goes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -93,6 +94,49 @@ TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
     EXPECT_EQ(console.row_text(3), "E1" + std::string(18, ' ') + " 2:a2");
     EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);      // the open parent's mark
     EXPECT_EQ(console.colour_at(21, 2), menu.options.highlight_colour);  // the bar on child 1
+}
+
+// What a load found that the user must know (a suffix too long for a line, a copy a cut-off
+// rewrite left) stands above the bottom row on the first screen, until the next key.
+TEST(LoadNotes, StandOnTheFirstScreenUntilTheNextKey) {
+    for (bool key : {false, true}) {
+        SCOPED_TRACE(key ? "after a key" : "first screen");
+        Menu menu;
+        HeadlessConsole console;
+        reg = REGPACK{};
+        reset_edit_commands();
+        load_shape(menu, {{}, {{"A", {"a1"}}}, {}});
+        menu.content.suffix_note = true;
+        std::strcpy(menu.content.left_behind, "main.$$$");
+        std::strcpy(menu.content.left_behind_of, "it's.dat");
+        if (key) console.key('x');
+        run_loop(menu);
+        const int bottom = bottom_row(menu.options);
+        const std::string rows[] = {console.row_text(bottom - 3), console.row_text(bottom - 2),
+                                    console.row_text(bottom - 1)};
+        if (key) {
+            for (const std::string& row : rows) EXPECT_EQ(row, "");
+            continue;
+        }
+        EXPECT_EQ(rows[0], "main.$$$ が残っています。途中で切れた書き換えの前の内容です。"_sj);
+        EXPECT_EQ(rows[1], "  戻すには: mv 'main.$$$' 'it'\\''s.dat'"_sj);
+        EXPECT_EQ(rows[2],
+                  "サフィックス行が長すぎます。1022 バイトを超えた分は次の行になりました。"_sj);
+    }
+}
+
+// A copy that another menu file of the same stem may have left is named without a line that
+// would put it back over the wrong file.
+TEST(LoadNotes, ACopyOfAnUncertainFileGetsNoLineToPutItBack) {
+    Menu menu;
+    HeadlessConsole console;
+    reg = REGPACK{};
+    reset_edit_commands();
+    load_shape(menu, {{}, {{"A", {"a1"}}}, {}});
+    std::strcpy(menu.content.left_behind, "menu.$$$");
+    run_loop(menu);
+    EXPECT_EQ(console.row_text(bottom_row(menu.options) - 1),
+              "  menu.$$$ は同じ名前の別のメニューの写しかもしれません。中を確かめてください。"_sj);
 }
 
 TEST(EmptyMenu, SaysSoBelowItsTitles) {

@@ -1,5 +1,7 @@
 // The editing gestures on a real terminal: add, delete, copy and the external editor by mouse,
 // the data file's bytes after each, and the failure screen with the file left alone.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -176,13 +178,45 @@ TEST_P(EditOnTerminal, FailureScreenLeavesTheFileAlone) {
     ASSERT_TRUE(zel->wait_for("Hit Any Key"));
     EXPECT_EQ(zel->row(1), utf8(u8"TEMP FILE が開けません。削除に失敗しました。"));
     EXPECT_EQ(zel->row(2), utf8(u8"EDIT コマンドを使ってください。_(._.)_"));
-    EXPECT_EQ(zel->row(3), "File exists");  // the system's reason, on a line of its own
+    // What stands in the way is named, with the way to put a copy left there back.
+    EXPECT_EQ(zel->row(3), utf8(u8"menu.$$$ が残っているので書き換えられません。"));
     EXPECT_EQ(read_file(zel->path("menu.dat")), kMenu);
     zel->send_text("x");  // any key, as the screen says
     ASSERT_TRUE(zel->wait_for("1:A"));
     quit(*zel);
     EXPECT_EQ(read_file(zel->path("menu.dat")), kMenu);
     EXPECT_EQ(names(*zel), (std::vector<std::string>{"menu.$$$", "menu.dat"}));
+}
+
+// A rewrite that waits for another one's lock says what it waits for, and takes Esc and Ctrl-C
+// meanwhile: Esc stops the wait with the file left alone, Ctrl-C ends zel as anywhere else.
+TEST_P(EditOnTerminal, TheWaitForAnotherRewritesLockTakesEscAndCtrlC) {
+    for (const char* key : {"Escape", "C-c"}) {
+        SCOPED_TRACE(key);
+        auto zel = start();
+        const int holder = ::open(zel->path("menu.dat").c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        zel->mouse_click(2);
+        ASSERT_TRUE(zel->wait_for(utf8(u8"入力:")));
+        zel->send_text("N echo n");
+        zel->send_keys({"Enter"});
+        ASSERT_TRUE(zel->wait_for(utf8(u8"menu.dat を書き換え終わるのを待っています。")));
+        zel->send_keys({key});
+        if (std::string(key) == "Escape") {
+            ASSERT_TRUE(zel->wait_for(utf8(u8"待つのをやめました。")));
+            zel->send_text("x");
+            ASSERT_TRUE(zel->wait_for("1:A"));
+            quit(*zel);
+        } else {
+            ASSERT_TRUE(zel->wait_exit());
+            EXPECT_EQ(zel->status(), 130);
+            EXPECT_EQ(zel->standard_output(), "");
+            EXPECT_EQ(zel->stty_after(), zel->stty_before());
+        }
+        ::close(holder);
+        EXPECT_EQ(read_file(zel->path("menu.dat")), kMenu);
+        EXPECT_EQ(names(*zel), std::vector<std::string>{"menu.dat"});
+    }
 }
 
 // The editor script appends a parent and notes its arguments; what it writes on its standard

@@ -2,7 +2,9 @@
 // Shift-JIS example menu and the same menu in UTF-8, chosen with the output and status of a
 // normal choice; the same without a dictionary; Esc and Ctrl-C.
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -111,23 +113,42 @@ INSTANTIATE_TEST_SUITE_P(Examples, SearchChoice,
 class SearchOnTerminal : public testing::TestWithParam<std::string> {};
 
 // Without a dictionary romaji finds nothing and zel says nothing; the rest works. Backspace
-// brings the menu back, and Esc the bar.
+// brings the menu back, and Esc the bar. A file that is no dictionary (gzipped, a binary, random
+// bytes), which C/Migemo would crash on, is as none.
 TEST_P(SearchOnTerminal, WithoutADictionaryMatchesPlainly) {
-    auto zel = start_zel(GetParam(), {"ZEL_MIGEMO_DICT=/nonexistent/migemo-dict"});
-    zel->send_keys({"Down", "Down"});
-    zel->send_text("/ookii");
-    ASSERT_TRUE(zel->wait_for(utf8(u8"該当なし")));
-    zel->send_keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
-    ASSERT_TRUE(zel->wait_for(utf8(u8"6:<ネットワーク>")));
-    zel->send_text("pull");
-    ASSERT_TRUE(zel->wait_for("4:<pull>"));
-    zel->send_keys({"Escape"});
-    ASSERT_TRUE(zel->wait_for(utf8(u8"6:<ネットワーク>")));
-    ASSERT_TRUE(zel->wait_quiet());
-    zel->send_keys({"Enter"});
-    const Ending ending = end_of(*zel);
-    EXPECT_EQ(ending.status, 3);
-    EXPECT_EQ(zel->standard_error(), "");
+    ScratchDir dictionaries;
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    const std::string dictionary = utf8(u8"あい\t愛\t相\nおおきい\t大きい\n");
+    const std::pair<const char*, std::string> bad[] = {
+        {"gzipped", "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03" + dictionary},
+        {"binary", read_file(ZEL_BINARY).substr(0, 65536)},
+        {"random", noise},
+    };
+    std::vector<std::string> paths{"/nonexistent/migemo-dict"};
+    for (const auto& [name, bytes] : bad) {
+        paths.push_back(dictionaries.path(name));
+        write_file(paths.back(), bytes);
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        auto zel = start_zel(GetParam(), {"ZEL_MIGEMO_DICT=" + path});
+        zel->send_keys({"Down", "Down"});
+        zel->send_text("/ookii");
+        ASSERT_TRUE(zel->wait_for(utf8(u8"該当なし")));
+        zel->send_keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
+        ASSERT_TRUE(zel->wait_for(utf8(u8"6:<ネットワーク>")));
+        zel->send_text("pull");
+        ASSERT_TRUE(zel->wait_for("4:<pull>"));
+        zel->send_keys({"Escape"});
+        ASSERT_TRUE(zel->wait_for(utf8(u8"6:<ネットワーク>")));
+        ASSERT_TRUE(zel->wait_quiet());
+        zel->send_keys({"Enter"});
+        const Ending ending = end_of(*zel);
+        EXPECT_EQ(ending.status, 3);
+        EXPECT_EQ(zel->standard_error(), "");
+    }
 }
 
 TEST_P(SearchOnTerminal, CtrlCLeavesFromTheSearch) {

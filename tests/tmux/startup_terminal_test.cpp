@@ -93,6 +93,9 @@ TEST_P(StartUp, ATerminalThatCannotPlaceTheCursorIsRefusedBeforeAnythingIsDrawn)
         {"no-such-terminal",
          utf8(u8"zel: TERM=no-such-terminal: この端末の terminfo の記述がありません\n")},
         {"", utf8(u8"zel: TERM: 設定されていません\n")},
+        // A TERM that would set the window's title is shown, not obeyed.
+        {"x\x1b]0;PWN\x07",
+         utf8(u8"zel: 'TERM=x'$'\\033'']0;PWN'$'\\a': この端末の terminfo の記述がありません\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
