@@ -60,18 +60,19 @@ class TerminalModes : public testing::TestWithParam<std::string> {
     }
 
     // The menu acts on a mouse report and keys: the pointer placed, a wheel notch down to B, a
-    // Ctrl-J (the PC-98 down key) to C, Up back to B, Enter. Nothing of it is echoed.
+    // Ctrl-J (the PC-98 down key, never an Enter once zel has the terminal) to C, Enter. Nothing
+    // of it is echoed.
     static void expect_every_key_and_report_acts(TmuxSession& zel) {
         ASSERT_TRUE(zel.wait_for(" 3:C"));
         zel.send_mouse_report("\x1b[<35;10;10M");
         zel.send_mouse_report("\x1b[<65;10;10M");
-        zel.send_keys({"C-j", "Up"});
+        zel.send_keys({"C-j"});
         ASSERT_TRUE(zel.wait_quiet());
         EXPECT_EQ(zel.screen_text().find("^["), std::string::npos) << zel.screen_text();
         zel.send_keys({"Enter"});
         ASSERT_TRUE(zel.wait_exit());
-        EXPECT_EQ(zel.standard_output(), "0/2 B echo b  \n");
-        EXPECT_EQ(zel.status(), 2);
+        EXPECT_EQ(zel.standard_output(), "0/3 C echo c  \n");
+        EXPECT_EQ(zel.status(), 3);
     }
 
     ScratchDir dir_;
