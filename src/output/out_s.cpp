@@ -126,9 +126,9 @@ Output out_s(const Menu& menu, const char* fn, int a, int b, std::string& ret_s)
         const int error = errno;
         // A reader that has gone is told nothing: the run ends as SIGPIPE ends a program.
         if (error != EPIPE)
-            write_message(
-                locale_text({"選んだ行を書き出せません"_sj, "the output line could not be written"}),
-                std::strerror(error));
+            write_message(locale_text({"選んだ行を書き出せません"_sj,
+                                       "the output line could not be written"}),
+                          std::strerror(error));
         return Output::write_failed;
     }
     return Output::written;

@@ -41,9 +41,9 @@ class InputMethodOnTerminal : public testing::Test {
     }
     // zel in the scratch directory with the controllers placed there, that directory first on
     // PATH, and `session` added to the environment.
-    std::unique_ptr<TmuxSession> start(
-        const std::vector<std::string>& session, const std::string& data_file = "menu.dat",
-        TmuxOptions::Output output = TmuxOptions::Output::file) {
+    std::unique_ptr<TmuxSession> start(const std::vector<std::string>& session,
+                                       const std::string& data_file = "menu.dat",
+                                       TmuxOptions::Output output = TmuxOptions::Output::file) {
         TmuxOptions options;
         options.start = false;
         options.output = output;
@@ -232,8 +232,8 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
 // is given back before zel ends as SIGPIPE ends a program, and nothing is said.
 TEST_F(InputMethodOnTerminal, IsGivenBackWhenTheReaderOfTheLineHasGone) {
     ibus("mozc-jp");
-    auto zel = start({"DISPLAY=:99", "XMODIFIERS=@im=ibus"}, "menu.dat",
-                     TmuxOptions::Output::closed_pipe);
+    auto zel =
+        start({"DISPLAY=:99", "XMODIFIERS=@im=ibus"}, "menu.dat", TmuxOptions::Output::closed_pipe);
     ASSERT_TRUE(zel->wait_for("Input methods"));
     EXPECT_EQ(eventually("engine", "xkb:jp::jpn\n"), "xkb:jp::jpn\n");
     zel->send_keys({"Enter"});

@@ -43,8 +43,8 @@ class TerminalModes : public testing::TestWithParam<std::string> {
 
     // The pane's tty settings as zel left them: echoing and cooking, or keys one by one unseen.
     static bool cooking(const TmuxSession& zel) {
-        const int fd = open(zel.display("#{pane_tty}").c_str(),
-                            O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const int fd =
+            open(zel.display("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         termios modes{};
         const bool read = fd >= 0 && tcgetattr(fd, &modes) == 0;
         if (fd >= 0) close(fd);
@@ -104,8 +104,8 @@ TEST_P(TerminalModes, KeysTypedWhileZelStartsActAsTyped) {
 // A job-control shell's fg that comes late: zel, started in the background, stops as it takes
 // the terminal, and takes it once it is in the foreground.
 TEST_P(TerminalModes, AStartInTheBackgroundTakesTheTerminalAtALateFg) {
-    auto zel = start(caller("set -m", std::string(ZEL_BINARY) +
-                                          " \"$@\" & sleep 0.5; fg %1 >/dev/null"));
+    auto zel =
+        start(caller("set -m", std::string(ZEL_BINARY) + " \"$@\" & sleep 0.5; fg %1 >/dev/null"));
     ASSERT_TRUE(takes_the_terminal(*zel));
     expect_every_key_and_report_acts(*zel);
 }
