@@ -341,6 +341,8 @@ bool stop_if_asked() {
     const bool was_entered = is_entered;
     if (stopped_give_back) stopped_give_back();
     if (was_entered) switch_off();
+    // A second Ctrl-Z typed while the first was giving back is the same stop.
+    suspend_asked = 0;
     stop_now();
     if (was_entered) switch_on();
     if (continued_take_again) continued_take_again();

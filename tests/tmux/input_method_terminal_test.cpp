@@ -244,23 +244,41 @@ TEST_F(InputMethodOnTerminal, IsGivenBackWhenTheReaderOfTheLineHasGone) {
 }
 
 // Stopped, zel leaves the user at the shell with the input method as it was found; continued,
-// it switches it off again, and the first key is a menu key.
+// it switches it off again, and the first key is a menu key. A second Ctrl-Z typed while the
+// input method is being given back (a slow controller) is the same stop.
 TEST_F(InputMethodOnTerminal, IsGivenBackWhileStoppedAndSwitchedOffAgainOnContinue) {
-    controller("fcitx5-remote", kControllerStandIn);
-    write_file(dir_.path("state"), "2\n");
-    auto zel = start({"DISPLAY=:99", "XMODIFIERS=@im=fcitx"});
-    ASSERT_TRUE(zel->wait_for("Input methods"));
-    EXPECT_EQ(eventually("state", "1\n"), "1\n");
-    zel->send_keys({"C-z"});
-    ASSERT_TRUE(zel->wait_stopped());
-    EXPECT_EQ(state(), "2\n") << "given back before zel stopped";
-    zel->resume();
-    EXPECT_EQ(eventually("state", "1\n"), "1\n") << "off again";
-    zel->send_keys({"Down", "Enter"});
-    ASSERT_TRUE(zel->wait_exit());
-    EXPECT_EQ(zel->standard_output(), "0/2 B echo b  \n");
-    EXPECT_EQ(zel->status(), 2);
-    EXPECT_EQ(state(), "2\n");
+    enum class Stop { ctrl_z, sigtstp, ctrl_z_twice };
+    for (Stop stop : {Stop::ctrl_z, Stop::sigtstp, Stop::ctrl_z_twice}) {
+        SCOPED_TRACE(static_cast<int>(stop));
+        unlink(dir_.path("calls").c_str());
+        unlink(dir_.path("hold").c_str());
+        ibus("mozc-jp");
+        auto zel = start({"DISPLAY=:99", "XMODIFIERS=@im=ibus"});
+        ASSERT_TRUE(zel->wait_for("Input methods"));
+        EXPECT_EQ(eventually("engine", "xkb:jp::jpn\n"), "xkb:jp::jpn\n");
+        if (stop == Stop::sigtstp) {
+            zel->signal(SIGTSTP);
+        } else if (stop == Stop::ctrl_z) {
+            zel->send_keys({"C-z"});
+        } else {
+            // Each call of the controller now lasts its whole bound before it is killed.
+            write_file(dir_.path("hold"), "");
+            zel->send_keys({"C-z"});
+            zel->send_keys({"C-z"});
+        }
+        ASSERT_TRUE(zel->wait_stopped());
+        if (stop != Stop::ctrl_z_twice) {
+            EXPECT_EQ(engine(), "mozc-jp\n") << "given back";
+        }
+        unlink(dir_.path("hold").c_str());
+        zel->resume();
+        EXPECT_EQ(eventually("engine", "xkb:jp::jpn\n"), "xkb:jp::jpn\n") << "off again";
+        zel->send_keys({"Down", "Enter"});
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(zel->standard_output(), "0/2 B echo b  \n");
+        EXPECT_EQ(zel->status(), 2);
+        EXPECT_EQ(engine(), "mozc-jp\n");
+    }
 }
 
 TEST_F(InputMethodOnTerminal, Fcitx5ComesBeforeIbus) {
