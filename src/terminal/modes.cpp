@@ -337,7 +337,6 @@ void give_back_while_stopped(void (*give_back)(), void (*take_again)()) {
 
 bool stop_if_asked() {
     if (!suspend_asked) return false;
-    suspend_asked = 0;
     const bool was_entered = is_entered;
     if (stopped_give_back) stopped_give_back();
     if (was_entered) switch_off();
