@@ -3,6 +3,16 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+// Every signal whose default action ends the process, besides the faults a program causes itself
+// (a crash): interrupt, hang-up, termination, quit, a reader gone, the timers, the limits, the
+// user's and the real-time signals. The run ends on any of them through its own way out.
+std::vector<int> ending_signal_numbers();
+
+// Ends the process as `signal_number`'s default action does, so that the caller sees the status
+// it expects of that signal; everything the run switched must have been given back before.
+[[noreturn]] void end_as_signal(int signal_number);
 
 // While one lives, the signals that would end the run (interrupt, hang-up, termination ...)
 // wait: a change of a file under way is finished or undone before the run ends. Not nested.

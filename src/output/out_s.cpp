@@ -124,9 +124,11 @@ Output out_s(const Menu& menu, const char* fn, int a, int b, std::string& ret_s)
     // A line that did not reach its reader must not end the run as a choice.
     if (dos_puts(ret_s.c_str(), content.encoding) == EOF || std::fflush(stdout) != 0) {
         const int error = errno;
-        write_message(
-            locale_text({"選んだ行を書き出せません"_sj, "the output line could not be written"}),
-            std::strerror(error));
+        // A reader that has gone is told nothing: the run ends as SIGPIPE ends a program.
+        if (error != EPIPE)
+            write_message(locale_text({"選んだ行を書き出せません"_sj,
+                                       "the output line could not be written"}),
+                          std::strerror(error));
         return Output::write_failed;
     }
     return Output::written;

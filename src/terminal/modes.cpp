@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/signals.h"
 #include "terminal/address_sanitizer.h"
 
 #if defined(ZEL_ADDRESS_SANITIZER)
@@ -46,6 +48,12 @@ HeldOutput held_outputs[2];
 volatile sig_atomic_t outputs_given_back = 0;
 volatile sig_atomic_t repaint = 0;
 volatile sig_atomic_t ending_signal_number = 0;
+volatile sig_atomic_t suspend_asked = 0;
+// Set where the settings may have been changed behind zel's back (a continue after a stop, the
+// first screen): read back before the screen is shown.
+volatile sig_atomic_t settings_to_check = 0;
+// Bytes that were waiting when the menu's settings took effect: the terminal had cooked them.
+std::size_t cooked_bytes = 0;
 // A pipe to itself: a signal that needs the screen shown again writes a byte, which ends a wait
 // that would otherwise last until the next key.
 int wake_up_pipe[2] = {-1, -1};
@@ -69,17 +77,58 @@ void wake_up() {
     if (wake_up_pipe[1] >= 0) (void)!write(wake_up_pipe[1], &byte, 1);
 }
 
+// What the kernel changes of its own accord (a pending reprint, a discard) is no setting.
+constexpr tcflag_t kKernelsOwnFlags = PENDIN | FLUSHO;
+
+bool settings_hold(const termios& wanted) {
+    termios now;
+    if (tcgetattr(tty_fd, &now) != 0) return false;
+    if (now.c_iflag != wanted.c_iflag || now.c_oflag != wanted.c_oflag ||
+        (now.c_lflag & ~kKernelsOwnFlags) != (wanted.c_lflag & ~kKernelsOwnFlags))
+        return false;
+    for (int index : {VINTR, VQUIT, VSUSP, VMIN, VTIME})
+        if (now.c_cc[index] != wanted.c_cc[index]) return false;
+    return true;
+}
+
+// A start in the background stops in tcsetattr until the shell's fg, whose continue ends the
+// call with EINTR: it is made again then. A call that took only part of the settings still
+// succeeds, so they are read back.
+void set_settings(const termios& wanted) {
+    constexpr int kTries = 3;
+    for (int tries = 0; tries < kTries;) {
+        if (tcsetattr(tty_fd, TCSANOW, &wanted) != 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (settings_hold(wanted)) return;
+        ++tries;
+    }
+}
+
+// Never flushed: what was typed before is read once the menu's settings hold. Those bytes went
+// through the terminal's cooking, which turned the Enter key's CR into LF.
+void take_menu_settings() {
+    set_settings(menu_settings);
+    int waiting = 0;
+    const bool cooks_enter = (taken_settings.c_iflag & (ICRNL | IGNCR)) == ICRNL;
+    cooked_bytes = cooks_enter && ioctl(tty_fd, FIONREAD, &waiting) == 0 && waiting > 0
+                       ? static_cast<std::size_t>(waiting)
+                       : 0;
+}
+
 void switch_off() {
     if (!is_entered) return;
     is_entered = 0;
     write_all(tty_fd, off_codes.bytes, off_codes.length);
-    tcsetattr(tty_fd, TCSANOW, &taken_settings);
+    set_settings(taken_settings);
 }
 
 void switch_on() {
-    tcsetattr(tty_fd, TCSANOW, &menu_settings);
+    take_menu_settings();
     write_all(tty_fd, on_codes.bytes, on_codes.length);
     is_entered = 1;
+    settings_to_check = 1;
 }
 
 void set_handler(int signal_number, void (*handler)(int)) {
@@ -90,8 +139,8 @@ void set_handler(int signal_number, void (*handler)(int)) {
     sigaction(signal_number, &action, nullptr);
 }
 
-// Ends the run by the signal, as the shell expects to see it, with the terminal given back and
-// what the run wrote on its standard output and error delivered.
+// A crash ends the run at once, with the terminal given back and what the run wrote on its
+// standard output and error delivered; nothing else can be trusted to run.
 void on_fatal_signal(int signal_number) {
     const int saved_errno = errno;
     if (!is_handed_over) switch_off();
@@ -108,20 +157,27 @@ void on_ending_signal(int signal_number) {
     errno = saved_errno;
 }
 
-void on_suspend(int) {
-    const int saved_errno = errno;
-    const bool was_entered = is_entered && !is_handed_over;
-    if (was_entered) switch_off();
+void on_suspend(int);
+
+// Stops with the default action of SIGTSTP, so that the shell sees the stop it expects.
+void stop_now() {
     set_handler(SIGTSTP, SIG_DFL);
     sigset_t suspend;
     sigemptyset(&suspend);
     sigaddset(&suspend, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &suspend, nullptr);
     raise(SIGTSTP);  // stops here until continued
     set_handler(SIGTSTP, on_suspend);
-    if (was_entered) {
-        switch_on();
-        repaint = 1;
+}
+
+// The wait for input stops the run: what it gives back first (the input method) cannot be given
+// back from a handler. A command that has the terminal stops with zel at once.
+void on_suspend(int) {
+    const int saved_errno = errno;
+    if (is_handed_over) {
+        stop_now();
+    } else {
+        suspend_asked = 1;
         wake_up();
     }
     errno = saved_errno;
@@ -130,6 +186,7 @@ void on_suspend(int) {
 void on_continue(int) {
     const int saved_errno = errno;
     repaint = 1;
+    settings_to_check = 1;
     wake_up();
     errno = saved_errno;
 }
@@ -147,13 +204,8 @@ void leave_at_exit() {
 }
 
 void install_handlers() {
-    // Every signal whose default ends the run; SIGPIPE too, as the output line's reader may
-    // have gone before it is written.
-    for (int signal_number :
-         {SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
-          SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP}) {
+    for (int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP})
         set_handler(signal_number, on_fatal_signal);
-    }
     note_ending_signals();
     set_handler(SIGTSTP, on_suspend);
     set_handler(SIGCONT, on_continue);
@@ -263,11 +315,51 @@ bool take_repaint() {
     return true;
 }
 
-// The ways a run is ended from outside, by a user or a closed window, end it through the
-// program's own way out, so that everything it switched is given back.
+// The ways a run is ended from outside, by a user, a closed window or a reader that has gone,
+// end it through the program's own way out, so that everything it switched is given back.
 void note_ending_signals() {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
-        set_handler(signal_number, on_ending_signal);
+    for (int signal_number : ending_signal_numbers()) set_handler(signal_number, on_ending_signal);
+}
+
+void end_by_ending_signal() {
+    if (const int signal_number = ending_signal_number) end_as_signal(signal_number);
+}
+
+namespace {
+void (*stopped_give_back)() = nullptr;
+void (*continued_take_again)() = nullptr;
+}  // namespace
+
+void give_back_while_stopped(void (*give_back)(), void (*take_again)()) {
+    stopped_give_back = give_back;
+    continued_take_again = take_again;
+}
+
+bool stop_if_asked() {
+    if (!suspend_asked) return false;
+    const bool was_entered = is_entered;
+    if (stopped_give_back) stopped_give_back();
+    if (was_entered) switch_off();
+    // A second Ctrl-Z typed while the first was giving back is the same stop.
+    suspend_asked = 0;
+    stop_now();
+    if (was_entered) switch_on();
+    if (continued_take_again) continued_take_again();
+    repaint = 1;
+    return true;
+}
+
+void keep_settings() {
+    if (!settings_to_check) return;
+    settings_to_check = 0;
+    if (is_entered && !is_handed_over && !settings_hold(menu_settings)) take_menu_settings();
+}
+
+void uncook_typed_ahead(char* bytes, std::size_t length) {
+    const std::size_t cooked = std::min(length, cooked_bytes);
+    for (std::size_t k = 0; k < cooked; ++k)
+        if (bytes[k] == '\n') bytes[k] = '\r';
+    cooked_bytes -= cooked;
 }
 
 int ending_signal() {

@@ -31,14 +31,33 @@ void drain_wake_up();
 // (a dictionary loaded) has come.
 void wake_up_waiting_input();
 
-// SIGHUP, SIGTERM or SIGINT from outside only note that the run is to end (and wake the wait
-// for input, above): the number of the first that came, 0 while none did. The wait for input
-// ends the run through the way out of Ctrl-C, which gives back what the run has switched
-// outside the terminal (the desktop's input method), then the terminal.
+// A signal whose default ends the process (SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE ...) only
+// notes that the run is to end (and wakes the wait for input, above): the number of the first
+// that came, 0 while none did. The wait for input ends the run through the way out of Ctrl-C,
+// which gives back what the run has switched outside the terminal (the desktop's input method),
+// then the terminal.
 int ending_signal();
 // Installs those handlers now, before the terminal is taken (which installs them too): from
 // the moment start-up has switched something outside the terminal.
 void note_ending_signals();
+// At the very end of the way out, once everything is given back: ends the process as the noted
+// signal's default does, with the status the shell expects of it. Nothing when none came.
+void end_by_ending_signal();
+
+// SIGTSTP (Ctrl-Z) too is only noted while the menu has the terminal. Once it came, gives back
+// what the run switched outside the terminal, then the terminal; stops until continued; takes
+// the terminal, then the rest, again, and returns true: the screen is to be drawn anew.
+bool stop_if_asked();
+// What the run switched outside the terminal and gives back while it is stopped, and takes
+// again once continued.
+void give_back_while_stopped(void (*give_back)(), void (*take_again)());
+
+// Before the screen is shown: after the first entry and after every continue, the menu's tty
+// settings are read back and taken again where they did not hold (a shell changed them).
+void keep_settings();
+// Of the bytes just read, those that had arrived before the menu's settings took effect were
+// cooked by the terminal: a LF among them was the Enter key's CR, and is given back as CR.
+void uncook_typed_ahead(char* bytes, std::size_t length);
 
 // What the run switched outside the terminal (the desktop's input method) goes back at the end
 // of the run before the terminal does, while the menu is still on the screen.

@@ -84,6 +84,7 @@ class TerminalBackend : public ConsoleBackend {
     int shown_rows() override { return rows_; }
 
     void present(const ScreenBuffer& screen) override {
+        terminal_modes::keep_settings();
         const bool resized = terminal_modes::take_resized();
         const bool lost = terminal_modes::take_repaint();
         if (resized) read_size();
@@ -96,6 +97,8 @@ class TerminalBackend : public ConsoleBackend {
     // Returns once input came in, the time is up, or a resize or a resume needs the screen shown.
     void wait_input(int milliseconds) override {
         end_on_ending_signal();
+        // Stopped and continued: the screen is shown anew before anything waits.
+        if (terminal_modes::stop_if_asked()) return;
         int timeout = milliseconds;
         if (decoder_.has_partial()) {
             const auto waited = static_cast<int>(monotonic_ms() - last_input_ms_);
@@ -109,6 +112,7 @@ class TerminalBackend : public ConsoleBackend {
         if (ready > 0 && (pfd[1].revents & POLLIN)) {
             terminal_modes::drain_wake_up();
             end_on_ending_signal();
+            if (terminal_modes::stop_if_asked()) return;
             if (!(pfd[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
         }
         TerminalInput input;
@@ -117,6 +121,7 @@ class TerminalBackend : public ConsoleBackend {
             const ssize_t n = read(fd_, bytes, sizeof bytes);
             if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hang_up();
             if (n > 0) {
+                terminal_modes::uncook_typed_ahead(bytes, static_cast<std::size_t>(n));
                 last_input_ms_ = monotonic_ms();
                 decoder_.decode(std::string_view(bytes, static_cast<std::size_t>(n)), false, input);
             }
@@ -186,6 +191,7 @@ class TerminalBackend : public ConsoleBackend {
         std::fflush(stdout);
         std::fflush(stderr);
         terminal_modes::give_back_output();
+        terminal_modes::end_by_ending_signal();
         std::exit(status);
     }
 

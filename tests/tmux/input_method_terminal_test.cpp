@@ -45,9 +45,11 @@ class InputMethodOnTerminal : public testing::Test {
     // zel in the scratch directory with the controllers placed there, that directory first on
     // PATH, and `session` added to the environment.
     std::unique_ptr<TmuxSession> start(const std::vector<std::string>& session,
-                                       const std::string& data_file = "menu.dat") {
+                                       const std::string& data_file = "menu.dat",
+                                       TmuxOptions::Output output = TmuxOptions::Output::file) {
         TmuxOptions options;
         options.start = false;
+        options.output = output;
         options.dir = dir_.dir();
         options.environment = session;
         options.environment.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_.path("bus"));
@@ -214,10 +216,11 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterCtrlCAndEsc) {
     }
 }
 
-// SIGHUP (a closed terminal window), SIGTERM and SIGINT from outside end the run through the way
-// out of Ctrl-C: IBus gets its engine back, whether zel switched it off at start-up or on in the
-// field editor, and gets it before the terminal is given back (its last switch still sees the
-// menu's tty settings, keys one by one).
+// SIGHUP (a closed terminal window), SIGTERM, SIGINT and every other signal whose default ends a
+// program end the run through the way out of Ctrl-C, with the status of that signal: IBus gets
+// its engine back, whether zel switched it off at start-up or on in the field editor, and gets it
+// before the terminal is given back (its last switch still sees the menu's tty settings, keys
+// one by one).
 TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
     const std::string recording = "echo \"$*\" >> \"$here/calls\"\n";
     std::string noting_tty = kIbusStandIn;
@@ -230,7 +233,7 @@ TEST_F(InputMethodOnTerminal, IsGivenBackAfterASignalFromOutside) {
         const char* switched;
     } rows[] = {{false, "mozc-jp\n", "xkb:jp::jpn\n"}, {true, "xkb:jp::jpn\n", "mozc-jp\n"}};
     for (const Row& row : rows) {
-        for (int signal_number : {SIGHUP, SIGTERM, SIGINT}) {
+        for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE}) {
             SCOPED_TRACE(std::to_string(signal_number) + " " + row.start);
             unlink(dir_.path("calls").c_str());
             ibus(trimmed_line(row.start));
@@ -286,6 +289,59 @@ TEST_F(InputMethodOnTerminal, TwoZelsShareIbussEngine) {
         staying.send_keys({"Enter"});
         ASSERT_TRUE(staying.wait_exit());
         EXPECT_EQ(staying.status(), 1);
+        EXPECT_EQ(engine(), "mozc-jp\n");
+    }
+}
+
+// The everyday SIGPIPE: the chosen line is written to a reader that has gone. The input method
+// is given back before zel ends as SIGPIPE ends a program, and nothing is said.
+TEST_F(InputMethodOnTerminal, IsGivenBackWhenTheReaderOfTheLineHasGone) {
+    ibus("mozc-jp");
+    auto zel =
+        start({"DISPLAY=:99", "XMODIFIERS=@im=ibus"}, "menu.dat", TmuxOptions::Output::closed_pipe);
+    ASSERT_TRUE(zel->wait_for("Input methods"));
+    EXPECT_EQ(eventually("engine", "xkb:jp::jpn\n"), "xkb:jp::jpn\n");
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->status(), 128 + SIGPIPE);
+    EXPECT_EQ(engine(), "mozc-jp\n");
+    EXPECT_EQ(zel->standard_error(), "");
+}
+
+// Stopped, zel leaves the user at the shell with the input method as it was found; continued,
+// it switches it off again, and the first key is a menu key. A second Ctrl-Z typed while the
+// input method is being given back (a slow controller) is the same stop.
+TEST_F(InputMethodOnTerminal, IsGivenBackWhileStoppedAndSwitchedOffAgainOnContinue) {
+    enum class Stop { ctrl_z, sigtstp, ctrl_z_twice };
+    for (Stop stop : {Stop::ctrl_z, Stop::sigtstp, Stop::ctrl_z_twice}) {
+        SCOPED_TRACE(static_cast<int>(stop));
+        unlink(dir_.path("calls").c_str());
+        unlink(dir_.path("hold").c_str());
+        ibus("mozc-jp");
+        auto zel = start({"DISPLAY=:99", "XMODIFIERS=@im=ibus"});
+        ASSERT_TRUE(zel->wait_for("Input methods"));
+        EXPECT_EQ(eventually("engine", "xkb:jp::jpn\n"), "xkb:jp::jpn\n");
+        if (stop == Stop::sigtstp) {
+            zel->signal(SIGTSTP);
+        } else if (stop == Stop::ctrl_z) {
+            zel->send_keys({"C-z"});
+        } else {
+            // Each call of the controller now lasts its whole bound before it is killed.
+            write_file(dir_.path("hold"), "");
+            zel->send_keys({"C-z"});
+            zel->send_keys({"C-z"});
+        }
+        ASSERT_TRUE(zel->wait_stopped());
+        if (stop != Stop::ctrl_z_twice) {
+            EXPECT_EQ(engine(), "mozc-jp\n") << "given back";
+        }
+        unlink(dir_.path("hold").c_str());
+        zel->resume();
+        EXPECT_EQ(eventually("engine", "xkb:jp::jpn\n"), "xkb:jp::jpn\n") << "off again";
+        zel->send_keys({"Down", "Enter"});
+        ASSERT_TRUE(zel->wait_exit());
+        EXPECT_EQ(zel->standard_output(), "0/2 B echo b  \n");
+        EXPECT_EQ(zel->status(), 2);
         EXPECT_EQ(engine(), "mozc-jp\n");
     }
 }

@@ -253,6 +253,10 @@ void TmuxSession::wait_until_zel_holds_terminal() {
 
 void TmuxSession::send_keys(const std::vector<std::string>& key_names) {
     wait_until_zel_holds_terminal();
+    type_ahead(key_names);
+}
+
+void TmuxSession::type_ahead(const std::vector<std::string>& key_names) {
     std::vector<std::string> command = {"send-keys", "-t", target()};
     command.insert(command.end(), key_names.begin(), key_names.end());
     tmux(command);

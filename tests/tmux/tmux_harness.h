@@ -80,6 +80,9 @@ class TmuxSession {
     void send_keys(const std::vector<std::string>& key_names);
     void send_text(const std::string& text);
     void send_bytes(const std::string& bytes);
+    // Keys typed ahead: sent at once, while zel may still be starting and the terminal cooking
+    // what comes (the other sends wait until zel holds the terminal).
+    void type_ahead(const std::vector<std::string>& key_names);
     // A mouse report followed by a hand's pause, so that the polling loops see it: a press
     // and its release sent at once could both reach the driver before a read of the button.
     void send_mouse_report(const std::string& bytes);
