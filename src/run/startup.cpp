@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "charset/argument_charset.h"
 #include "charset/sjis_literal.h"
@@ -13,6 +14,7 @@
 #include "menu/fit_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
+#include "run/default_menu.h"
 #include "run/messages.h"
 #include "run/platform.h"
 
@@ -111,37 +113,36 @@ void apply_option(Options& options, const char* option) {
 
 void start_up(Menu& menu, int argc, char** argv) {
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
-    // A failure is never a success: a missing name ends as every other failure does.
-    if (argc < 2) {
-        report_no_menu_file();
-        dos_exit(255);
-    }
-    if (argv[1][0] == 'v') {
+    // Without a name the default menu is opened as if named; a failure is never a success.
+    const std::string default_menu = argc < 2 ? default_menu_or_exit() : "";
+    const char* file = argc < 2 ? default_menu.c_str() : argv[1];
+    if (file[0] == 'v') {
         show_option_list();
         dos_exit(0);
     }
     // The options every Linux command answers; a menu file of such a name is still reached as
     // ./--help, ./-h.
-    if (std::strcmp(argv[1], "--help") == 0) {
+    if (std::strcmp(file, "--help") == 0) {
         show_help();
         dos_exit(0);
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (std::strcmp(file, "--version") == 0) {
         dos_printf("zel %s\n", kVersion);
         dos_exit(0);
     }
-    if (argv[1][0] == '-') {
-        report_unknown_option(argv[1]);
+    if (std::strcmp(file, "--init") == 0) dos_exit(init_default_menu());
+    if (file[0] == '-') {
+        report_unknown_option(file);
         dos_exit(255);
     }
     // Cutting a path would name another file: one that does not fit is one that cannot be opened.
-    if (std::strlen(argv[1]) >= sizeof menu.content.data_file) {
+    if (std::strlen(file) >= sizeof menu.content.data_file) {
         errno = ENAMETOOLONG;
-        report_missing_data_file(argv[1]);
+        report_missing_data_file(file);
         dos_exit(255);
     }
-    std::strcpy(menu.content.data_file, argv[1]);
-    std::strcpy(menu.options.command_line_file, argv[1]);
+    std::strcpy(menu.content.data_file, file);
+    std::strcpy(menu.options.command_line_file, file);
     char drive[kMaxDrive], dir[kMaxDir], name[kMaxFile], ext[kMaxExt];
     fnsplit(menu.content.data_file, drive, dir, name, ext);
     std::strcpy(menu.options.chain_dir, drive);
