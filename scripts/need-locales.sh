@@ -21,11 +21,16 @@ if [ "$(id -u)" = 0 ]; then
 fi
 mkdir -p "$dir"
 for name in "$@"; do
-  [ -d "$dir/$name" ] && continue
+  [ -f "$dir/$name/LC_CTYPE" ] && continue
   # A warning (the charset's unmapped points) still makes a usable locale: the status is 1 then.
-  localedef -i "${name%%.*}" -f "${name#*.}" "$dir/$name" 2>/dev/null || [ -d "$dir/$name" ] || {
-    echo "need-locales: could not make $name in $dir" >&2
+  # An error can leave a folder without its tables, which would not be a locale.
+  status=0
+  errors=$(localedef -i "${name%%.*}" -f "${name#*.}" "$dir/$name" 2>&1) || status=$?
+  if [ "$status" -gt 1 ] || [ ! -f "$dir/$name/LC_CTYPE" ]; then
+    rm -rf "${dir:?}/$name"
+    echo "need-locales: could not make $name in $dir:" >&2
+    printf '%s\n' "$errors" >&2
     exit 1
-  }
+  fi
 done
 echo "need-locales: made ${*} in $dir for the tests (LOCPATH)"
