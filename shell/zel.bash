@@ -120,6 +120,9 @@ __zel_function_name() {
 __zel_function=$(__zel_function_name)
 if [ -z "$__zel_function" ]; then
     printf 'zel: z and zm are taken; set ZEL_FUNCTION to the name the menu should go by\n' >&2
+elif [[ ! $__zel_function =~ ^[A-Za-z_][A-Za-z0-9_-]*$ ]]; then
+    # The name goes into the definition as code: only a plain name is taken.
+    printf 'zel: ZEL_FUNCTION=%q is no function name; no function defined\n' "$__zel_function" >&2
 else
     if [ -z "$ZEL_FUNCTION" ] && [ "$__zel_function" != z ] && [[ $- == *i* ]]; then
         printf 'zel: z is taken (%s): the menu is %s here; ZEL_FUNCTION chooses the name\n' \

@@ -313,6 +313,14 @@ TEST_P(ShellFiles, AnExistingZStaysAndTheFunctionTakesAnotherName) {
     EXPECT_TRUE(named->wait_for("\nold z"));
 }
 
+// A ZEL_FUNCTION that is no name is never run as code.
+TEST_P(ShellFiles, AFunctionNameThatIsCodeRunsNothing) {
+    auto shell = start("menu.dat", "", {"ZEL_FUNCTION=x;touch made;y"});
+    shell->send_text("echo \"started $HOME\"\r");
+    ASSERT_TRUE(shell->wait_for("started " + home.dir()));
+    EXPECT_FALSE(std::filesystem::exists(home.path("made")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Shells, ShellFiles, testing::ValuesIn(kShells),
                          [](const testing::TestParamInfo<Shell>& info) { return info.param.name; });
 
