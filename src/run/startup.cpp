@@ -113,36 +113,43 @@ void apply_option(Options& options, const char* option) {
 
 void start_up(Menu& menu, int argc, char** argv) {
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
-    // Without a name the default menu is opened as if named; a failure is never a success.
-    const std::string default_menu = argc < 2 ? default_menu_or_exit() : "";
-    const char* file = argc < 2 ? default_menu.c_str() : argv[1];
-    if (file[0] == 'v') {
+    // Without a name the default menu is opened as if it had been named; a failure is never a
+    // success.
+    std::string default_menu;
+    char* named_default[] = {argv[0], nullptr, nullptr};
+    if (argc < 2) {
+        default_menu = default_menu_or_exit();
+        named_default[1] = default_menu.data();
+        argc = 2;
+        argv = named_default;
+    }
+    if (argv[1][0] == 'v') {
         show_option_list();
         dos_exit(0);
     }
     // The options every Linux command answers; a menu file of such a name is still reached as
     // ./--help, ./-h.
-    if (std::strcmp(file, "--help") == 0) {
+    if (std::strcmp(argv[1], "--help") == 0) {
         show_help();
         dos_exit(0);
     }
-    if (std::strcmp(file, "--version") == 0) {
+    if (std::strcmp(argv[1], "--version") == 0) {
         dos_printf("zel %s\n", kVersion);
         dos_exit(0);
     }
-    if (std::strcmp(file, "--init") == 0) dos_exit(init_default_menu());
-    if (file[0] == '-') {
-        report_unknown_option(file);
+    if (std::strcmp(argv[1], "--init") == 0) dos_exit(init_default_menu());
+    if (argv[1][0] == '-') {
+        report_unknown_option(argv[1]);
         dos_exit(255);
     }
     // Cutting a path would name another file: one that does not fit is one that cannot be opened.
-    if (std::strlen(file) >= sizeof menu.content.data_file) {
+    if (std::strlen(argv[1]) >= sizeof menu.content.data_file) {
         errno = ENAMETOOLONG;
-        report_missing_data_file(file);
+        report_missing_data_file(argv[1]);
         dos_exit(255);
     }
-    std::strcpy(menu.content.data_file, file);
-    std::strcpy(menu.options.command_line_file, file);
+    std::strcpy(menu.content.data_file, argv[1]);
+    std::strcpy(menu.options.command_line_file, argv[1]);
     char drive[kMaxDrive], dir[kMaxDir], name[kMaxFile], ext[kMaxExt];
     fnsplit(menu.content.data_file, drive, dir, name, ext);
     std::strcpy(menu.options.chain_dir, drive);
