@@ -1,9 +1,14 @@
 # The commands of the README. Each installs the Debian packages it needs when they are missing.
 PACKAGES := g++ cmake make pkg-config libncurses-dev libmigemo-dev libpcre2-dev libacl1-dev
-TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux locales libc-l10n bash zsh cmigemo-common
+# What zel itself needs as it runs: the readings that let the search match romaji.
+RUN_PACKAGES := $(PACKAGES) cmigemo-common
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux locales libc-l10n bash zsh fish
 # The messages are tested in Japanese too: in UTF-8 and in a charset they are converted to.
+# Without root they are made in build/locale, which the tests then read (LOCPATH).
 TEST_LOCALES := ja_JP.UTF-8 ja_JP.EUC-JP
+TEST_LOCALE_DIR := build/locale
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-14-dev
+CLANG_LOCALE_DIR := build-clang/locale
 DEB_PACKAGES := $(PACKAGES) ninja-build dpkg-dev file lintian tmux
 FORMAT_PACKAGES := clang-format
 TIDY_PACKAGES := $(PACKAGES) clang clang-tidy
@@ -19,30 +24,32 @@ DEB = zel_$(VERSION)_$(ARCH).deb
 # An optimized zel, no sanitizers, no tests. Its status is the chosen entry's number, not a
 # failure: shown, not passed on to make.
 run:
-	@scripts/need-packages.sh $(PACKAGES)
+	@scripts/need-packages.sh $(RUN_PACKAGES)
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF
 	cmake --build build-release -j $(JOBS) --target zel
-	@status=0; ./build-release/zel examples/menu.dat || status=$$?; echo "zel: exit status $$status"
+	@status=0; ./build-release/zel examples/menu-utf8.dat || status=$$?; echo "zel: exit status $$status"
 
 # The tests on zel built with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
 # errors; test-clang does the same with clang in a build of its own. The unit tests also run
 # shuffled, each program in one process (the seed is printed with a failure).
 test:
 	@scripts/need-packages.sh $(TEST_PACKAGES)
-	@scripts/need-locales.sh $(TEST_LOCALES)
+	@scripts/need-locales.sh $(TEST_LOCALE_DIR) $(TEST_LOCALES)
 	cmake -S . -B build -DZEL_SANITIZE=ON -DZEL_WERROR=ON
 	cmake --build build -j $(JOBS)
-	ctest --test-dir build --output-on-failure -j $(JOBS)
+	if [ -d $(TEST_LOCALE_DIR) ]; then export LOCPATH=$(CURDIR)/$(TEST_LOCALE_DIR); fi; \
+	    ctest --test-dir build --output-on-failure -j $(JOBS)
 
 test-clang:
 	@scripts/need-packages.sh $(CLANG_PACKAGES)
-	@scripts/need-locales.sh $(TEST_LOCALES)
+	@scripts/need-locales.sh $(CLANG_LOCALE_DIR) $(TEST_LOCALES)
 	CXX=clang++ cmake -S . -B build-clang -DZEL_SANITIZE=ON -DZEL_WERROR=ON
 	cmake --build build-clang -j $(JOBS)
-	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
+	if [ -d $(CLANG_LOCALE_DIR) ]; then export LOCPATH=$(CURDIR)/$(CLANG_LOCALE_DIR); fi; \
+	    ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 
 install:
-	@scripts/need-packages.sh $(PACKAGES)
+	@scripts/need-packages.sh $(RUN_PACKAGES)
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build build-release -j $(JOBS)
 	cmake --install build-release

@@ -21,7 +21,9 @@ install(FILES ${CMAKE_BINARY_DIR}/man/zel.1.gz DESTINATION ${CMAKE_INSTALL_MANDI
 install(FILES ${CMAKE_BINARY_DIR}/man/zel.ja.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1
         RENAME zel.1.gz)
 
-install(FILES shell/zel.bash shell/zel.zsh DESTINATION ${CMAKE_INSTALL_DATADIR}/zel)
+# The shell files are sourced by those who want them, fish's too: nothing is defined unasked.
+install(FILES shell/zel.bash shell/zel.zsh shell/zel.fish examples/menu-utf8.dat
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zel)
 install(FILES examples/menu.dat examples/menu-utf8.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The changelog lives in a folder of its own: a target named as a file of the build folder
@@ -41,9 +43,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen two-level menu selector for t
 set(CPACK_PACKAGE_DESCRIPTION "zel shows a menu file of numbered items and their children, written in
 UTF-8 or Shift-JIS, on the terminal, lets the user move with the keys or
 the mouse, and writes the chosen line to standard output in the menu
-file's own encoding. Shell files for bash and zsh run the chosen line, or
-put it on the command line from a key. The starter menu is
-/usr/share/doc/zel/examples/menu-utf8.dat.")
+file's own encoding. Shell files for bash, zsh and fish run the chosen
+line, or put it on the command line from a key. `zel --init` starts the
+default menu from /usr/share/zel/menu-utf8.dat.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

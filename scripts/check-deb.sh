@@ -13,7 +13,8 @@ fail() { echo "check-deb: $*" >&2; exit 1; }
 
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/zel usr/share/man/man1/zel.1.gz usr/share/man/ja/man1/zel.1.gz \
-    usr/share/zel/zel.bash usr/share/zel/zel.zsh usr/share/doc/zel/copyright \
+    usr/share/zel/zel.bash usr/share/zel/zel.zsh usr/share/zel/zel.fish \
+    usr/share/zel/menu-utf8.dat usr/share/doc/zel/copyright \
     usr/share/doc/zel/changelog.gz usr/share/doc/zel/examples/menu.dat \
     usr/share/doc/zel/examples/menu-utf8.dat; do
     [ -f "$root/$file" ] || fail "$file is missing"

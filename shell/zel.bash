@@ -4,32 +4,44 @@
 #   if [ -f /usr/share/zel/zel.bash ]; then . /usr/share/zel/zel.bash; fi
 #
 #   z [option ...]   shows the menu, runs the chosen line in this shell and puts it in the history
+#                    after the line typed
 #   Alt-z            shows the menu and puts the chosen line on the command line, at the cursor,
 #                    to be read and run with Enter
 #
-# The menu file is $ZEL_MENU, else ${XDG_CONFIG_HOME:-$HOME/.config}/zel/menu.dat. Set ZEL_KEY
-# before sourcing to bind another key (a readline key sequence, e.g. ZEL_KEY='\C-g'), or empty
-# to bind none; `bind -x '"\C-g": __zel_widget'` binds one later. Nothing is run or changed
-# unless an entry was chosen: Ctrl-C, Esc, the option list and messages leave all as it was.
+# The menu file is $ZEL_MENU, else the one zel opens by itself: $XDG_CONFIG_HOME/zel/menu.dat, or
+# ~/.config/zel/menu.dat (`zel --init` starts it). The function is named $ZEL_FUNCTION, else z;
+# a z that is there already (a function, an alias, a command, as z.sh and zoxide make) stays,
+# and the function is zm instead, said once as the file is sourced. Set ZEL_KEY before sourcing
+# to bind another key (a readline key sequence, e.g. ZEL_KEY='\C-g'), or empty to bind none;
+# `bind -x '"\C-g": __zel_widget'` binds one later. Nothing is run or changed unless an entry
+# was chosen: Ctrl-C, Esc, the option list and messages leave all as it was.
 
 # share/ of an installed copy, or the source tree.
 __zel_root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 
+# The default menu as zel finds it: a relative XDG_CONFIG_HOME counts as unset.
+__zel_default_menu() {
+    case $XDG_CONFIG_HOME in
+        /*) printf '%s' "$XDG_CONFIG_HOME/zel/menu.dat" ;;
+        *) printf '%s' "$HOME/.config/zel/menu.dat" ;;
+    esac
+}
+
 __zel_menu() {
-    printf '%s' "${ZEL_MENU:-${XDG_CONFIG_HOME:-$HOME/.config}/zel/menu.dat}"
+    printf '%s' "${ZEL_MENU:-$(__zel_default_menu)}"
 }
 
 # Where the starter menu is (the UTF-8 example, which any editor shows and changes): beside an
 # installed copy of this file, or in the source tree.
 __zel_example() {
     local candidate
-    for candidate in "$__zel_root/doc/zel/examples/menu-utf8.dat" "$__zel_root/examples/menu-utf8.dat"; do
+    for candidate in "$__zel_root/zel/menu-utf8.dat" "$__zel_root/examples/menu-utf8.dat"; do
         if [ -f "$candidate" ]; then
             printf '%s' "$candidate"
             return
         fi
     done
-    printf '%s' /usr/share/doc/zel/examples/menu-utf8.dat
+    printf '%s' /usr/share/zel/menu-utf8.dat
 }
 
 # Shows the menu. On a choice writes the chosen line (UTF-8, blanks around it cut) and returns
@@ -40,8 +52,12 @@ __zel_choose() {
     menu=$(__zel_menu)
     if [ ! -f "$menu" ]; then
         printf 'zel: no menu file at %s (ZEL_MENU, else $XDG_CONFIG_HOME/zel/menu.dat)\n' "$menu" >&2
-        printf 'zel: start one from the example:\n  mkdir -p %q && cp %q %q\n' \
-            "$(dirname -- "$menu")" "$(__zel_example)" "$menu" >&2
+        if [ "$menu" = "$(__zel_default_menu)" ]; then
+            printf 'zel: start it from the example with:\n  zel --init\n' >&2
+        else
+            printf 'zel: start one from the example:\n  mkdir -p %q && cp %q %q\n' \
+                "$(dirname -- "$menu")" "$(__zel_example)" "$menu" >&2
+        fi
         return 1
     fi
     # A relative name starting with "v" or "-" would be taken for an option.
@@ -76,12 +92,49 @@ __zel_pick() {
     return "$status"
 }
 
-# The chosen line runs in the function's caller's shell: cd, variables and the like stay.
-z() {
-    __zel_pick "$@" || return
-    history -s -- "$__zel_line"
-    eval -- "$__zel_line"
+# The line typed stays in the history and the chosen one follows it: `history -s` takes the
+# typed line out first, so it is put back (only when it is there: history may be off, or
+# HISTCONTROL may have left it out).
+__zel_history() {
+    local last
+    last=$(HISTTIMEFORMAT='' builtin history 1)
+    if [[ $last =~ ^\ *[0-9]+\*?\ \ (.*)$ && ${BASH_REMATCH[1]} == *"$__zel_function"* ]]; then
+        builtin history -s -- "${BASH_REMATCH[1]}"
+    fi
+    builtin history -s -- "$1"
 }
+
+# The name the function goes by: $ZEL_FUNCTION as the user chose it, else z unless z is taken,
+# then zm. A z of this file's own, sourced again, is taken over.
+__zel_function_name() {
+    local name
+    [ -n "$ZEL_FUNCTION" ] && { printf '%s' "$ZEL_FUNCTION"; return; }
+    for name in z zm; do
+        if ! type -t "$name" >/dev/null || [[ $(declare -f "$name") == *__zel_pick* ]]; then
+            printf '%s' "$name"
+            return
+        fi
+    done
+}
+
+__zel_function=$(__zel_function_name)
+if [ -z "$__zel_function" ]; then
+    printf 'zel: z and zm are taken; set ZEL_FUNCTION to the name the menu should go by\n' >&2
+elif [[ ! $__zel_function =~ ^[A-Za-z_][A-Za-z0-9_-]*$ ]]; then
+    # The name goes into the definition as code: only a plain name is taken.
+    printf 'zel: ZEL_FUNCTION=%q is no function name; no function defined\n' "$__zel_function" >&2
+else
+    if [ -z "$ZEL_FUNCTION" ] && [ "$__zel_function" != z ] && [[ $- == *i* ]]; then
+        printf 'zel: z is taken (%s): the menu is %s here; ZEL_FUNCTION chooses the name\n' \
+            "$(type -t z)" "$__zel_function" >&2
+    fi
+    # The chosen line runs in the function's caller's shell: cd, variables and the like stay.
+    eval "$__zel_function() {
+        __zel_pick \"\$@\" || return
+        __zel_history \"\$__zel_line\"
+        eval -- \"\$__zel_line\"
+    }"
+fi
 
 __zel_widget() {
     __zel_pick || return 0

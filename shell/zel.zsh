@@ -7,29 +7,41 @@
 #   Alt-z            shows the menu and puts the chosen line on the command line, at the cursor,
 #                    to be read and run with Enter
 #
-# The menu file is $ZEL_MENU, else ${XDG_CONFIG_HOME:-$HOME/.config}/zel/menu.dat. Set ZEL_KEY
-# before sourcing to bind another key (a bindkey sequence, e.g. ZEL_KEY='^G'), or empty to bind
-# none; `bindkey '^G' zel-widget` binds one later. Nothing is run or changed unless an entry was
+# The menu file is $ZEL_MENU, else the one zel opens by itself: $XDG_CONFIG_HOME/zel/menu.dat, or
+# ~/.config/zel/menu.dat (`zel --init` starts it). The function is named $ZEL_FUNCTION, else z;
+# a z that is there already (a function, an alias, a command, as z.sh and zoxide make) stays,
+# and the function is zm instead, said once as the file is sourced. Set ZEL_KEY before sourcing
+# to bind another key (a bindkey sequence, e.g. ZEL_KEY='^G'), or empty to bind none;
+# `bindkey '^G' zel-widget` binds one later. Nothing is run or changed unless an entry was
 # chosen: Ctrl-C, Esc, the option list and messages leave all as it was.
 
 # share/ of an installed copy, or the source tree.
 typeset -g __zel_root=${${(%):-%x}:A:h:h}
 
+# The default menu as zel finds it: a relative XDG_CONFIG_HOME counts as unset.
+__zel_default_menu() {
+    if [[ $XDG_CONFIG_HOME == /* ]]; then
+        print -rn -- "$XDG_CONFIG_HOME/zel/menu.dat"
+    else
+        print -rn -- "$HOME/.config/zel/menu.dat"
+    fi
+}
+
 __zel_menu() {
-    print -rn -- "${ZEL_MENU:-${XDG_CONFIG_HOME:-$HOME/.config}/zel/menu.dat}"
+    print -rn -- "${ZEL_MENU:-$(__zel_default_menu)}"
 }
 
 # Where the starter menu is (the UTF-8 example, which any editor shows and changes): beside an
 # installed copy of this file, or in the source tree.
 __zel_example() {
     local candidate
-    for candidate in $__zel_root/doc/zel/examples/menu-utf8.dat $__zel_root/examples/menu-utf8.dat; do
+    for candidate in $__zel_root/zel/menu-utf8.dat $__zel_root/examples/menu-utf8.dat; do
         if [[ -f $candidate ]]; then
             print -rn -- $candidate
             return
         fi
     done
-    print -rn -- /usr/share/doc/zel/examples/menu-utf8.dat
+    print -rn -- /usr/share/zel/menu-utf8.dat
 }
 
 # Shows the menu. On a choice writes the chosen line (UTF-8, blanks around it cut) and returns
@@ -42,8 +54,13 @@ __zel_choose() {
     menu=$(__zel_menu)
     if [[ ! -f $menu ]]; then
         print -ru2 -- "zel: no menu file at $menu (ZEL_MENU, else \$XDG_CONFIG_HOME/zel/menu.dat)"
-        print -ru2 -- "zel: start one from the example:"
-        print -ru2 -- "  mkdir -p ${(q)menu:h} && cp ${(q)$(__zel_example)} ${(q)menu}"
+        if [[ $menu == "$(__zel_default_menu)" ]]; then
+            print -ru2 -- "zel: start it from the example with:"
+            print -ru2 -- "  zel --init"
+        else
+            print -ru2 -- "zel: start one from the example:"
+            print -ru2 -- "  mkdir -p ${(q)menu:h} && cp ${(q)$(__zel_example)} ${(q)menu}"
+        fi
         return 1
     fi
     # A relative name starting with "v" or "-" would be taken for an option.
@@ -72,11 +89,32 @@ __zel_pick() {
     __zel_line=$(__zel_choose "$@")
 }
 
-# The chosen line runs in the function's caller's shell: cd, variables and the like stay.
-z() {
-    __zel_pick "$@" || return
-    print -rs -- "$__zel_line"
-    eval -- "$__zel_line"
+# The name the function goes by: $ZEL_FUNCTION as the user chose it, else z unless z is taken,
+# then zm. A z of this file's own, sourced again, is taken over.
+() {
+    typeset -g __zel_function=$ZEL_FUNCTION
+    local name
+    if [[ -z $__zel_function ]]; then
+        for name in z zm; do
+            if ! whence -w -- $name >/dev/null || [[ $functions[$name] == *__zel_pick* ]]; then
+                __zel_function=$name
+                break
+            fi
+        done
+    fi
+    if [[ -z $__zel_function ]]; then
+        print -ru2 -- "zel: z and zm are taken; set ZEL_FUNCTION to the name the menu should go by"
+        return
+    fi
+    if [[ -z $ZEL_FUNCTION && $__zel_function != z && -o interactive ]]; then
+        print -ru2 -- "zel: z is taken (${$(whence -w -- z)#*: }): the menu is $__zel_function" \
+            "here; ZEL_FUNCTION chooses the name"
+    fi
+    # The chosen line runs in the function's caller's shell: cd, variables and the like stay.
+    functions[$__zel_function]='
+        __zel_pick "$@" || return
+        print -rs -- "$__zel_line"
+        eval -- "$__zel_line"'
 }
 
 zel-widget() {

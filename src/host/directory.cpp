@@ -31,6 +31,19 @@ bool sync_directory(int directory) {
     return ::fsync(directory) == 0 || errno == EBADF;
 }
 
+bool make_directories(const std::string& path, unsigned permissions) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        struct stat status;
+        if (!part.empty() && ::mkdir(part.c_str(), permissions) != 0 &&
+            (errno != EEXIST || ::stat(part.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))) {
+            if (errno == EEXIST) errno = ENOTDIR;
+            return false;
+        }
+        if (end == std::string::npos) return true;
+    }
+}
+
 bool remove_at(int directory, const char* name) {
     return ::unlinkat(directory, name, 0) == 0;
 }

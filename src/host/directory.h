@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "host/descriptor.h"
 
@@ -16,6 +17,10 @@ Descriptor open_private_directory(const char* path);
 // Makes a name made or removed in the directory survive a crash. A directory opened for
 // lookups only cannot be synced, and counts as synced.
 bool sync_directory(int directory);
+
+// Makes the directory `path` and every missing one above it, each with `permissions` (less the
+// umask); true when it is there as a directory afterwards.
+bool make_directories(const std::string& path, unsigned permissions);
 
 bool remove_at(int directory, const char* name);
 // Swaps what the two names stand for in one step. EINVAL: a file system without the exchange.

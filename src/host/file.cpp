@@ -67,6 +67,14 @@ Descriptor open_to_write(const char* path) {
     return Descriptor(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
+Descriptor create_new(const char* path) {
+    return Descriptor(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
+
+bool remove_file(const char* path) {
+    return ::unlink(path) == 0;
+}
+
 Descriptor open_to_read_at(int directory, const char* name) {
     return Descriptor(::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }

@@ -34,6 +34,11 @@ bool can_write(const char* path);
 Descriptor open_to_read(const char* path);
 // For writing, created (mode 0666 less the umask) or emptied.
 Descriptor open_to_write(const char* path);
+// A new file at `path` that must not exist yet, not even as a symbolic link, for writing (mode
+// 0666 less the umask).
+Descriptor create_new(const char* path);
+// Removes the name `path`.
+bool remove_file(const char* path);
 // For reading, `name` in `directory`, without following a symbolic link or waiting on a FIFO.
 Descriptor open_to_read_at(int directory, const char* name);
 // A new file `name` in `directory` (AT_FDCWD: the current one) that must not exist yet, not

@@ -101,6 +101,14 @@ pid_t spawn_into(int out, const char* program, std::initializer_list<const char*
 
 }  // namespace
 
+std::string executable_directory() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return "";
+    const std::string executable(path, static_cast<std::size_t>(length));
+    return executable.substr(0, executable.rfind('/'));
+}
+
 std::optional<int> exit_status(int wait_status) {
     if (!WIFEXITED(wait_status)) return std::nullopt;
     return WEXITSTATUS(wait_status);

@@ -11,6 +11,10 @@
 // The status a process exited with, from the status a wait gave; none when a signal ended it.
 std::optional<int> exit_status(int wait_status);
 
+// The directory of this program's own executable, without a final "/"; empty when the system
+// does not say.
+std::string executable_directory();
+
 // The real user of this process.
 std::uint32_t user_id();
 

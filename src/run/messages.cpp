@@ -14,9 +14,9 @@ constexpr LocaleText kSeeHelp = {"詳しくは 'zel --help' を見てくださ�
 
 constexpr LocaleText kSynopsis = {
     "使い方: zel メニューファイル [オプション ...]\n"
-    "        zel v | --help | --version\n"_sj,
+    "        zel v | --help | --version | --init\n"_sj,
     "Usage: zel MENUFILE [OPTION ...]\n"
-    "       zel v | --help | --version\n"};
+    "       zel v | --help | --version | --init\n"};
 
 constexpr LocaleText kHelp = {
     "メニューファイルのメニューを端末に表示し、選んだ行を標準出力に書き出します。\n"
@@ -34,6 +34,7 @@ constexpr LocaleText kHelp = {
     "  k           親項目を選べなくする\n"
     "  v           (第一引数として) DOS 版のオプション一覧\n"
     "  --help      この説明、--version  版数\n"
+    "  --init      例のメニューを ~/.config/zel/menu.dat に置く（zel だけで開くメニュー）\n"
     "\n"
     "キー:\n"
     "  上 下 (Ctrl-K Ctrl-J)   バーを動かす\n"
@@ -67,6 +68,7 @@ constexpr LocaleText kHelp = {
     "  k           parents cannot be chosen, only children\n"
     "  v           (as the first argument) the option list of the DOS version\n"
     "  --help      this text; --version  the version\n"
+    "  --init      put the example menu at ~/.config/zel/menu.dat, which zel alone opens\n"
     "\n"
     "Keys:\n"
     "  Up Down (Ctrl-K Ctrl-J)  move the bar\n"
@@ -106,6 +108,39 @@ void report_no_menu_file() {
     const std::string synopsis = locale_text(kSynopsis);
     std::fputs(synopsis.c_str(), stderr);
     write_see_help();
+}
+
+void report_no_default_menu(const std::string& path) {
+    write_message(path, locale_text({"メニューファイルの指定がなく、ここにもありません"_sj,
+                                     "no menu file given, and none here"}));
+    const std::string hint =
+        locale_text({"'zel --init' で例のメニューをここに置き、そこから始められます。\n"_sj,
+                     "'zel --init' puts the example menu there to start from.\n"}) +
+        locale_text(kSynopsis);
+    std::fputs(hint.c_str(), stderr);
+    write_see_help();
+}
+
+void report_menu_started(const std::string& path) {
+    const std::string line =
+        "zel: " + path + ": " +
+        locale_text({"例のメニューを置きました。'zel' で開き、どのエディタでも直せます"_sj,
+                     "the example menu is here now; 'zel' opens it, any editor changes it"}) +
+        "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+void report_menu_already_there(const std::string& path) {
+    write_message(path, locale_text({"すでにあります。そのままにしました"_sj,
+                                     "already there; left as it is"}));
+}
+
+void report_no_place_for_menu() {
+    write_message("", locale_text({"XDG_CONFIG_HOME も HOME も絶対パスでないので、"
+                                   "既定のメニューの置き場所がありません"_sj,
+                                   "neither XDG_CONFIG_HOME nor HOME is an absolute path: no "
+                                   "place for the default menu"}));
 }
 
 void report_unknown_option(const char* argument) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "charset/argument_charset.h"
 #include "charset/sjis_literal.h"
@@ -16,6 +17,7 @@
 #include "menu/fit_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
+#include "run/default_menu.h"
 #include "run/messages.h"
 #include "run/platform.h"
 
@@ -126,10 +128,15 @@ void apply_option(Options& options, const char* option) {
 
 void start_up(Menu& menu, int argc, char** argv) {
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
-    // A failure is never a success: a missing name ends as every other failure does.
+    // Without a name the default menu is opened as if it had been named; a failure is never a
+    // success.
+    std::string default_menu;
+    char* named_default[] = {argv[0], nullptr, nullptr};
     if (argc < 2) {
-        report_no_menu_file();
-        dos_exit(255);
+        default_menu = default_menu_or_exit();
+        named_default[1] = default_menu.data();
+        argc = 2;
+        argv = named_default;
     }
     if (argv[1][0] == 'v') end_after_asked_text(show_option_list());
     // The options every Linux command answers; a menu file of such a name is still reached as
@@ -137,6 +144,7 @@ void start_up(Menu& menu, int argc, char** argv) {
     if (std::strcmp(argv[1], "--help") == 0) end_after_asked_text(show_help());
     if (std::strcmp(argv[1], "--version") == 0)
         end_after_asked_text(dos_printf("zel %s\n", kVersion) >= 0);
+    if (std::strcmp(argv[1], "--init") == 0) dos_exit(init_default_menu());
     if (argv[1][0] == '-') {
         report_unknown_option(argv[1]);
         dos_exit(255);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct ReadCase {
     int size;
     std::vector<ReadLine> lines;
 };
+
+// Named in test output by what it is.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextFileReading : public testing::TestWithParam<ReadCase> {};
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "charset/sjis_literal.h"
@@ -29,6 +30,11 @@ struct FileChange {
     const char* name;
     std::function<void(const std::string& path)> make;
 };
+
+// Named in test output by what it is.
+void PrintTo(const FileChange& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void put_times_back(const std::string& path, const struct stat& before) {
     const timespec times[2] = {before.st_atim, before.st_mtim};
@@ -61,6 +67,11 @@ struct Command {
     const char* name;
     std::function<void(Menu&, HeadlessConsole&)> run;
 };
+
+// Named in test output by what it is.
+void PrintTo(const Command& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The chosen entry's line goes through the whole main loop: the menu comes back, waiting for a
 // key, and no line is written.

@@ -1,6 +1,7 @@
 // The add, delete and copy dialogs driven through the headless console, keys and mouse.
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
@@ -61,6 +62,11 @@ struct AddCase {
     std::string after;
     int i_after;
 };
+
+// Named in test output by what it is.
+void PrintTo(const AddCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string kLeft{'\0', 0x4B}, kHome{'\0', 0x47}, kUp{'\0', 0x48};
 
@@ -204,6 +210,11 @@ struct ButtonCase {
     std::function<void(HeadlessConsole&)> buttons;
     std::string after;
 };
+
+// Named in test output by what it is.
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void left(HeadlessConsole& c) {
     c.click(1);

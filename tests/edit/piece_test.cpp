@@ -1,5 +1,6 @@
 // A line of 1023 bytes or more is shown as one item per piece: delete, edit and copy act on the
 // one piece's bytes, and every other piece stays byte for byte, in either encoding.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct PieceCase {
     std::string after;
     std::vector<std::string> labels;
 };
+
+// Named in test output by what it is.
+void PrintTo(const PieceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const PieceCase kPieces[] = {
     {"delete_first",

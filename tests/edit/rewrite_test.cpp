@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
@@ -33,6 +34,11 @@ struct RewriteCase {
     const char* line;
     std::string after;
 };
+
+// Named in test output by what it is.
+void PrintTo(const RewriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string kLong = "L " + std::string(5000, 'y');
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,11 +41,16 @@ enum class Output { file, full, closed };
 
 // Runs build/zel in a session of its own with standard input from /dev/null and the locale given
 // (nullptr: none chosen), as another user when asked and run as root, waiting at most ten
-// seconds.
+// seconds. The default menu is looked for in `config` (XDG_CONFIG_HOME), an empty scratch
+// directory unless given.
 Finished run_zel(const std::vector<std::string>& arguments, const char* locale,
-                 bool as_nobody = false, Output to = Output::file) {
+                 bool as_nobody = false, Output to = Output::file,
+                 const std::string& config = "") {
     ScratchDir files;
     const std::string out = files.path("stdout"), err = files.path("stderr");
+    // Opened before rights are given up: the build tree may lie where another user cannot go
+    // (a mode-700 home), while the binary itself may be run by anyone.
+    const int binary = open(ZEL_BINARY, O_RDONLY);
     pid_t child = fork();
     if (child == 0) {
         setsid();
@@ -57,14 +63,16 @@ Finished run_zel(const std::vector<std::string>& arguments, const char* locale,
         for (const char* variable : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG", "LANGUAGE"})
             unsetenv(variable);
         if (locale) setenv("LC_ALL", locale, 1);
+        setenv("XDG_CONFIG_HOME", (config.empty() ? files.path("config") : config).c_str(), 1);
         if (as_nobody && getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(126);
         std::vector<char*> argv{const_cast<char*>(ZEL_BINARY)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(ZEL_BINARY, argv.data());
+        fexecve(binary, argv.data(), environ);
         _exit(127);
     }
+    close(binary);
     Finished result;
     const long long deadline = now_ms() + 10000;
     int wait_status = 0;
@@ -99,6 +107,10 @@ struct Locale {
     const char* charset;  // of the messages; nullptr: plain English
     bool system_in_japanese;
 };
+
+void PrintTo(const Locale& locale, std::ostream* out) {
+    *out << "LC_ALL=" << (locale.lc_all ? locale.lc_all : "(unset)");
+}
 
 std::string locale_name(const testing::TestParamInfo<Locale>& info) {
     std::string name = info.param.lc_all ? info.param.lc_all : "none";
@@ -149,11 +161,15 @@ TEST_P(Messages, GoToStandardErrorWithTheReasonAndStatus255) {
     };
     const Case cases[] = {
         {{},
-         "zel: " + text("メニューファイルが必要です。\n", "a menu file is needed\n") +
-             text("使い方: zel メニューファイル [オプション ...]\n"
-                  "        zel v | --help | --version\n",
+         "zel: " + dir.path("config") + "/zel/menu.dat: " +
+             text("メニューファイルの指定がなく、ここにもありません\n"
+                  "'zel --init' で例のメニューをここに置き、そこから始められます。\n"
+                  "使い方: zel メニューファイル [オプション ...]\n"
+                  "        zel v | --help | --version | --init\n",
+                  "no menu file given, and none here\n"
+                  "'zel --init' puts the example menu there to start from.\n"
                   "Usage: zel MENUFILE [OPTION ...]\n"
-                  "       zel v | --help | --version\n") +
+                  "       zel v | --help | --version | --init\n") +
              see_help},
         {{missing}, "zel: " + missing + ": " + no_such_file},
         {{japanese_path}, "zel: " + japanese_path + ": " + no_such_file},
@@ -172,7 +188,7 @@ TEST_P(Messages, GoToStandardErrorWithTheReasonAndStatus255) {
     };
     for (const Case& c : cases) {
         if (c.as_nobody && getuid() != 0 && access(unreadable.c_str(), R_OK) == 0) continue;
-        Finished zel = run_zel(c.arguments, locale.lc_all, c.as_nobody);
+        Finished zel = run_zel(c.arguments, locale.lc_all, c.as_nobody, Output::file, dir.path("config"));
         EXPECT_EQ(zel.output, "") << testing::PrintToString(c.arguments);
         EXPECT_EQ(zel.errors, c.errors) << testing::PrintToString(c.arguments);
         EXPECT_EQ(zel.status, 255) << testing::PrintToString(c.arguments);
@@ -253,6 +269,30 @@ TEST(HostileNames, AreShownQuotedInMessages) {
         EXPECT_EQ(zel.errors, c.errors);
         EXPECT_EQ(zel.status, 255);
     }
+}
+
+// `zel --init` puts the example menu where `zel` alone then opens it (here it goes on to look
+// for a terminal: the menu was read); a second --init changes nothing.
+TEST(DefaultMenu, InitStartsTheMenuThatZelAloneOpens) {
+    ScratchDir config;
+    const std::string menu = config.path("zel/menu.dat");
+    const std::string starter = read_file(std::string(ZEL_SOURCE_DIR) + "/examples/menu-utf8.dat");
+    const Finished init = run_zel({"--init"}, "C", false, Output::file, config.dir());
+    EXPECT_EQ(init.status, 0) << init.errors;
+    EXPECT_EQ(init.output, "zel: " + menu +
+                               ": the example menu is here now; 'zel' opens it, any editor "
+                               "changes it\n");
+    EXPECT_EQ(read_file(menu), starter);
+
+    const Finished alone = run_zel({}, "C", false, Output::file, config.dir());
+    EXPECT_EQ(alone.errors, "zel: /dev/tty: no terminal to show the menu on\n");
+    EXPECT_EQ(alone.status, 255);
+
+    write_file(menu, "#mine\n");
+    const Finished again = run_zel({"--init", "k"}, "C", false, Output::file, config.dir());
+    EXPECT_EQ(again.status, 255);
+    EXPECT_EQ(again.errors, "zel: " + menu + ": already there; left as it is\n");
+    EXPECT_EQ(read_file(menu), "#mine\n");
 }
 
 // A run without any locale chosen takes the terminal for the UTF-8 one it nearly always is;

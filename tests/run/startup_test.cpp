@@ -4,13 +4,19 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "menu/model.h"
+#include "run/default_menu.h"
 #include "run/program_texts.h"
 #include "support/test_support.h"
 
@@ -43,6 +49,31 @@ Outcome start(Menu& menu, std::vector<std::string> arguments) {
     return run;
 }
 
+// Sets environment variables (nullptr: unset) for a test and gives them back afterwards.
+class EnvironmentFor {
+  public:
+    EnvironmentFor(std::initializer_list<std::pair<const char*, const char*>> settings) {
+        for (const auto& [name, value] : settings) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            set(name, value);
+        }
+    }
+    ~EnvironmentFor() {
+        for (const auto& [name, value] : saved_)
+            set(name.c_str(), value ? value->c_str() : nullptr);
+    }
+
+  private:
+    static void set(const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 class StartUp : public testing::Test {
   protected:
     Menu menu;
@@ -67,6 +98,9 @@ class StartUp : public testing::Test {
     HeadlessConsole console;
     ScratchDir dir;
     std::string file = dir.path("menu.dat");
+    // No default menu unless a test puts one in this scratch configuration.
+    std::string config = dir.path("config");
+    EnvironmentFor no_default_menu{{"XDG_CONFIG_HOME", config.c_str()}};
 };
 
 TEST_F(StartUp, OptionsAreSelectedByTheirFirstByteAndLaterOnesOverride) {
@@ -195,9 +229,11 @@ TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
     const Case cases[] = {
         {{},
          "",
-         "zel: メニューファイルが必要です。\n"
-         "使い方: zel メニューファイル [オプション ...]\n"
-         "        zel v | --help | --version\n"_sj +
+         "zel: " + config + "/zel/menu.dat: " +
+             "メニューファイルの指定がなく、ここにもありません\n"
+             "'zel --init' で例のメニューをここに置き、そこから始められます。\n"
+             "使い方: zel メニューファイル [オプション ...]\n"
+             "        zel v | --help | --version | --init\n"_sj +
              see_help,
          255},
         {{"v"}, kOptionList, "", 0},
@@ -242,12 +278,142 @@ TEST_F(StartUp, HelpIsAUsageTextOfOptionsKeysAndStatuses) {
     EXPECT_EQ(run.output.rfind(printed("使い方: zel メニューファイル [オプション ...]\n"_sj), 0),
               0u)
         << run.output;
-    for (const char* part :
-         {"  pN ", "  xN, yN ", "  chN clN cnN ", "  w ", "  e", "  d", "  t", "  l ", "  k ",
-          "  v ", "Ins", "F2", "Del/F8", "F5", "F4", "Esc", "130", "255", "man zel"}) {
+    for (const char* part : {"  pN ", "  xN, yN ", "  chN clN cnN ",
+                             "  w ",  "  e",       "  d",
+                             "  t",   "  l ",      "  k ",
+                             "  v ",  "  --init ", "Ins",
+                             "F2",    "Del/F8",    "F5",
+                             "F4",    "Esc",       "130",
+                             "255",   "man zel"}) {
         EXPECT_NE(run.output.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(run.output.find("ZEL ver"), std::string::npos);  // not the DOS option list
+}
+
+// Without a name the default menu is opened as if it had been named; where none is found zel
+// says where it looked, and without an absolute place to look it only says a menu is needed.
+TEST_F(StartUp, WithoutANameTheDefaultMenuIsOpened) {
+    const std::string home = dir.path("home");
+    const std::string in_config = config + "/zel/menu.dat";
+    const std::string in_home = home + "/.config/zel/menu.dat";
+    struct Case {
+        const char* xdg_config_home;
+        const char* home;
+        std::string opened;  // empty: none, the run ends with status 255
+        std::string looked_at;
+    };
+    const Case cases[] = {
+        {config.c_str(), home.c_str(), in_config, ""},
+        {"", home.c_str(), in_home, ""},  // empty or relative: $HOME/.config
+        {"config", home.c_str(), in_home, ""},
+        {nullptr, home.c_str(), in_home, ""},
+        {config.c_str(), nullptr, in_config, ""},
+        {nullptr, "home", "", ""},
+        {nullptr, nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg_config_home ? c.xdg_config_home : "(unset)") + " " +
+                     (c.home ? c.home : "(unset)"));
+        EnvironmentFor environment{{"XDG_CONFIG_HOME", c.xdg_config_home}, {"HOME", c.home}};
+        std::filesystem::remove_all(config);
+        std::filesystem::remove_all(home);
+        if (!c.opened.empty()) {
+            // Missing first: zel names the place it looked at.
+            Outcome missing = start(menu, {});
+            EXPECT_EQ(missing.status, 255);
+            EXPECT_EQ(missing.errors.rfind("zel: " + c.opened + ": ", 0), 0u) << missing.errors;
+            std::filesystem::create_directories(std::filesystem::path(c.opened).parent_path());
+            write_file(c.opened, "#t\r\nparent x\r\n");
+        }
+        Outcome run = start(menu, {});
+        EXPECT_EQ(run.status, c.opened.empty() ? 255 : -1) << run.errors;
+        EXPECT_EQ(run.output, "");
+        if (c.opened.empty()) {
+            EXPECT_EQ(run.errors.rfind(printed("zel: メニューファイルが必要です。\n"_sj), 0), 0u)
+                << run.errors;
+            continue;
+        }
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(std::string(menu.content.data_file), c.opened);
+        EXPECT_EQ(std::string(menu.options.chain_dir),
+                  std::filesystem::path(c.opened).parent_path().string() + "/");
+        EXPECT_EQ(menu.content.entry_count[0], 1);
+    }
+}
+
+// A default menu that is there but cannot be read fails as the same file named would.
+TEST_F(StartUp, ADefaultMenuThatCannotBeReadFailsAsWhenNamed) {
+    std::filesystem::create_directories(config + "/zel/menu.dat");
+    Outcome run = start(menu, {});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.errors, "zel: " + config + "/zel/menu.dat: Is a directory\n");
+}
+
+// --init copies the example menu, making the directories it needs, and never writes over
+// anything already there.
+TEST_F(StartUp, StartingAMenuCopiesTheStarterAndNeverOverwrites) {
+    const std::string starter = dir.path("starter.dat");
+    const std::string starter_bytes = "#例\n<一> ls\n";
+    write_file(starter, starter_bytes);
+    const std::string menu_path = config + "/deep/zel/menu.dat";
+    const std::string target = dir.path("target.dat");
+    const std::string already_there =
+        "zel: " + menu_path + ": " + printed("すでにあります。そのままにしました\n"_sj);
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        std::string from;
+        std::string errors;  // empty: copied
+        std::string left;    // what the menu path holds afterwards; "-": nothing there
+    };
+    const Case cases[] = {
+        {"fresh", [&] { std::filesystem::remove_all(config); }, starter, "", starter_bytes},
+        {"a file there", [&] { write_file(menu_path, "mine\n"); }, starter, already_there,
+         "mine\n"},
+        {"a dangling link there", [&] { std::filesystem::create_symlink(target, menu_path); },
+         starter, already_there, "-"},
+        {"no starter", [] {}, dir.path("none.dat"),
+         "zel: " + dir.path("none.dat") + ": No such file or directory\n", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config + "/deep/zel");
+        c.before();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = start_menu_from(c.from, menu_path);
+        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.errors.empty() ? 0 : 255);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(output.find(menu_path) != std::string::npos, c.errors.empty()) << output;
+        if (c.left == "-")
+            EXPECT_FALSE(std::filesystem::exists(menu_path));
+        else
+            EXPECT_EQ(read_file(menu_path), c.left);
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    // The directories made for it are the user's alone.
+    std::filesystem::remove_all(config);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(start_menu_from(starter, menu_path), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::filesystem::status(config + "/deep").permissions(),
+              std::filesystem::perms::owner_all);
+}
+
+// A file where a directory must be made stops the copy with the reason, and nothing is written.
+TEST_F(StartUp, StartingAMenuUnderAFileSaysWhy) {
+    const std::string starter = dir.path("starter.dat");
+    write_file(starter, "#t\n");
+    write_file(config, "not a directory\n");
+    testing::internal::CaptureStderr();
+    const int status = start_menu_from(starter, config + "/zel/menu.dat");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(errors, "zel: " + config + "/zel: Not a directory\n");
+    EXPECT_EQ(read_file(config), "not a directory\n");
 }
 
 }  // namespace

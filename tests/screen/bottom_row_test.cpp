@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "charset/sjis_literal.h"
@@ -33,6 +34,11 @@ struct LabelCase {
     int list_limit;
     int row;  // of the label
 };
+
+// Named in test output by what it is.
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.shown_rows << " rows, " << c.list_limit - 1 << " items";
+}
 
 class GestureLabelRow : public testing::TestWithParam<LabelCase> {
   protected:

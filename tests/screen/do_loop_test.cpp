@@ -279,6 +279,11 @@ struct StartCase {
     int c_pos, i;
 };
 
+// Named in test output by what it is.
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << "p" << c.c_pos;
+}
+
 class StartParent : public SelectionLoop, public testing::WithParamInterface<StartCase> {};
 
 // A start parent outside the list is taken as the nearest one.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ struct ClickCase {
     int lev, i, beeps;  // the choice, and the level beeps on the way
 };
 
+// Named in test output by what it is.
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LeftClick : public Pointing, public testing::WithParamInterface<ClickCase> {};
 
 TEST_P(LeftClick, ChoosesTheItemUnderItOrElseTheBarsItem) {
@@ -103,6 +109,11 @@ struct RightCase {
     const char* command;  // what the release starts
     int lev, i;           // where the bar is when it starts
 };
+
+// Named in test output by what it is.
+void PrintTo(const RightCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RightPress : public Pointing, public testing::WithParamInterface<RightCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,11 @@ struct FilterCase {
     std::string count;
 };
 
+// Named in test output by what it is.
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const FilterCase kFilterCases[] = {
     {"CommandWord",
      "ls",
@@ -185,6 +191,11 @@ struct ChoiceCase {
     std::string keys;
     int lev, i;  // the choice
 };
+
+// Named in test output by what it is.
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Choice : public SearchTest, public testing::WithParamInterface<ChoiceCase> {};
 
@@ -315,6 +326,11 @@ struct SearchClickCase {
     int column, row;
     int lev, i;  // the choice
 };
+
+// Named in test output by what it is.
+void PrintTo(const SearchClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SearchClick : public SearchTest, public testing::WithParamInterface<SearchClickCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "charset/text_encoding.h"
@@ -23,6 +24,10 @@ inline const char* form_name(FileForm form) {
             return "UTF-8 with BOM";
     }
     return "";
+}
+
+inline void PrintTo(FileForm form, std::ostream* os) {
+    *os << form_name(form);
 }
 
 // Shift-JIS text in UTF-8 (the bytes as they are where they are no character).

@@ -2,6 +2,7 @@
 // Shift-JIS example menu and the same menu in UTF-8, chosen with the output and status of a
 // normal choice; the same without a dictionary; Esc and Ctrl-C.
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -45,6 +46,11 @@ struct FindCase {
     std::vector<std::string> then;      // keys from there to the end
     std::vector<std::string> normally;  // the keys of the same choice without the search
 };
+
+// Named in test output by what it is.
+void PrintTo(const FindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FindCase kFindCases[] = {
     {"Romaji",

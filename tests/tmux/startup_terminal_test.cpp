@@ -43,13 +43,17 @@ struct StartCase {
 class StartUp : public testing::TestWithParam<std::string> {};
 
 TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
+    // No default menu: a home without one.
+    const std::vector<std::string> no_default = {"HOME=/nonexistent", "XDG_CONFIG_HOME="};
     const std::string usage = utf8(
-        u8"zel: メニューファイルが必要です。\n"
+        u8"zel: /nonexistent/.config/zel/menu.dat: "
+        u8"メニューファイルの指定がなく、ここにもありません\n"
+        u8"'zel --init' で例のメニューをここに置き、そこから始められます。\n"
         u8"使い方: zel メニューファイル [オプション ...]\n"
-        u8"        zel v | --help | --version\n"
+        u8"        zel v | --help | --version | --init\n"
         u8"詳しくは 'zel --help' を見てください。\n");
     const std::vector<StartCase> cases = {
-        {"no argument", {}, "", usage, 255},
+        {"no argument", {}, "", usage, 255, no_default},
         {"v", {"v"}, kOptionList, "", 0},
         {"a path beginning with v", {"vmenu.dat", "k"}, kOptionList, "", 0},
         {"a missing file",
@@ -58,7 +62,12 @@ TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
          "zel: missing.dat: No such file or directory\n",
          255},
         // With no locale chosen at all the terminal is taken for a UTF-8 one.
-        {"no locale chosen", {}, "", usage, 255, {"LANG=", "LC_ALL=", "LC_CTYPE="}},
+        {"no locale chosen",
+         {},
+         "",
+         usage,
+         255,
+         {"LANG=", "LC_ALL=", "LC_CTYPE=", "HOME=/nonexistent", "XDG_CONFIG_HOME="}},
         {"the C locale",
          {"missing.dat"},
          "",
