@@ -98,12 +98,11 @@ std::optional<Holder> HoldersRecord::self() {
 }
 
 bool HoldersRecord::save() {
-    std::string text;
-    if (!holders_.holders.empty()) {
-        text = "found " + holders_.found + "\nleft " + holders_.left + "\n";
-        for (const Holder& h : holders_.holders)
-            text += "holder " + std::to_string(h.pid) + " " + std::to_string(h.started) + "\n";
-    }
+    // With no holder left, what was found and left still tells the next zel in whether the
+    // engine it finds is the user's or a zel's switch that was never given back.
+    std::string text = "found " + holders_.found + "\nleft " + holders_.left + "\n";
+    for (const Holder& h : holders_.holders)
+        text += "holder " + std::to_string(h.pid) + " " + std::to_string(h.started) + "\n";
     return truncate_to(fd_.get(), 0) && seek_to(fd_.get(), 0) &&
            write_all(fd_.get(), text.data(), text.size());
 }

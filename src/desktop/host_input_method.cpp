@@ -172,6 +172,8 @@ std::optional<std::uint64_t> focused_window(HostClock::time_point deadline) {
 
 Gate gate(const Controller& controller, HostClock::time_point deadline) {
     if (host.gone) return Gate::not_running;
+    // With no time left to ask, nothing is known: nothing is called, and nothing taken as gone.
+    if (HostClock::now() >= deadline) return Gate::not_running;
     if (!framework_runs(controller.framework, host.session.bus_address, deadline)) {
         if (&controller == host.controller) host.gone = true;
         return Gate::not_running;
@@ -342,9 +344,12 @@ void give_back_shared() {
     if (!self || std::erase(holders.holders, *self) == 0) return give_back_own();
     if (holders.holders.empty()) {
         std::optional<State> now = read_state(*host.controller, answer_deadline());
-        if (now && !holders.left.empty() && holders.left != holders.found &&
-            now->engine == holders.left)
-            switch_to(engine_state(holders.found));
+        const bool left_shown = now && !holders.left.empty() && now->engine == holders.left;
+        if (left_shown && holders.left != holders.found) switch_to(engine_state(holders.found));
+        // Given back, or changed by the user since: the engine is the user's again. Unread, it
+        // may still show the switch, which the next zel in then does not take for the user's.
+        if (now && (!left_shown || (host.left && host.left->engine == holders.found)))
+            holders.left.clear();
     } else if (host.left && host.left->active) {
         std::optional<State> now = read_state(*host.controller, answer_deadline());
         if (now && *now == *host.left) switch_to(State{false, engine_for(false)});
@@ -370,8 +375,14 @@ std::optional<State> join_holders(const Controller& ibus, HostClock::time_point 
     if (!record || !self || !now) return now;
     Holders& holders = record->holders();
     if (holders.holders.empty() || !is_engine_name(holders.found)) {
-        holders.found = now->engine;
-        holders.left.clear();
+        // An engine still on what a zel's switch left (a give-back that did not take, a zel
+        // killed before it gave back) was never the user's: the state found before stays.
+        const bool left_by_zel =
+            is_engine_name(holders.found) && !holders.left.empty() && now->engine == holders.left;
+        if (!left_by_zel) {
+            holders.found = now->engine;
+            holders.left.clear();
+        }
     }
     holders.holders.push_back(*self);
     if (!record->save()) return now;

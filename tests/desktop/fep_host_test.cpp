@@ -858,6 +858,24 @@ TEST_F(FepHostTest, TwoZelsShareIbussEngine) {
     }
 }
 
+// A zel killed alone leaves the engine off: the next zel takes that for its own kind's switch,
+// not for the user's state, and gives back what the killed one had found.
+TEST_F(FepHostTest, AZelAfterOneKilledAloneGivesBackWhatThatOneFound) {
+    ibus("mozc-jp");
+    {
+        OtherZel killed;
+        ASSERT_TRUE(killed.ready());
+        killed.end(SIGKILL);
+    }
+    EXPECT_EQ(engine(), "xkb:jp::jpn\n");
+    ASSERT_TRUE(install_host_input_method());
+    fep_init();
+    settle();
+    fep_term();
+    settle();
+    EXPECT_EQ(engine(), "mozc-jp\n");
+}
+
 // A switch on of this zel's own (the field editor) is not left on under another zel's menu.
 TEST_F(FepHostTest, AZelLeavingFromTheFieldEditorLeavesTheOthersEngineOff) {
     ibus("mozc-jp");
