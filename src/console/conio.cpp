@@ -158,6 +158,15 @@ void set_bar_colour(int colour) {
     screen.bar_colour = colour & 0xFF;
 }
 
+// A background has the eight dark colours only. Black is the screen's own background, on which
+// the bar would vanish: it takes the light grey of a monochrome bar instead.
+int bar_attribute(int colour) {
+    int background = colour & 0x07;
+    if (background == 0) background = 7;
+    const bool dark = background == 1 || background == 4 || background == 5;
+    return background << 4 | (dark ? 0x0F : 0x00);
+}
+
 int cprintf(const char* format, ...) {
     char small[1024];
     va_list args;

@@ -14,6 +14,9 @@ int wherey();
 void textcolor(int colour);
 // Text in `colour` is the bar: where the terminal shows no colours it is drawn in reverse video.
 void set_bar_colour(int colour);
+// The attribute the bar is drawn in: `colour` as a background, under a text colour that stands
+// out on it, so that the bar is the most visible line whatever the terminal's own colours.
+int bar_attribute(int colour);
 // Formatted text at the cursor: "\n" one row down keeping the column, "\r" column 1,
 // output past the last row scrolls. Returns the number of bytes written.
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

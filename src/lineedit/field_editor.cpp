@@ -73,10 +73,12 @@ void draw_name(const Editor& e, int row) {
     cprintf("%*.*s:", 17, static_cast<int>(std::strlen(e.f_t[row])), e.f_t[row]);
 }
 
+// The current field is lit as the menu's bar is.
 void draw_value(const Editor& e, int row, int colour) {
-    textcolor(colour);
+    textcolor(e.options.normal_colour);
     gotoxy(e.x, e.y + row);
     clreol();
+    textcolor(colour);
     cprintf("%s", e.field_texts[row]);
 }
 
@@ -338,7 +340,7 @@ void first_drawing(const Editor& e) {
 void edit_fields(Editor& e) {
     for (;;) {
         draw_value(e, e.old, e.options.normal_colour);
-        draw_value(e, e.l, e.options.highlight_colour);
+        draw_value(e, e.l, bar_attribute(e.options.highlight_colour));
         e.old = e.l;
         _setcursortype(e.ins_f ? 3 : 1);
         gotoxy(e.x - 1 + e.pos, e.y + e.l);

@@ -30,7 +30,7 @@ int step(const MenuContent& content, const Options& options, int no, int k, int 
     k += delta;
     if (k > content.set_choices[no]) k = 1;
     if (k < 1) k = content.set_choices[no];
-    draw_choice(content, no, k, options.highlight_colour);
+    draw_choice(content, no, k, bar_attribute(options.highlight_colour));
     put_pointer_home(options.mouse_step_x, options.mouse_step_y);
     return k;
 }
@@ -76,8 +76,8 @@ int exc(const MenuContent& content, const Options& options, int no) {
         draw_choice(content, no, j, options.low_colour);
     _setcursortype(0);
     int k = 1;
-    draw_choice(content, no, k,
-                options.highlight_colour);  // what Enter or a click takes, from the start
+    // What Enter or a click takes, from the start.
+    draw_choice(content, no, k, bar_attribute(options.highlight_colour));
     put_pointer_home(options.mouse_step_x, options.mouse_step_y);
     while (get_Button(kLeftButton) == button_Up) {
         // Without a mouse the left button never goes down: the keys can end the dialog too.

@@ -283,13 +283,10 @@ EditCommands& edit_commands() {
 }
 
 int do_loop(Menu& menu) {
-    type_oya(menu);
     menu.cursor.i = menu.cursor.pi = start_parent(menu);
+    type_oya(menu);
     if (menu.cursor.i >= 1) {
-        gotoxy(1, menu.content.title_count + menu.cursor.i);
-        textcolor(menu.options.highlight_colour);
-        write_item(menu.content, 0, menu.cursor.i);
-        clreol();
+        draw_bar(menu);
         if (menu.content.entry_count[menu.cursor.i] >= 1) ko_print(menu, menu.cursor.i);
     }
     LoopState state;

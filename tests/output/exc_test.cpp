@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/conio.h"
+
 #include <functional>
 
 #include "charset/sjis_literal.h"
@@ -62,7 +64,7 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
         HeadlessConsole keys;
         c.script(keys);
         EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.name;
-        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), menu.options.highlight_colour) << c.name;
+        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), bar_attribute(menu.options.highlight_colour)) << c.name;
         EXPECT_EQ(keys.cursor_type(), 0) << c.name;
     }
 }
@@ -104,7 +106,7 @@ TEST_F(DialogTest, TheMouseStepsWithVerticalMotionAndTheLeftButtonChooses) {
 TEST_F(DialogTest, TheFirstChoiceIsLitAsTheDialogOpens) {
     EXPECT_THROW(exc(menu.content, menu.options, 0), ScriptRanDry);
     EXPECT_EQ(console.row_text(6), " : one");
-    EXPECT_EQ(console.colour_at(2, 6), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 6), bar_attribute(menu.options.highlight_colour));
     EXPECT_EQ(console.colour_at(2, 7), menu.options.low_colour);
     EXPECT_EQ(console.colour_at(2, 8), menu.options.low_colour);
 }
@@ -133,7 +135,7 @@ TEST_F(DialogTest, ASetOfOneChoiceStaysOnIt) {
     console.scan(kScanDown).key(kPc98Up).key(kKeyEnter);
     EXPECT_EQ(exc(menu.content, menu.options, 0), 1);
     EXPECT_EQ(console.row_text(6), " : only");
-    EXPECT_EQ(console.colour_at(2, 6), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 6), bar_attribute(menu.options.highlight_colour));
     EXPECT_EQ(console.row_text(7), "");
 }
 

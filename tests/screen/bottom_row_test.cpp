@@ -6,6 +6,7 @@
 #include <string>
 
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
@@ -91,8 +92,9 @@ TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
     EXPECT_FALSE(menu.content.reloaded_note);
     EXPECT_EQ(console.row_text(24), std::string(20, ' ') + "E3");
     EXPECT_EQ(console.row_text(3), "E1" + std::string(18, ' ') + " 2:a2");
-    EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);      // the open parent's mark
-    EXPECT_EQ(console.colour_at(21, 2), menu.options.highlight_colour);  // the bar on child 1
+    EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);  // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 2),
+              bar_attribute(menu.options.highlight_colour));  // the bar on child 1
 }
 
 TEST(EmptyMenu, SaysSoBelowItsTitles) {

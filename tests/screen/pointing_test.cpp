@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/conio.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "screen/do_loop.h"
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pointing, TheClickedItemIsLitWhenChosen) {
     click_at(1, 22, 5);
     EXPECT_EQ(run_loop(), 4);
-    EXPECT_EQ(console.colour_at(21, 5), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(21, 5), bar_attribute(menu.options.highlight_colour));
     EXPECT_EQ(console.colour_at(21, 2), menu.options.low_colour);
     EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);  // the open parent's mark
 }
