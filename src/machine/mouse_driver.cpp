@@ -29,6 +29,9 @@ struct Settings {
     std::uint16_t event_mask, handler_offset, handler_segment;
 };
 
+// Function 5's place of a press whose cell is not known.
+constexpr std::int16_t kNoCell = -1;
+
 struct ButtonHistory {
     std::uint16_t presses = 0;
     // The terminal's cell of the last press, 8 units a cell from 0: where the user pointed,
@@ -44,6 +47,10 @@ struct MouseState {
     bool cell_known = false;  // the physical pointer's cell, once a report gave it
     int cell_column = 0;
     int cell_row = 0;
+    // The terminal reports the pointer wherever it goes (a motion with no button held came):
+    // its cell is where the user points, and motion moves the virtual pointer no more.
+    bool pointing = false;
+    bool cell_moved = false;  // to another cell since function 70h last told it
     int idle_reads = 0;
     MouseDriverHost host;
 };
@@ -156,6 +163,15 @@ void mouse_interrupt(CpuRegs& r) {
             }
             r.ax = driver.buttons;
             break;
+        // The physical pointer's cell: BX 1 when it has moved to another one since last asked,
+        // CX, DX that cell, 8 units a cell from 0; BX 0 where the terminal does not report it.
+        case kPointerCellFunction:
+            read_news();
+            r.bx = driver.pointing && driver.cell_moved ? 1 : 0;
+            r.cx = static_cast<std::uint16_t>((driver.cell_column - 1) * kUnitsPerCell);
+            r.dx = static_cast<std::uint16_t>((driver.cell_row - 1) * kUnitsPerCell);
+            driver.cell_moved = false;
+            break;
         case 0x07:  // horizontal range CX to DX
             set_range(r.cx, r.dx, s.min_x, s.max_x);
             break;
@@ -190,7 +206,10 @@ void mouse_interrupt(CpuRegs& r) {
 // edge of its range however far the cell is.
 void follow_pointer(int column, int row) {
     Settings& s = driver.settings;
-    if (driver.cell_known) {
+    if (driver.pointing) {
+        driver.cell_moved = driver.cell_moved || !driver.cell_known ||
+                            column != driver.cell_column || row != driver.cell_row;
+    } else if (driver.cell_known) {
         s.x = clamp(s.x + (std::int64_t{column} - driver.cell_column) * kUnitsPerCell, s.min_x,
                     s.max_x);
         s.y = clamp(s.y + (std::int64_t{row} - driver.cell_row) * kUnitsPerCell, s.min_y, s.max_y);
@@ -217,6 +236,8 @@ int button_index(int button) {
 void apply(const MouseReport& report, bool read) {
     const bool button_change =
         report.kind == MouseReport::Kind::press || report.kind == MouseReport::Kind::release;
+    if (report.points && report.kind == MouseReport::Kind::motion && report.button == 0)
+        driver.pointing = true;
     if (!button_change || !driver.cell_known) follow_pointer(report.column, report.row);
     const auto bit = static_cast<std::uint16_t>(report.button & 7);
     switch (report.kind) {
@@ -226,8 +247,12 @@ void apply(const MouseReport& report, bool read) {
                 if ((bit & b) == 0) continue;
                 ButtonHistory& h = driver.history[button_index(b)];
                 ++h.presses;
-                h.x = clamp((std::int64_t{report.column} - 1) * kUnitsPerCell, 0, INT16_MAX);
-                h.y = clamp((std::int64_t{report.row} - 1) * kUnitsPerCell, 0, INT16_MAX);
+                h.x = report.points
+                          ? clamp((std::int64_t{report.column} - 1) * kUnitsPerCell, 0, INT16_MAX)
+                          : kNoCell;
+                h.y = report.points
+                          ? clamp((std::int64_t{report.row} - 1) * kUnitsPerCell, 0, INT16_MAX)
+                          : kNoCell;
             }
             break;
         case MouseReport::Kind::release:

@@ -24,6 +24,7 @@ constexpr int kPointerLeft = 4;
 constexpr int kPointerRight = 5;
 constexpr int kRightClick = 6;
 constexpr int kEditorGesture = 7;
+constexpr int kClickOnNothing = 98;
 constexpr int kGestureDone = 99;
 
 // A pass whose key code matches no key of the table and no digit.
@@ -122,8 +123,16 @@ void poll_for_event(Menu& menu, LoopState& state, int& c) {
             while (get_Button(kLeftOrRight) == button_Down) {
                 if (get_Button(kRightButton) == button_Down) state.event = kEditorGesture;
             }
-            // A plain click chooses what it is on; the editor's gesture points at nothing.
-            if (state.event == kLeftClick) point_bar_at(menu, pressed);
+            // A plain click chooses what it is on, and nothing when it is on no item; the
+            // editor's gesture points at nothing. Where the click's cell is not known, it
+            // chooses the bar's item.
+            if (state.event == kLeftClick && pressed) {
+                if (item_at(menu, *pressed)) {
+                    point_bar_at(menu, pressed);
+                } else {
+                    state.event = kClickOnNothing;
+                }
+            }
             return;
         }
         if (get_Button(kRightButton) == button_Down) {
@@ -136,6 +145,7 @@ void poll_for_event(Menu& menu, LoopState& state, int& c) {
             return;
         }
         if (state.event > 0) return;
+        point_bar_at(menu, pointer_cell_moved());
         const auto dmx = static_cast<std::int16_t>(get_MouseX());
         const auto dmy = static_cast<std::int16_t>(get_MouseY());
         state.event = pointer_motion(menu.options, dmx, dmy);
@@ -160,6 +170,11 @@ int command_key(Menu& menu, int scan) {
             return run_command(menu, Command::copy);
         case kScanF1 + 3:  // F4
             return run_command(menu, Command::editor_key);
+        case kScanHome:
+        case kScanEnd:
+        case kScanPageUp:
+        case kScanPageDown:
+            return kScanKey + scan;  // apart from the letters G, O, I, Q
         default:
             return scan;
     }
@@ -194,9 +209,36 @@ int key_for_event(Menu& menu, const LoopState& state, int c) {
     }
 }
 
+// Home and End go to the ends of the active list, PageUp and PageDown too, or by the items its
+// window shows when it does not fit the terminal.
+int far_step(const Menu& menu, int c) {
+    const Cursor& cursor = menu.cursor;
+    const int last = menu.content.entry_count[cursor.lev];
+    const ColumnView view = cursor.lev == 0 ? left_view(menu) : child_view(menu, cursor.lev);
+    const int page = view.scrolls() ? view.last - view.first + 1 : last;
+    switch (c) {
+        case kScanKey + kScanHome:
+            return 1;
+        case kScanKey + kScanEnd:
+            return last;
+        case kScanKey + kScanPageUp:
+            return std::max(1, cursor.i - page);
+        default:
+            return std::min(last, cursor.i + page);
+    }
+}
+
 // An empty list (no parents at all) has no entry to move to or to choose.
 void act_on_key(Menu& menu, LoopState& state, int c) {
     switch (c) {
+        case kScanKey + kScanHome:
+        case kScanKey + kScanEnd:
+        case kScanKey + kScanPageUp:
+        case kScanKey + kScanPageDown:
+            if (active_list_empty(menu)) break;
+            menu.cursor.pi = menu.cursor.i;
+            menu.cursor.i = far_step(menu, c);
+            break;
         case kPc98Left:
         case kScanLeft:
             if (menu.cursor.lev != 0) uplevel(menu);

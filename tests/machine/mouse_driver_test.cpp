@@ -23,8 +23,10 @@ REGPACK call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::
     return r;
 }
 
+// Motion as a mouse tells it that gives how far it moved and not where the pointer is; a
+// terminal's pointing has tests of its own.
 void report(MouseReport::Kind kind, int column, int row, int button = 0) {
-    console_mouse_report({kind, column, row, button});
+    console_mouse_report({kind, column, row, button, kind != MouseReport::Kind::motion});
 }
 
 struct Pointer {

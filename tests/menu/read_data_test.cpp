@@ -338,8 +338,8 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
         EXPECT_EQ(read_data(menu.content, menu.options, example), DataFile::loaded);
         EXPECT_EQ(menu.content.entry_count[0], 6);
         EXPECT_EQ(dump(menu, 7).substr(0, dump(menu, 7).find("1 ")),
-                  "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
-                  "$  Enter で決定、Ctrl-C でやめる\\n\n"_sj);
+                  "r=7 k=0\n#  よく使うコマンド \\n\n#  ================\\n\n$\\n\n"_sj
+                  "$  Enter で決定\\n\n$  Ctrl-C でやめる\\n\n"_sj);
         const bool starter = std::strcmp(example, kStarterMenu) == 0;
         const char* dos_parents[] = {"<ファイル>"_sj, "<移動>"_sj,     "git",
                                      "<プロセス>"_sj, "<システム>"_sj, "<ネットワーク>"_sj};

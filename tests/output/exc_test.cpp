@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/conio.h"
-
 #include <functional>
 
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
 #include "console/dos_keys.h"
 #include "output/out_s.h"
 #include "output/output_fixture.h"
@@ -64,7 +63,8 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
         HeadlessConsole keys;
         c.script(keys);
         EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.name;
-        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), bar_attribute(menu.options.highlight_colour)) << c.name;
+        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), bar_attribute(menu.options.highlight_colour))
+            << c.name;
         EXPECT_EQ(keys.cursor_type(), 0) << c.name;
     }
 }
@@ -122,6 +122,7 @@ TEST_F(DialogTest, AClickOnAChoiceTakesIt) {
     for (const Case& c : cases) {
         HeadlessConsole mouse;
         mouse.with_mouse();
+        mouse.reports_cells = true;
         mouse.scan(kScanDown).move_to(c.column, c.row).click(kLeft);
         EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.column << ", " << c.row;
         EXPECT_TRUE(mouse.script_done());

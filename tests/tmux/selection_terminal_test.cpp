@@ -242,6 +242,7 @@ struct ClickScript {
     std::vector<std::string> keys;  // before the click
     int column, row;
     int status;
+    std::vector<std::string> after = {};  // after a click that chose nothing
 };
 
 TEST_P(PointingOnTerminal, AClickChoosesTheItemItIsOnInEitherColumn) {
@@ -249,8 +250,10 @@ TEST_P(PointingOnTerminal, AClickChoosesTheItemItIsOnInEitherColumn) {
         {"a parent", {}, 2, 4, 3},
         {"the end of a parent's label", {}, 7, 3, 2},
         {"a child of the bar's parent", {}, 23, 3, 32},
-        {"off the items: the bar's item", {"Down"}, 50, 12, 2},
-        {"past a label: the bar's item", {}, 10, 3, 1},
+        {"off the items: nothing", {"Down"}, 50, 12, 3, {"Down", "Enter"}},
+        {"past a label: nothing", {}, 10, 3, 2, {"Down", "Enter"}},
+        {"the title row: nothing", {}, 3, 1, 2, {"Down", "Enter"}},
+        {"below the menu: nothing", {}, 3, GetParam(), 2, {"Down", "Enter"}},
         {"a parent from inside a child list", {"Down", "Down", "Right"}, 3, 2, 1},
         {"a child inside the open list", {"Down", "Down", "Right"}, 21, 2, 91},
     };
@@ -262,6 +265,10 @@ TEST_P(PointingOnTerminal, AClickChoosesTheItemItIsOnInEitherColumn) {
             ASSERT_TRUE(zel->wait_quiet());
         }
         click_at(*zel, 0, script.column, script.row);
+        if (!script.after.empty()) {
+            ASSERT_TRUE(zel->wait_quiet());
+            zel->send_keys(script.after);
+        }
         ASSERT_TRUE(zel->wait_exit());
         EXPECT_EQ(zel->status(), script.status);
     }
@@ -377,6 +384,10 @@ TEST_P(PointingOnTerminal, AClickInTheSearchChoosesTheShownItemItIsOn) {
         ASSERT_TRUE(zel->wait_for("/child"));  // drawn after the filtered menu
         EXPECT_EQ(zel->row(GetParam()).substr(0, 6), "/child");
         click_at(*zel, 0, script.column, script.row);
+        if (!script.after.empty()) {
+            ASSERT_TRUE(zel->wait_quiet());
+            zel->send_keys(script.after);
+        }
         ASSERT_TRUE(zel->wait_exit());
         EXPECT_EQ(zel->status(), script.status);
     }
