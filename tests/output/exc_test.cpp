@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
@@ -126,6 +128,26 @@ TEST_F(DialogTest, AClickOnAChoiceTakesIt) {
         mouse.scan(kScanDown).move_to(c.column, c.row).click(kLeft);
         EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.column << ", " << c.row;
         EXPECT_TRUE(mouse.script_done());
+    }
+}
+
+// Where the terminal tells the pointer's cell, the pointer on a choice lights it and Enter
+// takes it; elsewhere the light stays.
+TEST_F(DialogTest, ThePointerOnAChoiceLightsIt) {
+    struct Case {
+        std::vector<std::pair<int, int>> path;
+        int chosen;
+    };
+    const Case cases[] = {{{{3, 8}}, 3}, {{{3, 8}, {40, 8}, {3, 2}}, 3}, {{{3, 7}, {1, 5}}, 2}};
+    for (const Case& c : cases) {
+        HeadlessConsole mouse;
+        mouse.with_mouse();
+        mouse.reports_cells = true;
+        for (const auto& [column, row] : c.path) mouse.move_to(column, row);
+        mouse.key(kKeyEnter);
+        EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen);
+        EXPECT_EQ(mouse.colour_at(2, c.chosen + 5), bar_attribute(menu.options.highlight_colour));
+        EXPECT_EQ(mouse.colour_at(2, 6 + (c.chosen == 1)), menu.options.low_colour);
     }
 }
 
