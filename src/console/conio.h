@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "machine/dos_machine.h"
 
@@ -47,6 +48,19 @@ int nthctype(const char* s, int n);
 void delay(unsigned milliseconds);
 void sound(unsigned hertz);
 void nosound();
+
+// What a loop does when the terminal shows another number of rows while it waits: draws its
+// screen again for them. In force while the object lives; the one before comes back after it.
+class ResizeAction {
+  public:
+    explicit ResizeAction(std::function<void()> action);
+    ~ResizeAction();
+    ResizeAction(const ResizeAction&) = delete;
+    ResizeAction& operator=(const ResizeAction&) = delete;
+
+  private:
+    std::function<void()> before_;
+};
 
 // Rows of the screen the menu is drawn on: the terminal's, 25 when it cannot tell.
 int screen_rows();

@@ -44,6 +44,8 @@ struct MenuContent {
     LoadedContent loaded;
     TextEncoding encoding = TextEncoding::shift_jis;
     bool reloaded_note = false;  // the file had changed and was loaded again: shown until a key
+    int dropped_items = 0;       // behind the limits of entries and lists: not shown
+    bool dropped_note = false;   // the menu's first screen says so, until a key
 
     char item[kLists][kLists][kLabelSize] = {};
     std::int32_t line_pos[kLists][kLists] = {};   // i_fp: byte offset of each entry's line

@@ -37,6 +37,12 @@ struct LoopState {
     int event = kKeyEvent;  // mf: of the pass
 };
 
+// The menu drawn again as the pass found it; the pass's re_print adds the bar.
+void redraw_screen(const Menu& menu) {
+    type_oya(menu);
+    if (menu.cursor.lev != 0) draw_open_parent(menu, menu.cursor.lev);
+}
+
 void start(EditCommands::Command command, Menu& menu) {
     if (command) command(menu);
 }
@@ -66,6 +72,7 @@ enum class Command { add, editor, editor_key, edit, remove, copy };
 
 // Runs an editing command; returns the key code the pass then acts on.
 int run_command(Menu& menu, Command command) {
+    const ResizeAction screen_of_its_own(nullptr);
     const EditCommands& commands = edit_commands();
     switch (command) {
         case Command::add:
@@ -115,6 +122,12 @@ void right_button_gesture(Menu& menu, LoopState& state, int& c) {
 // Polls the keyboard and the mouse until an event; a waiting key is taken before any mouse test.
 void poll_for_event(Menu& menu, LoopState& state, int& c) {
     show_reload_note(menu);  // over whatever the pass drew on its row
+    // A column's window follows the terminal's rows.
+    const ResizeAction follow_rows([&menu] {
+        redraw_screen(menu);
+        re_print(menu);
+        show_reload_note(menu);
+    });
     for (;;) {
         if (kbhit()) return;
         if (get_Button(kLeftButton) == button_Down) {
@@ -271,12 +284,6 @@ void act_on_key(Menu& menu, LoopState& state, int c) {
     }
 }
 
-// The menu drawn again as the pass found it; the pass's re_print adds the bar.
-void redraw_screen(const Menu& menu) {
-    type_oya(menu);
-    if (menu.cursor.lev != 0) draw_open_parent(menu, menu.cursor.lev);
-}
-
 // True when the typed number chooses an entry at once: a child, or a parent without children.
 // A parent with children only takes the cursor; any other number leaves it where it was.
 bool number_chooses(Menu& menu, int c) {
@@ -326,6 +333,7 @@ EditCommands& edit_commands() {
 
 int do_loop(Menu& menu) {
     menu.cursor.i = menu.cursor.pi = start_parent(menu);
+    menu.content.dropped_note = menu.content.dropped_items > 0;
     type_oya(menu);
     if (menu.cursor.i >= 1) {
         draw_bar(menu);

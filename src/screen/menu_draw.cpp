@@ -94,6 +94,28 @@ void draw_reload_note(const Options& options) {
     cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
 }
 
+namespace {
+
+// Option l raises the limits to the tables' size; with it given the note only counts.
+void draw_dropped_note(const Menu& menu) {
+    gotoxy(1, bottom_row(menu.options));
+    textcolor(menu.options.highlight_colour);
+    cprintf("表示しきれない項目が %d 個あります。"_sj, menu.content.dropped_items);
+    if (menu.options.entry_limit < kLists)
+        cprintf("オプション l で上限を %d にできます。"_sj, kLists - 1);
+}
+
+// The note of the bottom row: the changed file's, else the items not shown.
+void draw_notes(const Menu& menu) {
+    if (menu.content.reloaded_note) {
+        draw_reload_note(menu.options);
+    } else if (menu.content.dropped_note) {
+        draw_dropped_note(menu);
+    }
+}
+
+}  // namespace
+
 void write_item(const MenuContent& content, int l, int k) {
     cprintf("%2d:%s", k, content.item[l][k]);
 }
@@ -142,17 +164,18 @@ void type_oya(const Menu& menu) {
     _setcursortype(0);
     clrscr();
     draw_left_column(menu);
-    if (menu.content.reloaded_note) draw_reload_note(menu.options);
+    draw_notes(menu);
 }
 
 void show_reload_note(const Menu& menu) {
-    if (menu.content.reloaded_note) draw_reload_note(menu.options);
+    draw_notes(menu);
 }
 
 // The menu may reach down to the note's row in either column: all of it is drawn again.
 void take_reload_note_away(Menu& menu) {
-    if (!menu.content.reloaded_note) return;
+    if (!menu.content.reloaded_note && !menu.content.dropped_note) return;
     menu.content.reloaded_note = false;
+    menu.content.dropped_note = false;
     type_oya(menu);
     if (menu.cursor.lev != 0) draw_open_parent(menu, menu.cursor.lev);
     re_print(menu);

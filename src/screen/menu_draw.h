@@ -41,7 +41,8 @@ int bottom_row(const Options& options);
 // The note that the data file had changed behind the menu's back and was loaded again: drawn
 // on the bottom row with the left column while menu.content.reloaded_note is set, and again over
 // what a pass drew there; taken away (and the flag cleared) at the next input, the whole menu drawn
-// again, its bar included, so that nothing under it stays lost.
+// again, its bar included, so that nothing under it stays lost. The note of the items the limits
+// left out (menu.content.dropped_note, on the menu's first screen) comes and goes the same way.
 void show_reload_note(const Menu& menu);
 void take_reload_note_away(Menu& menu);
 // The note itself, on the bottom row of the menu; a dialog that comes back after the reload

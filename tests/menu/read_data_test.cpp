@@ -272,6 +272,32 @@ TEST(LoaderLimits, OptionLAllowsTwentyNineOfEach) {
     EXPECT_EQ(menu.content.entry_count[29], 0);
 }
 
+// What the limits leave out is counted, for the first screen to say: parents behind the last
+// list, the children of these and of the last parent, children beyond the last entry.
+TEST(LoaderLimits, CountsTheItemsLeftOut) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool option_l;
+        int left_out;
+    };
+    const Case cases[] = {
+        {"parents and a child behind the twentieth",
+         lines("p", 1, 20) + "/child\r\n$end\r\n!suffix\r\n" + lines("p", 21, 25), false, 6},
+        {"children beyond the twentieth", "a\r\n" + lines("/c", 1, 22) + "b\r\n/d\r\n", false, 2},
+        {"with option l", "a\n" + lines("/c", 1, 30, "\n") + lines("p", 2, 29, "\n") + "/x\n", true,
+         2},
+        {"copies, comments and blank lines are no items",
+         lines("p", 1, 20) + "//\r\n a comment\r\n\r\n#title\r\n\\x a b\r\n", false, 0},
+        {"a menu that fits", "a\r\n/b\r\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        Menu menu;
+        load(menu, c.file, c.option_l);
+        EXPECT_EQ(menu.content.dropped_items, c.left_out) << c.name;
+    }
+}
+
 TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
     Menu menu;
     EXPECT_EQ(load(menu, "#t\na\n" + lines("/c", 1, 12, "\n") + "b\n"), 3);

@@ -97,6 +97,35 @@ TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
               bar_attribute(menu.options.highlight_colour));  // the bar on child 1
 }
 
+// The first screen says how many items the limits left out, and how option l raises them; the
+// note goes at the first key, and the menu under it comes back.
+TEST(LeftOutNote, IsOnTheFirstScreenUntilAKey) {
+    struct Case {
+        int entry_limit;
+        std::string note;
+    };
+    const Case cases[] = {
+        {21, "表示しきれない項目が 5 個あります。オプション l で上限を 29 にできます。"_sj},
+        {30, "表示しきれない項目が 5 個あります。"_sj},
+    };
+    for (const Case& c : cases) {
+        reg = REGPACK{};
+        reset_edit_commands();
+        Menu menu;
+        load_shape(menu, {{}, {{"A", numbered("a", 20)}, {"B", {}}}, {"E1", "E2", "E3"}});
+        menu.options.entry_limit = menu.options.list_limit = c.entry_limit;
+        menu.content.dropped_items = 5;
+        HeadlessConsole console(24);
+        run_loop(menu);
+        EXPECT_EQ(console.row_text(24), c.note);
+        HeadlessConsole again(24);
+        again.key('x');
+        run_loop(menu);
+        EXPECT_EQ(again.row_text(24), std::string(20, ' ') + "E3");
+        EXPECT_FALSE(menu.content.dropped_note);
+    }
+}
+
 TEST(EmptyMenu, SaysSoBelowItsTitles) {
     Menu menu;
     HeadlessConsole console;
