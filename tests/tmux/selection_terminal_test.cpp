@@ -516,6 +516,25 @@ TEST_P(PointingOnTerminal, TheBarsItemIsDrawnAtEveryEndOfATallMenu) {
     EXPECT_EQ(zel->standard_output(), "0/20 item20 echo 20  \n");
 }
 
+// A file of 25 parents: the first screen says that five are not shown and how option l shows
+// them; the first key takes the note away and the menu under it comes back.
+TEST_P(PointingOnTerminal, TheFirstScreenSaysWhatTheLimitLeftOut) {
+    std::string menu;
+    for (int k = 1; k <= 25; ++k) menu += "p" + std::to_string(k) + " echo " + std::to_string(k) + "\n";
+    TmuxOptions options;
+    options.rows = GetParam();
+    auto zel = start_on_menu(menu, std::move(options));
+    const std::string note =
+        utf8(u8"表示しきれない項目が 5 個あります。オプション l で上限を 29 にできます。");
+    ASSERT_TRUE(zel->wait_for(note));
+    EXPECT_EQ(zel->row(GetParam()), note);
+    zel->send_keys({"End"});
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_EQ(zel->screen_text().find(note), std::string::npos);
+    EXPECT_EQ(on_background(zel->screen_with_colours()), "20:p20\n");
+    EXPECT_EQ(status_after_enter(*zel), 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, PointingOnTerminal, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Rows" + std::to_string(info.param);
