@@ -93,6 +93,11 @@ void reset() {
 
 void apply(const MouseReport& report, bool read);
 
+// A 1-based cell in units from 0; a cell past what 16 bits hold stays at their edge.
+std::int16_t cell_units(int cell) {
+    return clamp((std::int64_t{cell} - 1) * kUnitsPerCell, 0, INT16_MAX);
+}
+
 // Function 3 waits when it is read over and over with nothing new and nothing waiting that the
 // loop reading it would take: a loop that waits for a release must still take input in.
 void read_news() {
@@ -165,11 +170,12 @@ void mouse_interrupt(CpuRegs& r) {
             break;
         // The physical pointer's cell: BX 1 when it has moved to another one since last asked,
         // CX, DX that cell, 8 units a cell from 0; BX 0 where the terminal does not report it.
+        // Only what the reads of function 3 have taken in, so that a pass reads as often as
+        // before.
         case kPointerCellFunction:
-            read_news();
             r.bx = driver.pointing && driver.cell_moved ? 1 : 0;
-            r.cx = static_cast<std::uint16_t>((driver.cell_column - 1) * kUnitsPerCell);
-            r.dx = static_cast<std::uint16_t>((driver.cell_row - 1) * kUnitsPerCell);
+            r.cx = static_cast<std::uint16_t>(cell_units(driver.cell_column));
+            r.dx = static_cast<std::uint16_t>(cell_units(driver.cell_row));
             driver.cell_moved = false;
             break;
         case 0x07:  // horizontal range CX to DX
@@ -247,12 +253,8 @@ void apply(const MouseReport& report, bool read) {
                 if ((bit & b) == 0) continue;
                 ButtonHistory& h = driver.history[button_index(b)];
                 ++h.presses;
-                h.x = report.points
-                          ? clamp((std::int64_t{report.column} - 1) * kUnitsPerCell, 0, INT16_MAX)
-                          : kNoCell;
-                h.y = report.points
-                          ? clamp((std::int64_t{report.row} - 1) * kUnitsPerCell, 0, INT16_MAX)
-                          : kNoCell;
+                h.x = report.points ? cell_units(report.column) : kNoCell;
+                h.y = report.points ? cell_units(report.row) : kNoCell;
             }
             break;
         case MouseReport::Kind::release:

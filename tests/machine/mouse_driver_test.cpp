@@ -121,7 +121,10 @@ TEST_F(MouseDriver, EveryReportedStateIsSeenByARead) {
 // driver's own function tells its cell whenever it has moved to another, and motion moves the
 // virtual pointer no more. Drags alone, or a mouse that tells no cell, say nothing of it.
 TEST_F(MouseDriver, TheTerminalsPointerCellIsToldOnceItMoves) {
-    const auto pointer_cell = [] { return call(kPointerCellFunction); };
+    const auto pointer_cell = [] {
+        read_pointer();  // the reads of function 3 take the reports in
+        return call(kPointerCellFunction);
+    };
     console_mouse_report({MouseReport::Kind::motion, 5, 5, 1});  // a drag
     console_mouse_report({MouseReport::Kind::motion, 9, 9, 0, false});
     EXPECT_EQ(pointer_cell().r_bx, 0);
@@ -136,6 +139,8 @@ TEST_F(MouseDriver, TheTerminalsPointerCellIsToldOnceItMoves) {
     EXPECT_EQ(pointer_cell().r_bx, 0);  // the same cell
     console_mouse_report({MouseReport::Kind::motion, 70, 24});
     EXPECT_EQ(pointer_cell().r_dx, 23 * 8);
+    console_mouse_report({MouseReport::Kind::motion, 1 << 30, 1 << 30});
+    EXPECT_EQ(pointer_cell().r_dx, 0x7FFF);  // at the edge of 16 bits
     const Pointer p = read_pointer();
     EXPECT_EQ(p.x, 40);
     EXPECT_EQ(p.y, 40);

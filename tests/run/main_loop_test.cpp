@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "console/conio.h"
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
 #include "menu/read_data.h"

@@ -20,7 +20,7 @@ namespace {
 
 const std::string kNote = "ファイルが変わっていたので読み直しました。"_sj;
 
-void run_loop(Menu& menu) {
+void run_until_dry(Menu& menu) {
     try {
         do_loop(menu);
         ADD_FAILURE() << "the loop returned";
@@ -48,7 +48,7 @@ TEST_P(GestureLabelRow, IsTheLowerOfTheMenusAndTheTerminalsLastRow) {
     menu.options.list_limit = menu.options.entry_limit = k.list_limit;
     console.with_mouse();
     console.move_to(40, 12).press(2).click(1);
-    run_loop(menu);
+    run_until_dry(menu);
     EXPECT_EQ(bottom_row(menu.options), k.row);
     EXPECT_EQ(console.text(73, k.row, 5), "ｴﾃﾞｨﾀ"_sj);
 }
@@ -81,14 +81,14 @@ class ReloadNote : public testing::Test {
 };
 
 TEST_F(ReloadNote, IsShownOnTheLastRowOverTheMenu) {
-    run_loop(menu);
+    run_until_dry(menu);
     EXPECT_EQ(console.text(1, 24, static_cast<int>(kNote.size())), kNote);
     EXPECT_EQ(console.colour_at(1, 24), menu.options.highlight_colour);
 }
 
 TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
     console.key('x');
-    run_loop(menu);
+    run_until_dry(menu);
     EXPECT_FALSE(menu.content.reloaded_note);
     EXPECT_EQ(console.row_text(24), std::string(20, ' ') + "E3");
     EXPECT_EQ(console.row_text(3), "E1" + std::string(18, ' ') + " 2:a2");
@@ -116,11 +116,11 @@ TEST(LeftOutNote, IsOnTheFirstScreenUntilAKey) {
         menu.options.entry_limit = menu.options.list_limit = c.entry_limit;
         menu.content.dropped_items = 5;
         HeadlessConsole console(24);
-        run_loop(menu);
+        run_until_dry(menu);
         EXPECT_EQ(console.row_text(24), c.note);
         HeadlessConsole again(24);
         again.key('x');
-        run_loop(menu);
+        run_until_dry(menu);
         EXPECT_EQ(again.row_text(24), std::string(20, ' ') + "E3");
         EXPECT_FALSE(menu.content.dropped_note);
     }
@@ -133,7 +133,7 @@ TEST(EmptyMenu, SaysSoBelowItsTitles) {
     reset_edit_commands();
     load_shape(menu, {{"Title"}, {}, {"End"}});
     console.key('x');
-    run_loop(menu);
+    run_until_dry(menu);
     EXPECT_EQ(console.row_text(1), "Title");
     EXPECT_EQ(console.row_text(2), "End");
     EXPECT_EQ(console.row_text(3), "項目がありません。 Ins: 追加   Esc: 終了"_sj);

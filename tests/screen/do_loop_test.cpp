@@ -30,15 +30,6 @@ MenuShape twelve_parents() {
     return shape;
 }
 
-// The loop's result, or nothing when it was still waiting as the script ran dry.
-std::optional<int> run_loop(Menu& menu) {
-    try {
-        return do_loop(menu);
-    } catch (const ScriptRanDry&) {
-        return std::nullopt;
-    }
-}
-
 // Cases are shown by their names in failure messages.
 template <class Case>
 requires requires(const Case& c) {

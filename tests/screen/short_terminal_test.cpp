@@ -25,14 +25,6 @@ MenuShape twenty_parents() {
     return shape;
 }
 
-std::optional<int> run_loop(Menu& menu) {
-    try {
-        return do_loop(menu);
-    } catch (const ScriptRanDry&) {
-        return std::nullopt;
-    }
-}
-
 std::string cut(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;

@@ -520,7 +520,8 @@ TEST_P(PointingOnTerminal, TheBarsItemIsDrawnAtEveryEndOfATallMenu) {
 // them; the first key takes the note away and the menu under it comes back.
 TEST_P(PointingOnTerminal, TheFirstScreenSaysWhatTheLimitLeftOut) {
     std::string menu;
-    for (int k = 1; k <= 25; ++k) menu += "p" + std::to_string(k) + " echo " + std::to_string(k) + "\n";
+    for (int k = 1; k <= 25; ++k)
+        menu += "p" + std::to_string(k) + " echo " + std::to_string(k) + "\n";
     TmuxOptions options;
     options.rows = GetParam();
     auto zel = start_on_menu(menu, std::move(options));
