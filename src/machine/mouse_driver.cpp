@@ -126,6 +126,16 @@ void copy_settings(CpuRegs& r, bool save) {
     if (!save) keep_in_range();
 }
 
+// BX 1 when the physical pointer has moved to another cell since last asked, CX, DX that cell,
+// 8 units a cell from 0; BX 0 where the terminal does not report it. Only what the reads of
+// function 3 have taken in, so that a pass reads as often as before.
+void tell_pointer_cell(CpuRegs& r) {
+    r.bx = driver.pointing && driver.cell_moved ? 1 : 0;
+    r.cx = static_cast<std::uint16_t>(cell_units(driver.cell_column));
+    r.dx = static_cast<std::uint16_t>(cell_units(driver.cell_row));
+    driver.cell_moved = false;
+}
+
 void mouse_interrupt(CpuRegs& r) {
     Settings& s = driver.settings;
     switch (r.ax) {
@@ -168,15 +178,8 @@ void mouse_interrupt(CpuRegs& r) {
             }
             r.ax = driver.buttons;
             break;
-        // The physical pointer's cell: BX 1 when it has moved to another one since last asked,
-        // CX, DX that cell, 8 units a cell from 0; BX 0 where the terminal does not report it.
-        // Only what the reads of function 3 have taken in, so that a pass reads as often as
-        // before.
-        case kPointerCellFunction:
-            r.bx = driver.pointing && driver.cell_moved ? 1 : 0;
-            r.cx = static_cast<std::uint16_t>(cell_units(driver.cell_column));
-            r.dx = static_cast<std::uint16_t>(cell_units(driver.cell_row));
-            driver.cell_moved = false;
+        case kPointerCellFunction:  // the physical pointer's cell: BX moved, CX, DX the cell
+            tell_pointer_cell(r);
             break;
         case 0x07:  // horizontal range CX to DX
             set_range(r.cx, r.dx, s.min_x, s.max_x);

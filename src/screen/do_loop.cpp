@@ -119,6 +119,23 @@ void right_button_gesture(Menu& menu, LoopState& state, int& c) {
     }
 }
 
+// A press of the left button, seen through to the release of both buttons. A plain click
+// chooses what it is on, and nothing when it is on no item; the editor's gesture points at
+// nothing. Where the click's cell is not known, it chooses the bar's item.
+void left_button(Menu& menu, LoopState& state) {
+    const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
+    state.event = kLeftClick;
+    while (get_Button(kLeftOrRight) == button_Down) {
+        if (get_Button(kRightButton) == button_Down) state.event = kEditorGesture;
+    }
+    if (state.event != kLeftClick || !pressed) return;
+    if (item_at(menu, *pressed)) {
+        point_bar_at(menu, pressed);
+    } else {
+        state.event = kClickOnNothing;
+    }
+}
+
 // Polls the keyboard and the mouse until an event; a waiting key is taken before any mouse test.
 void poll_for_event(Menu& menu, LoopState& state, int& c) {
     show_reload_note(menu);  // over whatever the pass drew on its row
@@ -131,21 +148,7 @@ void poll_for_event(Menu& menu, LoopState& state, int& c) {
     for (;;) {
         if (kbhit()) return;
         if (get_Button(kLeftButton) == button_Down) {
-            const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
-            state.event = kLeftClick;
-            while (get_Button(kLeftOrRight) == button_Down) {
-                if (get_Button(kRightButton) == button_Down) state.event = kEditorGesture;
-            }
-            // A plain click chooses what it is on, and nothing when it is on no item; the
-            // editor's gesture points at nothing. Where the click's cell is not known, it
-            // chooses the bar's item.
-            if (state.event == kLeftClick && pressed) {
-                if (item_at(menu, *pressed)) {
-                    point_bar_at(menu, pressed);
-                } else {
-                    state.event = kClickOnNothing;
-                }
-            }
+            left_button(menu, state);
             return;
         }
         if (get_Button(kRightButton) == button_Down) {

@@ -53,19 +53,25 @@ int row_of(const ColumnView& view, int k) {
     return k >= view.first && k <= view.last ? view.row + k - view.first : 0;
 }
 
-// Draws entry `k` of list `l` on `row` from `column`, lit as the bar or in `colour`, and clears
-// the rest of the row.
-void draw_item_row(const Menu& menu, int column, int row, int l, int k, bool lit) {
+// Draws entry `k` of the active list on its row of `view`, lit as the bar or not, and clears the
+// rest of the row.
+void draw_item_row(const Menu& menu, const ColumnView& view, int k, bool lit) {
+    const int row = row_of(view, k);
     if (row == 0) return;
-    gotoxy(column, row);
+    gotoxy(menu.cursor.lev == 0 ? 1 : kChildColumn, row);
     if (!lit) {
         textcolor(menu.options.low_colour);
         clreol();
     }
     textcolor(lit ? bar_attribute(menu.options.highlight_colour) : menu.options.low_colour);
-    write_item(menu.content, l, k);
+    write_item(menu.content, menu.cursor.lev, k);
     textcolor(menu.options.low_colour);
     clreol();
+}
+
+// The window of the active list's column.
+ColumnView active_view(const Menu& menu) {
+    return menu.cursor.lev == 0 ? left_view(menu) : child_view(menu, menu.cursor.lev);
 }
 
 // The parent whose window the left column shows: the open one, or the one under the bar.
@@ -220,11 +226,8 @@ void ko_print(const Menu& menu, int l) {
 }
 
 void draw_bar(const Menu& menu) {
-    const Cursor& cursor = menu.cursor;
-    if (!names_entry(menu.content, cursor.lev, cursor.i)) return;
-    const int column = cursor.lev == 0 ? 1 : kChildColumn;
-    const ColumnView view = cursor.lev == 0 ? left_view(menu) : child_view(menu, cursor.lev);
-    draw_item_row(menu, column, row_of(view, cursor.i), cursor.lev, cursor.i, true);
+    if (!names_entry(menu.content, menu.cursor.lev, menu.cursor.i)) return;
+    draw_item_row(menu, active_view(menu), menu.cursor.i, true);
 }
 
 // Only rows that name an entry are drawn: an emptied list has no row to light. A scrolled column
@@ -235,9 +238,7 @@ void re_print(const Menu& menu) {
         draw_left_column(menu);
         if (cursor.lev != 0) draw_open_parent(menu, cursor.lev);
     } else if (names_entry(menu.content, cursor.lev, cursor.pi)) {
-        const int column = cursor.lev == 0 ? 1 : kChildColumn;
-        const ColumnView view = cursor.lev == 0 ? left_view(menu) : child_view(menu, cursor.lev);
-        draw_item_row(menu, column, row_of(view, cursor.pi), cursor.lev, cursor.pi, false);
+        draw_item_row(menu, active_view(menu), cursor.pi, false);
     }
     draw_bar(menu);
     if (menu.cursor.lev != 0) return;
