@@ -102,8 +102,31 @@ void set_console_backend(ConsoleBackend* backend) {
 // Every wait for input, of the keyboard and of the mouse driver alike, comes here, and only
 // when nothing waits that the loop would take: the screen is shown, then the backend sleeps
 // until input (or a signal that needs the screen shown again) comes.
+namespace {
+
+std::function<void()> resize_action;
+int rows_drawn_for = 0;
+
+}  // namespace
+
+ResizeAction::ResizeAction(std::function<void()> action) : before_(std::move(resize_action)) {
+    resize_action = std::move(action);
+    rows_drawn_for = shown_rows();
+}
+
+ResizeAction::~ResizeAction() {
+    resize_action = std::move(before_);
+    rows_drawn_for = shown_rows();
+}
+
+// The terminal tells its new size when the screen is shown.
 void console_wait_for_input() {
     active->present(screen);
+    if (resize_action && shown_rows() != rows_drawn_for) {
+        rows_drawn_for = shown_rows();
+        resize_action();
+        active->present(screen);
+    }
     active->wait_input(kUntilInput);
     // A signal noted by its handler has ended the wait above (the backend's wake-up): a run
     // that such a signal ends is ended here, after the wait and before any further poll.
@@ -156,6 +179,15 @@ void textcolor(int colour) {
 
 void set_bar_colour(int colour) {
     screen.bar_colour = colour & 0xFF;
+}
+
+// A background has the eight dark colours only. Black is the screen's own background, on which
+// the bar would vanish: it takes the light grey of a monochrome bar instead.
+int bar_attribute(int colour) {
+    int background = colour & 0x07;
+    if (background == 0) background = 7;
+    const bool dark = background == 1 || background == 4 || background == 5;
+    return background << 4 | (dark ? 0x0F : 0x00);
 }
 
 int cprintf(const char* format, ...) {

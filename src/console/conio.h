@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "machine/dos_machine.h"
 
@@ -14,6 +15,9 @@ int wherey();
 void textcolor(int colour);
 // Text in `colour` is the bar: where the terminal shows no colours it is drawn in reverse video.
 void set_bar_colour(int colour);
+// The attribute the bar is drawn in: `colour` as a background, under a text colour that stands
+// out on it, so that the bar is the most visible line whatever the terminal's own colours.
+int bar_attribute(int colour);
 // Formatted text at the cursor: "\n" one row down keeping the column, "\r" column 1,
 // output past the last row scrolls. Returns the number of bytes written.
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -47,6 +51,19 @@ int nthctype(const char* s, int n);
 void delay(unsigned milliseconds);
 void sound(unsigned hertz);
 void nosound();
+
+// What a loop does when the terminal shows another number of rows while it waits: draws its
+// screen again for them. In force while the object lives; the one before comes back after it.
+class ResizeAction {
+  public:
+    explicit ResizeAction(std::function<void()> action);
+    ~ResizeAction();
+    ResizeAction(const ResizeAction&) = delete;
+    ResizeAction& operator=(const ResizeAction&) = delete;
+
+  private:
+    std::function<void()> before_;
+};
 
 // Rows of the screen the menu is drawn on: the terminal's, 25 when it cannot tell.
 int screen_rows();

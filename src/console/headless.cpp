@@ -36,17 +36,18 @@ HeadlessConsole& HeadlessConsole::mouse(MouseReport report) {
 HeadlessConsole& HeadlessConsole::move_to(int column, int row) {
     pointer_column_ = column;
     pointer_row_ = row;
-    return mouse({MouseReport::Kind::motion, column, row, buttons_});
+    return mouse({MouseReport::Kind::motion, column, row, buttons_, reports_cells});
 }
 
 HeadlessConsole& HeadlessConsole::press(int button) {
     buttons_ |= button;
-    return mouse({MouseReport::Kind::press, pointer_column_, pointer_row_, button});
+    return mouse({MouseReport::Kind::press, pointer_column_, pointer_row_, button, reports_cells});
 }
 
 HeadlessConsole& HeadlessConsole::release(int button) {
     buttons_ &= ~button;
-    return mouse({MouseReport::Kind::release, pointer_column_, pointer_row_, button});
+    return mouse(
+        {MouseReport::Kind::release, pointer_column_, pointer_row_, button, reports_cells});
 }
 
 HeadlessConsole& HeadlessConsole::then(std::function<void()> action) {

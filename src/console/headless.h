@@ -41,6 +41,9 @@ class HeadlessConsole : public ConsoleBackend {
     // between two keys.
     HeadlessConsole& then(std::function<void()> action);
     HeadlessConsole& with_mouse();  // installs the mouse driver at 33h
+    // Whether move_to, press and release report where the pointer is, as a terminal does; by
+    // default they tell only how far it moved, as a DOS mouse does.
+    bool reports_cells = false;
     unsigned gap = 20;
     // Whether a wait takes in every step that is due, as one read of a terminal takes in all
     // that came: without, a wait takes one step, as from a terminal that reports one at a time.

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/fep.h"
 #include "input/mymouse.h"
 #include "input/pointer_home.h"
+#include "input/press_cell.h"
 #include "lineedit/field_names.h"
 #include "lineedit/fields.h"
 #include "lineedit/jgetch.h"
@@ -27,6 +29,7 @@ enum class Gesture {
     none,      // nothing yet: polling goes on
     read_key,  // the wait ends without a code; a key is read
     code,      // a code in the special-key state, left in `c`
+    pointed,   // the pointer went onto another field, now the current one
     copy_field,
     clear_field,
 };
@@ -73,10 +76,12 @@ void draw_name(const Editor& e, int row) {
     cprintf("%*.*s:", 17, static_cast<int>(std::strlen(e.f_t[row])), e.f_t[row]);
 }
 
+// The current field is lit as the menu's bar is.
 void draw_value(const Editor& e, int row, int colour) {
-    textcolor(colour);
+    textcolor(e.options.normal_colour);
     gotoxy(e.x, e.y + row);
     clreol();
+    textcolor(colour);
     cprintf("%s", e.field_texts[row]);
 }
 
@@ -119,6 +124,18 @@ Gesture click_or_double(Editor& e, char mask, unsigned short click, unsigned sho
     return special_code(e, twice);
 }
 
+// Where the terminal tells the pointer's cell, the field it is on (its name or its text)
+// becomes the current one.
+bool point_at_field(Editor& e, std::optional<TextCell> cell) {
+    if (!cell) return false;
+    const int row = cell->row - e.y;
+    if (row < 0 || row >= e.m_l || row == e.l) return false;
+    if (cell->column > e.x + static_cast<int>(std::strlen(e.field_texts[row]))) return false;
+    e.l = row;
+    e.pos = 1;
+    return true;
+}
+
 Gesture poll_mouse(Editor& e) {
     if (is_down(kLeftButton)) {
         e.b_f = clicks_while_held(kLeftButton, kRightButton);
@@ -147,6 +164,7 @@ Gesture poll_mouse(Editor& e) {
         wait_ButtonUp(kMiddleButton);
         toggle_fep(e);
     }
+    if (point_at_field(e, pointer_cell_moved())) return Gesture::pointed;
     auto X = static_cast<std::int16_t>(get_MouseX());
     auto Y = static_cast<std::int16_t>(get_MouseY());
     if (moved_forward(X, e.options.mouse_step_x)) return special_code(e, kScanRight);
@@ -338,7 +356,7 @@ void first_drawing(const Editor& e) {
 void edit_fields(Editor& e) {
     for (;;) {
         draw_value(e, e.old, e.options.normal_colour);
-        draw_value(e, e.l, e.options.highlight_colour);
+        draw_value(e, e.l, bar_attribute(e.options.highlight_colour));
         e.old = e.l;
         _setcursortype(e.ins_f ? 3 : 1);
         gotoxy(e.x - 1 + e.pos, e.y + e.l);
@@ -349,6 +367,7 @@ void edit_fields(Editor& e) {
             if (e.mf != Gesture::none) break;
         }
         put_pointer_home(e.options.mouse_step_x, e.options.mouse_step_y);
+        if (e.mf == Gesture::pointed) continue;
         if (e.mf == Gesture::copy_field) {
             copy_field(e);
             continue;

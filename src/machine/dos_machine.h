@@ -94,6 +94,8 @@ inline constexpr int kScreenColumns = 80;
 // The mouse driver's interrupt, and its text-mode units per column and per row.
 inline constexpr int kMouseInterrupt = 0x33;
 inline constexpr int kUnitsPerCell = 8;
+// The driver's own function beside the Microsoft ones: the physical pointer's cell.
+inline constexpr std::uint16_t kPointerCellFunction = 0x70;
 
 // The program's own segment (data and stack, as in a small-model DOS program).
 inline constexpr std::uint16_t kProgramSegment = 0x1000;

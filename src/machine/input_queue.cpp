@@ -227,7 +227,9 @@ void input_mouse_arrived(const MouseReport& report) {
     line.row = report.row;
     queue_report(report, false);
     if (moved && is_button_change(report))
-        queue_report(MouseReport{MouseReport::Kind::motion, report.column, report.row, 0}, true);
+        // Made here, not reported: it does not tell that the terminal reports every motion.
+        queue_report(MouseReport{MouseReport::Kind::motion, report.column, report.row, 0, false},
+                     true);
 }
 
 // Only a poll that the other kind's input holds up counts towards that kind being unread: a

@@ -29,6 +29,9 @@ struct Settings {
     std::uint16_t event_mask, handler_offset, handler_segment;
 };
 
+// Function 5's place of a press whose cell is not known.
+constexpr std::int16_t kNoCell = -1;
+
 struct ButtonHistory {
     std::uint16_t presses = 0;
     // The terminal's cell of the last press, 8 units a cell from 0: where the user pointed,
@@ -44,6 +47,10 @@ struct MouseState {
     bool cell_known = false;  // the physical pointer's cell, once a report gave it
     int cell_column = 0;
     int cell_row = 0;
+    // The terminal reports the pointer wherever it goes (a motion with no button held came):
+    // its cell is where the user points, and motion moves the virtual pointer no more.
+    bool pointing = false;
+    bool cell_moved = false;  // to another cell since function 70h last told it
     int idle_reads = 0;
     MouseDriverHost host;
 };
@@ -86,6 +93,11 @@ void reset() {
 
 void apply(const MouseReport& report, bool read);
 
+// A 1-based cell in units from 0; a cell past what 16 bits hold stays at their edge.
+std::int16_t cell_units(int cell) {
+    return clamp((std::int64_t{cell} - 1) * kUnitsPerCell, 0, INT16_MAX);
+}
+
 // Function 3 waits when it is read over and over with nothing new and nothing waiting that the
 // loop reading it would take: a loop that waits for a release must still take input in.
 void read_news() {
@@ -112,6 +124,16 @@ void copy_settings(CpuRegs& r, bool save) {
         }
     }
     if (!save) keep_in_range();
+}
+
+// BX 1 when the physical pointer has moved to another cell since last asked, CX, DX that cell,
+// 8 units a cell from 0; BX 0 where the terminal does not report it. Only what the reads of
+// function 3 have taken in, so that a pass reads as often as before.
+void tell_pointer_cell(CpuRegs& r) {
+    r.bx = driver.pointing && driver.cell_moved ? 1 : 0;
+    r.cx = static_cast<std::uint16_t>(cell_units(driver.cell_column));
+    r.dx = static_cast<std::uint16_t>(cell_units(driver.cell_row));
+    driver.cell_moved = false;
 }
 
 void mouse_interrupt(CpuRegs& r) {
@@ -156,6 +178,9 @@ void mouse_interrupt(CpuRegs& r) {
             }
             r.ax = driver.buttons;
             break;
+        case kPointerCellFunction:  // the physical pointer's cell: BX moved, CX, DX the cell
+            tell_pointer_cell(r);
+            break;
         case 0x07:  // horizontal range CX to DX
             set_range(r.cx, r.dx, s.min_x, s.max_x);
             break;
@@ -190,7 +215,10 @@ void mouse_interrupt(CpuRegs& r) {
 // edge of its range however far the cell is.
 void follow_pointer(int column, int row) {
     Settings& s = driver.settings;
-    if (driver.cell_known) {
+    if (driver.pointing) {
+        driver.cell_moved = driver.cell_moved || !driver.cell_known ||
+                            column != driver.cell_column || row != driver.cell_row;
+    } else if (driver.cell_known) {
         s.x = clamp(s.x + (std::int64_t{column} - driver.cell_column) * kUnitsPerCell, s.min_x,
                     s.max_x);
         s.y = clamp(s.y + (std::int64_t{row} - driver.cell_row) * kUnitsPerCell, s.min_y, s.max_y);
@@ -217,6 +245,8 @@ int button_index(int button) {
 void apply(const MouseReport& report, bool read) {
     const bool button_change =
         report.kind == MouseReport::Kind::press || report.kind == MouseReport::Kind::release;
+    if (report.points && report.kind == MouseReport::Kind::motion && report.button == 0)
+        driver.pointing = true;
     if (!button_change || !driver.cell_known) follow_pointer(report.column, report.row);
     const auto bit = static_cast<std::uint16_t>(report.button & 7);
     switch (report.kind) {
@@ -226,8 +256,8 @@ void apply(const MouseReport& report, bool read) {
                 if ((bit & b) == 0) continue;
                 ButtonHistory& h = driver.history[button_index(b)];
                 ++h.presses;
-                h.x = clamp((std::int64_t{report.column} - 1) * kUnitsPerCell, 0, INT16_MAX);
-                h.y = clamp((std::int64_t{report.row} - 1) * kUnitsPerCell, 0, INT16_MAX);
+                h.x = report.points ? cell_units(report.column) : kNoCell;
+                h.y = report.points ? cell_units(report.row) : kNoCell;
             }
             break;
         case MouseReport::Kind::release:

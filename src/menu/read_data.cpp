@@ -81,7 +81,10 @@ void store_parent(MenuContent& content, int p, const char* line, Piece piece) {
 void store_child(MenuContent& content, int p, const char* line, Piece piece, int limit) {
     int j = content.entry_count[p] + 1;
     file_under(content, p, piece);
-    if (j >= limit) return;
+    if (j >= limit) {
+        ++content.dropped_items;
+        return;
+    }
     const char* label = line + 1;
     store_form(content.item[p][j], kLabelSize, Form(label, label_length(label), content.encoding));
     content.line_pos[p][j] = piece.start;
@@ -255,6 +258,7 @@ Loaded load_lines(MenuContent& content, const Options& options, TextFile& in,
                   const EncodingDetector* detector) {
     // The tables have 30 rows, whatever entry_limit says.
     const int limit = std::min(options.entry_limit, kLists);
+    content.dropped_items = 0;
     Loaded loaded;
     int& oya = loaded.oya;
     std::int32_t p_fp = in.getpos();
@@ -296,6 +300,11 @@ Loaded load_lines(MenuContent& content, const Options& options, TextFile& in,
                 break;
         }
         p_fp = piece.end;
+    }
+    // The items behind the last list are counted, for the note that says they are not shown.
+    while (oya >= limit && read_piece(in, content.encoding, buf, kLoaderLineSize)) {
+        const bool item = std::strchr("\n !#$\\", buf[0]) == nullptr;
+        if (item && std::strncmp(buf, "//", 2) != 0) ++content.dropped_items;
     }
     return loaded;
 }

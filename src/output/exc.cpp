@@ -30,19 +30,29 @@ int step(const MenuContent& content, const Options& options, int no, int k, int 
     k += delta;
     if (k > content.set_choices[no]) k = 1;
     if (k < 1) k = content.set_choices[no];
-    draw_choice(content, no, k, options.highlight_colour);
+    draw_choice(content, no, k, bar_attribute(options.highlight_colour));
     put_pointer_home(options.mouse_step_x, options.mouse_step_y);
     return k;
 }
 
-// The choice a click took: the one drawn on the pressed cell (" : " and its text), else the
-// highlighted one.
-int pointed_choice(const MenuContent& content, int no, int k) {
-    const std::optional<TextCell> cell = last_press_cell(kLeftButton);
-    if (!cell) return k;
+// The choice drawn on `cell` (" : " and its text), 0 for none.
+int choice_on(const MenuContent& content, int no, std::optional<TextCell> cell) {
+    if (!cell) return 0;
     const int j = cell->row - 5;
-    if (j < 1 || j > content.set_choices[no]) return k;
-    return cell->column <= 3 + static_cast<int>(std::strlen(content.set_words[no][j])) ? j : k;
+    if (j < 1 || j > content.set_choices[no]) return 0;
+    return cell->column <= 3 + static_cast<int>(std::strlen(content.set_words[no][j])) ? j : 0;
+}
+
+// The choice a click took: the one on the pressed cell, else the highlighted one.
+int pointed_choice(const MenuContent& content, int no, int k) {
+    const int j = choice_on(content, no, last_press_cell(kLeftButton));
+    return j != 0 ? j : k;
+}
+
+// The pointer over a choice, where the terminal tells its cell, lights that choice.
+int follow_pointer(const MenuContent& content, const Options& options, int no, int k) {
+    const int j = choice_on(content, no, pointer_cell_moved());
+    return j != 0 ? step(content, options, no, k, j - k) : k;
 }
 
 enum class Key { other, up, down, enter, escape };
@@ -76,8 +86,8 @@ int exc(const MenuContent& content, const Options& options, int no) {
         draw_choice(content, no, j, options.low_colour);
     _setcursortype(0);
     int k = 1;
-    draw_choice(content, no, k,
-                options.highlight_colour);  // what Enter or a click takes, from the start
+    // What Enter or a click takes, from the start.
+    draw_choice(content, no, k, bar_attribute(options.highlight_colour));
     put_pointer_home(options.mouse_step_x, options.mouse_step_y);
     while (get_Button(kLeftButton) == button_Up) {
         // Without a mouse the left button never goes down: the keys can end the dialog too.
@@ -91,6 +101,7 @@ int exc(const MenuContent& content, const Options& options, int no) {
         }
         // The pointer as a motion sensor around home, with the DOS program's 16-bit signed
         // comparisons; both tests read the same position.
+        k = follow_pointer(content, options, no, k);
         auto dmy = static_cast<std::int16_t>(get_MouseY());
         if (moved_forward(dmy, options.mouse_step_y)) k = step(content, options, no, k, 1);
         if (moved_back(dmy, options.mouse_step_y)) k = step(content, options, no, k, -1);

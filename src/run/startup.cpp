@@ -166,7 +166,7 @@ void start_up(Menu& menu, int argc, char** argv) {
     start_machine();
     fep_init();
     for (int k = 2; k < argc; ++k) apply_option(menu.options, argv[k]);
-    set_bar_colour(menu.options.highlight_colour);
+    set_bar_colour(bar_attribute(menu.options.highlight_colour));
     if (read_data(menu.content, menu.options, menu.content.data_file) == DataFile::missing)
         dos_exit(255);
     note_left_behind(menu.content);

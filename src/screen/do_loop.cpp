@@ -24,6 +24,7 @@ constexpr int kPointerLeft = 4;
 constexpr int kPointerRight = 5;
 constexpr int kRightClick = 6;
 constexpr int kEditorGesture = 7;
+constexpr int kClickOnNothing = 98;
 constexpr int kGestureDone = 99;
 
 // A pass whose key code matches no key of the table and no digit.
@@ -35,6 +36,12 @@ struct LoopState {
     bool running = true;    // loop
     int event = kKeyEvent;  // mf: of the pass
 };
+
+// The menu drawn again as the pass found it; the pass's re_print adds the bar.
+void redraw_screen(const Menu& menu) {
+    type_oya(menu);
+    if (menu.cursor.lev != 0) draw_open_parent(menu, menu.cursor.lev);
+}
 
 void start(EditCommands::Command command, Menu& menu) {
     if (command) command(menu);
@@ -65,6 +72,7 @@ enum class Command { add, editor, editor_key, edit, remove, copy };
 
 // Runs an editing command; returns the key code the pass then acts on.
 int run_command(Menu& menu, Command command) {
+    const ResizeAction screen_of_its_own(nullptr);
     const EditCommands& commands = edit_commands();
     switch (command) {
         case Command::add:
@@ -111,19 +119,36 @@ void right_button_gesture(Menu& menu, LoopState& state, int& c) {
     }
 }
 
+// A press of the left button, seen through to the release of both buttons. A plain click
+// chooses what it is on, and nothing when it is on no item; the editor's gesture points at
+// nothing. Where the click's cell is not known, it chooses the bar's item.
+void left_button(Menu& menu, LoopState& state) {
+    const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
+    state.event = kLeftClick;
+    while (get_Button(kLeftOrRight) == button_Down) {
+        if (get_Button(kRightButton) == button_Down) state.event = kEditorGesture;
+    }
+    if (state.event != kLeftClick || !pressed) return;
+    if (item_at(menu, *pressed)) {
+        point_bar_at(menu, pressed);
+    } else {
+        state.event = kClickOnNothing;
+    }
+}
+
 // Polls the keyboard and the mouse until an event; a waiting key is taken before any mouse test.
 void poll_for_event(Menu& menu, LoopState& state, int& c) {
     show_reload_note(menu);  // over whatever the pass drew on its row
+    // A column's window follows the terminal's rows.
+    const ResizeAction follow_rows([&menu] {
+        redraw_screen(menu);
+        re_print(menu);
+        show_reload_note(menu);
+    });
     for (;;) {
         if (kbhit()) return;
         if (get_Button(kLeftButton) == button_Down) {
-            const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
-            state.event = kLeftClick;
-            while (get_Button(kLeftOrRight) == button_Down) {
-                if (get_Button(kRightButton) == button_Down) state.event = kEditorGesture;
-            }
-            // A plain click chooses what it is on; the editor's gesture points at nothing.
-            if (state.event == kLeftClick) point_bar_at(menu, pressed);
+            left_button(menu, state);
             return;
         }
         if (get_Button(kRightButton) == button_Down) {
@@ -136,6 +161,7 @@ void poll_for_event(Menu& menu, LoopState& state, int& c) {
             return;
         }
         if (state.event > 0) return;
+        point_bar_at(menu, pointer_cell_moved());
         const auto dmx = static_cast<std::int16_t>(get_MouseX());
         const auto dmy = static_cast<std::int16_t>(get_MouseY());
         state.event = pointer_motion(menu.options, dmx, dmy);
@@ -160,6 +186,11 @@ int command_key(Menu& menu, int scan) {
             return run_command(menu, Command::copy);
         case kScanF1 + 3:  // F4
             return run_command(menu, Command::editor_key);
+        case kScanHome:
+        case kScanEnd:
+        case kScanPageUp:
+        case kScanPageDown:
+            return kScanKey + scan;  // apart from the letters G, O, I, Q
         default:
             return scan;
     }
@@ -194,9 +225,36 @@ int key_for_event(Menu& menu, const LoopState& state, int c) {
     }
 }
 
+// Home and End go to the ends of the active list, PageUp and PageDown too, or by the items its
+// window shows when it does not fit the terminal.
+int far_step(const Menu& menu, int c) {
+    const Cursor& cursor = menu.cursor;
+    const int last = menu.content.entry_count[cursor.lev];
+    const ColumnView view = cursor.lev == 0 ? left_view(menu) : child_view(menu, cursor.lev);
+    const int page = view.scrolls() ? view.last - view.first + 1 : last;
+    switch (c) {
+        case kScanKey + kScanHome:
+            return 1;
+        case kScanKey + kScanEnd:
+            return last;
+        case kScanKey + kScanPageUp:
+            return std::max(1, cursor.i - page);
+        default:
+            return std::min(last, cursor.i + page);
+    }
+}
+
 // An empty list (no parents at all) has no entry to move to or to choose.
 void act_on_key(Menu& menu, LoopState& state, int c) {
     switch (c) {
+        case kScanKey + kScanHome:
+        case kScanKey + kScanEnd:
+        case kScanKey + kScanPageUp:
+        case kScanKey + kScanPageDown:
+            if (active_list_empty(menu)) break;
+            menu.cursor.pi = menu.cursor.i;
+            menu.cursor.i = far_step(menu, c);
+            break;
         case kPc98Left:
         case kScanLeft:
             if (menu.cursor.lev != 0) uplevel(menu);
@@ -227,12 +285,6 @@ void act_on_key(Menu& menu, LoopState& state, int c) {
         default:
             break;
     }
-}
-
-// The menu drawn again as the pass found it; the pass's re_print adds the bar.
-void redraw_screen(const Menu& menu) {
-    type_oya(menu);
-    if (menu.cursor.lev != 0) draw_open_parent(menu, menu.cursor.lev);
 }
 
 // True when the typed number chooses an entry at once: a child, or a parent without children.
@@ -283,13 +335,11 @@ EditCommands& edit_commands() {
 }
 
 int do_loop(Menu& menu) {
-    type_oya(menu);
     menu.cursor.i = menu.cursor.pi = start_parent(menu);
+    menu.content.dropped_note = menu.content.dropped_items > 0;
+    type_oya(menu);
     if (menu.cursor.i >= 1) {
-        gotoxy(1, menu.content.title_count + menu.cursor.i);
-        textcolor(menu.options.highlight_colour);
-        write_item(menu.content, 0, menu.cursor.i);
-        clreol();
+        draw_bar(menu);
         if (menu.content.entry_count[menu.cursor.i] >= 1) ko_print(menu, menu.cursor.i);
     }
     LoopState state;

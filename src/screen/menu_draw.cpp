@@ -8,6 +8,7 @@
 #include "charset/visible_controls.h"
 #include "console/conio.h"
 #include "menu/model.h"
+#include "screen/column_view.h"
 
 // A title line keeps its line end in the model; the line end is not written, because on the
 // screen's last row it would scroll the whole menu up by one row.
@@ -34,6 +35,52 @@ bool names_entry(const MenuContent& content, int l, int k) {
     return k >= 1 && k <= content.entry_count[l];
 }
 
+// The marks of a scrolled column, under the items' numbers.
+void draw_marks(const Options& options, int column, const ColumnView& view) {
+    textcolor(options.normal_colour);
+    if (view.above) {
+        gotoxy(column, view.row - 1);
+        clreol();
+        cprintf("%s", "▲"_sj);
+    }
+    if (view.below) {
+        gotoxy(column, view.row + view.last - view.first + 1);
+        clreol();
+        cprintf("%s", "▼"_sj);
+    }
+}
+
+// The item's row in its column's window; 0 when the window does not hold it.
+int row_of(const ColumnView& view, int k) {
+    return k >= view.first && k <= view.last ? view.row + k - view.first : 0;
+}
+
+// Draws entry `k` of the active list on its row of `view`, lit as the bar or not, and clears the
+// rest of the row.
+void draw_item_row(const Menu& menu, const ColumnView& view, int k, bool lit) {
+    const int row = row_of(view, k);
+    if (row == 0) return;
+    gotoxy(menu.cursor.lev == 0 ? 1 : kChildColumn, row);
+    if (!lit) {
+        textcolor(menu.options.low_colour);
+        clreol();
+    }
+    textcolor(lit ? bar_attribute(menu.options.highlight_colour) : menu.options.low_colour);
+    write_item(menu.content, menu.cursor.lev, k);
+    textcolor(menu.options.low_colour);
+    clreol();
+}
+
+// The window of the active list's column.
+ColumnView active_view(const Menu& menu) {
+    return menu.cursor.lev == 0 ? left_view(menu) : child_view(menu, menu.cursor.lev);
+}
+
+// The parent whose window the left column shows: the open one, or the one under the bar.
+int left_bar(const Cursor& cursor) {
+    return cursor.lev != 0 ? cursor.lev : cursor.i;
+}
+
 // A menu without items says so, and how to go on, below its titles.
 void draw_empty_note(const Menu& menu) {
     if (menu.content.entry_count[0] >= 1) return;
@@ -58,7 +105,17 @@ void draw_reload_note(const Options& options) {
 namespace {
 
 bool has_note(const MenuContent& content) {
-    return content.reloaded_note || content.suffix_note || content.left_behind[0] != '\0';
+    return content.reloaded_note || content.dropped_note || content.suffix_note ||
+           content.left_behind[0] != '\0';
+}
+
+// Option l raises the limits to the tables' size; with it given the note only counts.
+void draw_dropped_note(const Menu& menu) {
+    gotoxy(1, bottom_row(menu.options));
+    textcolor(menu.options.highlight_colour);
+    cprintf("表示しきれない項目が %d 個あります。"_sj, menu.content.dropped_items);
+    if (menu.options.entry_limit < kLists)
+        cprintf("オプション l で上限を %d にできます。"_sj, kLists - 1);
 }
 
 // The notes of the load, on the rows above the reload note's, the last one lowest.
@@ -83,9 +140,14 @@ void draw_load_notes(const Menu& menu) {
     }
 }
 
+// The notes of the load above; on the bottom row the changed file's, else the items not shown.
 void draw_notes(const Menu& menu) {
     draw_load_notes(menu);
-    if (menu.content.reloaded_note) draw_reload_note(menu.options);
+    if (menu.content.reloaded_note) {
+        draw_reload_note(menu.options);
+    } else if (menu.content.dropped_note) {
+        draw_dropped_note(menu);
+    }
 }
 
 }  // namespace
@@ -94,23 +156,44 @@ void write_item(const MenuContent& content, int l, int k) {
     cprintf("%2d:%s", k, content.item[l][k]);
 }
 
+ColumnView left_view(const Menu& menu) {
+    return column_view(menu.content.title_count + 1, menu.content.entry_count[0],
+                       menu.content.end_title_count, shown_rows(), left_bar(menu.cursor));
+}
+
+ColumnView child_view(const Menu& menu, int l) {
+    return column_view(2, menu.content.entry_count[l], menu.content.end_title_count, shown_rows(),
+                       menu.cursor.lev == l ? menu.cursor.i : 1);
+}
+
+// A scrolled window's rows are cleared first: another window was drawn there before.
 void draw_left_column(const Menu& menu) {
+    const ColumnView view = left_view(menu);
     textcolor(menu.options.normal_colour);
     for (int k = 1; k <= menu.content.title_count; ++k) {
         gotoxy(1, k);
         write_title(menu.content.title[k - 1]);
     }
     textcolor(menu.options.low_colour);
-    for (int k = 1; k <= menu.content.entry_count[0]; ++k) {
-        gotoxy(1, menu.content.title_count + k);
+    for (int k = view.first; k <= view.last; ++k) {
+        gotoxy(1, row_of(view, k));
+        if (view.scrolls()) clreol();
         write_item(menu.content, 0, k);
     }
+    draw_marks(menu.options, 1, view);
     textcolor(menu.options.normal_colour);
     for (int k = 0; k < menu.content.end_title_count; ++k) {
-        gotoxy(1, menu.content.title_count + menu.content.entry_count[0] + 1 + k);
+        gotoxy(1, view.end_row + k);
+        if (view.scrolls()) clreol();
         write_title(menu.content.end_title[k]);
     }
     draw_empty_note(menu);
+}
+
+bool menu_scrolls(const Menu& menu) {
+    const int p = menu.cursor.lev != 0 ? menu.cursor.lev : menu.cursor.i;
+    return left_view(menu).scrolls() ||
+           (names_entry(menu.content, 0, p) && child_view(menu, p).scrolls());
 }
 
 void type_oya(const Menu& menu) {
@@ -128,6 +211,7 @@ void show_reload_note(const Menu& menu) {
 void take_reload_note_away(Menu& menu) {
     if (!has_note(menu.content)) return;
     menu.content.reloaded_note = false;
+    menu.content.dropped_note = false;
     menu.content.suffix_note = false;
     menu.content.left_behind[0] = '\0';
     type_oya(menu);
@@ -136,9 +220,12 @@ void take_reload_note_away(Menu& menu) {
 }
 
 void draw_open_parent(const Menu& menu, int parent) {
-    textcolor(menu.options.normal_colour);
-    gotoxy(1, menu.content.title_count + parent);
-    write_item(menu.content, 0, parent);
+    const int row = row_of(left_view(menu), parent);
+    if (row != 0) {
+        textcolor(menu.options.normal_colour);
+        gotoxy(1, row);
+        write_item(menu.content, 0, parent);
+    }
     ko_print(menu, parent);
 }
 
@@ -152,39 +239,40 @@ void ko_print(const Menu& menu, int l) {
     textcolor(menu.options.normal_colour);
     cprintf("★ %s ★"_sj, menu.content.item[0][l]);
     clreol();
+    const ColumnView view = child_view(menu, l);
     textcolor(menu.options.low_colour);
-    for (int j = 1; j <= lm; ++j) {
-        gotoxy(kChildColumn, j + 1);
+    for (int j = view.first; j <= view.last; ++j) {
+        gotoxy(kChildColumn, row_of(view, j));
         write_item(menu.content, l, j);
         clreol();
     }
+    draw_marks(menu.options, kChildColumn, view);
     textcolor(menu.options.normal_colour);
     for (int k = 0; k < menu.content.end_title_count; ++k) {
-        gotoxy(kChildColumn, lm + 2 + k);
+        gotoxy(kChildColumn, view.end_row + k);
         clreol();
         write_title(menu.content.end_title[k]);
     }
-    clear_child_rows(lm + menu.content.end_title_count + 2,
+    clear_child_rows(view.end_row + menu.content.end_title_count,
                      menu.content.most_children + menu.content.end_title_count + 2);
 }
 
-// Only rows that name an entry are drawn: an emptied list has no row to light.
+void draw_bar(const Menu& menu) {
+    if (!names_entry(menu.content, menu.cursor.lev, menu.cursor.i)) return;
+    draw_item_row(menu, active_view(menu), menu.cursor.i, true);
+}
+
+// Only rows that name an entry are drawn: an emptied list has no row to light. A scrolled column
+// is drawn whole, since its window may have moved.
 void re_print(const Menu& menu) {
-    const int column = menu.cursor.lev == 0 ? 1 : kChildColumn;
-    const int base = menu.cursor.lev == 0 ? menu.content.title_count : 1;
-    if (names_entry(menu.content, menu.cursor.lev, menu.cursor.pi)) {
-        gotoxy(column, base + menu.cursor.pi);
-        textcolor(menu.options.low_colour);
-        clreol();
-        write_item(menu.content, menu.cursor.lev, menu.cursor.pi);
-        clreol();
+    const Cursor& cursor = menu.cursor;
+    if (menu_scrolls(menu)) {
+        draw_left_column(menu);
+        if (cursor.lev != 0) draw_open_parent(menu, cursor.lev);
+    } else if (names_entry(menu.content, cursor.lev, cursor.pi)) {
+        draw_item_row(menu, active_view(menu), cursor.pi, false);
     }
-    if (names_entry(menu.content, menu.cursor.lev, menu.cursor.i)) {
-        gotoxy(column, base + menu.cursor.i);
-        textcolor(menu.options.highlight_colour);
-        write_item(menu.content, menu.cursor.lev, menu.cursor.i);
-        clreol();
-    }
+    draw_bar(menu);
     if (menu.cursor.lev != 0) return;
     if (names_entry(menu.content, 0, menu.cursor.i)) {
         ko_print(menu, menu.cursor.i);

@@ -37,8 +37,19 @@ int shown_entry(const MenuContent& content, int l, int rank, const ShownItem& sh
 
 }  // namespace
 
+// Where every item is shown, each column's window says which is on a row.
 std::optional<MenuEntry> item_at(const Menu& menu, TextCell cell) {
-    return item_at(menu, cell, [](int, int) { return true; });
+    const int p = shown_parent(menu);
+    if (p != 0) {
+        const int j = item_on_row(child_view(menu, p), cell.row);
+        if (j != 0 && on_item_text(cell.column, kChildColumn, menu.content.item[p][j]))
+            return MenuEntry{p, j};
+    }
+    const int k = item_on_row(left_view(menu), cell.row);
+    if (k != 0 && cell.column <= left_column_end(menu.content, cell.row) &&
+        on_item_text(cell.column, 1, menu.content.item[0][k]))
+        return MenuEntry{0, k};
+    return std::nullopt;
 }
 
 std::optional<MenuEntry> item_at(const Menu& menu, TextCell cell, const ShownItem& shown) {

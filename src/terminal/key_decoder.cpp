@@ -161,9 +161,9 @@ void InputDecoder::decode(std::string_view bytes, bool timed_out, TerminalInput&
         }
         if (used == 0) {
             if (!timed_out) break;
-            // Left unfinished: a lone Esc (or Esc and one byte) was typed as such; the rest
-            // of a cut sequence means nothing on its own.
-            if (byte == kEsc && rest.size() <= 2) {
+            // Left unfinished: a lone Esc was typed as such; the rest of a cut sequence (an
+            // Alt-key among them) means nothing on its own.
+            if (byte == kEsc && rest.size() == 1) {
                 out.keys += kEsc;
                 used = 1;
             } else {
@@ -187,9 +187,19 @@ std::size_t InputDecoder::decode_escape(std::string_view in, TerminalInput& out)
         }
         return 3;
     }
-    // Esc before another key (Alt held, or Esc typed quickly): the Esc key, then that key.
-    out.keys += kEsc;
-    return 1;
+    // Esc and a key in one go is a key pressed with Alt, which means nothing to the program:
+    // both are dropped, so that a slip of the thumb does not end the menu. A second Esc, and
+    // Ctrl-C, stand for themselves.
+    const auto next = static_cast<unsigned char>(in[1]);
+    if (next == kEsc || next == kCtrlC) {
+        out.keys += kEsc;
+        return 1;
+    }
+    if (next < 0x80) return 2;
+    TerminalInput ignored;
+    const std::size_t used = text_charset_ ? decode_other_charset(in.substr(1), ignored)
+                                           : decode_utf8(in.substr(1), ignored);
+    return used == 0 ? 0 : used + 1;
 }
 
 std::size_t InputDecoder::decode_csi(std::string_view in, TerminalInput& out) {

@@ -80,3 +80,22 @@ TEST(IdleWait, LastsUntilInputComes) {
     EXPECT_EQ(console.clock(), 10000u + console.gap);
     EXPECT_EQ(getch(), 'a');
 }
+
+// The bar is a background under a text colour that stands out on it; black, the screen's own
+// background, would hide it and is the light grey of a monochrome bar instead.
+TEST(BarAttribute, IsTheColourAsABackgroundThatNoColourHides) {
+    struct Case {
+        int colour, background, text;
+    };
+    const Case cases[] = {
+        {7, 7, 0},  {3, 3, 0},   {6, 6, 0},    {2, 2, 0},  // light backgrounds: black text
+        {1, 1, 15}, {4, 4, 15},  {5, 5, 15},               // dark ones: white text
+        {0, 7, 0},  {8, 7, 0},                             // black would vanish
+        {14, 6, 0}, {12, 4, 15}, {0x87, 7, 0},             // bright and blinking: the dark half
+    };
+    for (const Case& c : cases) {
+        const int attribute = bar_attribute(c.colour);
+        EXPECT_EQ(attribute >> 4, c.background) << c.colour;
+        EXPECT_EQ(attribute & 0x0F, c.text) << c.colour;
+    }
+}

@@ -1,5 +1,6 @@
 // A menu file without items: the menu says so, and Ins adds the first item to the file.
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
 #include "console/dos_keys.h"
 #include "edit/edit_commands.h"
 #include "edit_fixture.h"
@@ -31,7 +32,7 @@ TEST_F(EditTest, InsAddsTheFirstItemOfAnEmptyMenu) {
         EXPECT_EQ(menu.cursor.i, 1);
         const int row = menu.content.title_count + 1;
         EXPECT_EQ(keys.row_text(row), " 1:New");
-        EXPECT_EQ(keys.colour_at(1, row), menu.options.highlight_colour);
+        EXPECT_EQ(keys.colour_at(1, row), bar_attribute(menu.options.highlight_colour));
         EXPECT_EQ(keys.row_text(row + menu.content.end_title_count + 1).find("項目がありません"_sj),
                   std::string::npos);
     }

@@ -97,6 +97,7 @@ TEST_F(MouseWrapper, MouseBoxTakesItsCornersInEitherOrder) {
 
 TEST_F(MouseWrapper, PressHistoryAndResets) {
     console.with_mouse();
+    console.reports_cells = true;
     init_Mouse();
     console.move_to(10, 10).click(1).click(1);
     settle(console);

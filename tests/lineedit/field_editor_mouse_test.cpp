@@ -120,6 +120,29 @@ TEST_F(MouseEdit, PointerMotionMovesTheCursorAndTheField) {
     EXPECT_EQ(edit("ab cd\n"), "WZaXb Ycd\n");
 }
 
+// Where the terminal tells the pointer's cell, the pointer on a field's row (its name or its
+// text, from row 5) makes that field current; anywhere else nothing moves.
+TEST_F(MouseEdit, ThePointerOnAFieldMakesItCurrent) {
+    struct Case {
+        const char* what;
+        int column, row;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"the text of field 2", 20, 7, "ab cd Xef\n"},
+        {"the name of field 1", 3, 6, "ab Xcd ef\n"},
+        {"past the text of field 1", 40, 6, "Xab cd ef\n"},
+        {"below the fields", 20, 8, "Xab cd ef\n"},
+        {"the banner above them", 20, 2, "Xab cd ef\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        console.reports_cells = true;
+        console.move_to(c.column, c.row).pause(kAfterWindow).keys("X\r");
+        EXPECT_EQ(edit("ab cd ef\n"), c.result) << c.what;
+    }
+}
+
 TEST_F(MouseEdit, AMoveWithinTheStepIsNoMotion) {
     console.move_to(12, 12).pause(kAfterWindow).keys("X\r");
     EXPECT_EQ(edit("ab\n"), "Xab\n");

@@ -46,7 +46,7 @@ TEST_F(ScreenEdit, NamesStandRightAlignedBeforeTheColonAndValuesFromColumn19) {
     EXPECT_EQ(console.row_text(8), "");
     EXPECT_EQ(console.colour_at(1, 5), menu.options.low_colour);
     EXPECT_EQ(console.colour_at(18, 5), menu.options.low_colour);
-    EXPECT_EQ(console.colour_at(19, 5), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(19, 5), bar_attribute(menu.options.highlight_colour));
     EXPECT_EQ(console.colour_at(19, 7), menu.options.normal_colour);
 }
 
@@ -64,7 +64,7 @@ TEST_F(ScreenEdit, TheCurrentFieldIsLitAndTheCursorFollowsThePosition) {
     console.keys("\0\x50\0\x4F\r"s);  // Down, End
     edit("ab 表c\n"_sj);
     EXPECT_EQ(console.colour_at(19, 5), menu.options.normal_colour);
-    EXPECT_EQ(console.colour_at(19, 6), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(19, 6), bar_attribute(menu.options.highlight_colour));
     EXPECT_EQ(wherex(), 18 + 4);
     EXPECT_EQ(wherey(), 6);
     EXPECT_EQ(console.cursor_type(), 3);
@@ -103,7 +103,7 @@ TEST_F(ScreenEdit, CopyFieldDrawsEveryMovedRowWithItsName) {
     EXPECT_EQ(console.row_text(6), "              two:a");
     EXPECT_EQ(console.row_text(7), "            three:b");
     EXPECT_EQ(console.colour_at(19, 6),
-              menu.options.highlight_colour);  // the lower copy is current
+              bar_attribute(menu.options.highlight_colour));  // the lower copy is current
 }
 
 }  // namespace

@@ -23,8 +23,10 @@ REGPACK call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::
     return r;
 }
 
+// Motion as a mouse tells it that gives how far it moved and not where the pointer is; a
+// terminal's pointing has tests of its own.
 void report(MouseReport::Kind kind, int column, int row, int button = 0) {
-    console_mouse_report({kind, column, row, button});
+    console_mouse_report({kind, column, row, button, kind != MouseReport::Kind::motion});
 }
 
 struct Pointer {
@@ -113,6 +115,35 @@ TEST_F(MouseDriver, EveryReportedStateIsSeenByARead) {
     std::uint16_t y = 40;
     for (int read = 0; read < 20 && y == 40; ++read) y = read_pointer().y;
     EXPECT_GT(y, 60);  // the second notch is a step of its own
+}
+
+// Once the terminal reports the pointer wherever it goes (a motion with no button held), the
+// driver's own function tells its cell whenever it has moved to another, and motion moves the
+// virtual pointer no more. Drags alone, or a mouse that tells no cell, say nothing of it.
+TEST_F(MouseDriver, TheTerminalsPointerCellIsToldOnceItMoves) {
+    const auto pointer_cell = [] {
+        read_pointer();  // the reads of function 3 take the reports in
+        return call(kPointerCellFunction);
+    };
+    console_mouse_report({MouseReport::Kind::motion, 5, 5, 1});  // a drag
+    console_mouse_report({MouseReport::Kind::motion, 9, 9, 0, false});
+    EXPECT_EQ(pointer_cell().r_bx, 0);
+    call(4, 0, 40, 40);
+    console_mouse_report({MouseReport::Kind::motion, 30, 10});
+    REGPACK r = pointer_cell();
+    EXPECT_EQ(r.r_bx, 1);
+    EXPECT_EQ(r.r_cx, 29 * 8);
+    EXPECT_EQ(r.r_dx, 9 * 8);
+    EXPECT_EQ(pointer_cell().r_bx, 0);  // told once
+    console_mouse_report({MouseReport::Kind::motion, 30, 10});
+    EXPECT_EQ(pointer_cell().r_bx, 0);  // the same cell
+    console_mouse_report({MouseReport::Kind::motion, 70, 24});
+    EXPECT_EQ(pointer_cell().r_dx, 23 * 8);
+    console_mouse_report({MouseReport::Kind::motion, 1 << 30, 1 << 30});
+    EXPECT_EQ(pointer_cell().r_dx, 0x7FFF);  // at the edge of 16 bits
+    const Pointer p = read_pointer();
+    EXPECT_EQ(p.x, 40);
+    EXPECT_EQ(p.y, 40);
 }
 
 // Motion reported before the program puts the pointer home is overtaken by that, as with a

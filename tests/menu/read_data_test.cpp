@@ -306,6 +306,32 @@ TEST(LoaderLimits, OptionLAllowsTwentyNineOfEach) {
     EXPECT_EQ(menu.content.entry_count[29], 0);
 }
 
+// What the limits leave out is counted, for the first screen to say: parents behind the last
+// list, the children of these and of the last parent, children beyond the last entry.
+TEST(LoaderLimits, CountsTheItemsLeftOut) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool option_l;
+        int left_out;
+    };
+    const Case cases[] = {
+        {"parents and a child behind the twentieth",
+         lines("p", 1, 20) + "/child\r\n$end\r\n!suffix\r\n" + lines("p", 21, 25), false, 6},
+        {"children beyond the twentieth", "a\r\n" + lines("/c", 1, 22) + "b\r\n/d\r\n", false, 2},
+        {"with option l", "a\n" + lines("/c", 1, 30, "\n") + lines("p", 2, 29, "\n") + "/x\n", true,
+         2},
+        {"copies, comments and blank lines are no items",
+         lines("p", 1, 20) + "//\r\n a comment\r\n\r\n#title\r\n\\x a b\r\n", false, 0},
+        {"a menu that fits", "a\r\n/b\r\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        Menu menu;
+        load(menu, c.file, c.option_l);
+        EXPECT_EQ(menu.content.dropped_items, c.left_out) << c.name;
+    }
+}
+
 TEST(LoaderReload, AddsToTheClearedCountsAndNeverLowersMaxI) {
     Menu menu;
     EXPECT_EQ(load(menu, "#t\na\n" + lines("/c", 1, 12, "\n") + "b\n"), 3);
@@ -372,8 +398,8 @@ TEST(ExampleMenu, HoldsEveryKindOfLine) {
         EXPECT_EQ(read_data(menu.content, menu.options, example), DataFile::loaded);
         EXPECT_EQ(menu.content.entry_count[0], 6);
         EXPECT_EQ(dump(menu, 7).substr(0, dump(menu, 7).find("1 ")),
-                  "r=7 k=0\n#  よく使うコマンド \\n\n#  ======================\\n\n$\\n\n"_sj
-                  "$  Enter で決定、Ctrl-C でやめる\\n\n"_sj);
+                  "r=7 k=0\n#  よく使うコマンド \\n\n#  ================\\n\n$\\n\n"_sj
+                  "$  Enter で決定\\n\n$  Ctrl-C でやめる\\n\n"_sj);
         const bool starter = std::strcmp(example, kStarterMenu) == 0;
         const char* dos_parents[] = {"<ファイル>"_sj, "<移動>"_sj,     "git",
                                      "<プロセス>"_sj, "<システム>"_sj, "<ネットワーク>"_sj};

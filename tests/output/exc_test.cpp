@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
 #include "console/dos_keys.h"
 #include "output/out_s.h"
 #include "output/output_fixture.h"
@@ -62,7 +65,8 @@ TEST_F(DialogTest, KeysOfBothKeyboardsMoveAndEnterChooses) {
         HeadlessConsole keys;
         c.script(keys);
         EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.name;
-        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), menu.options.highlight_colour) << c.name;
+        EXPECT_EQ(keys.colour_at(2, c.chosen + 5), bar_attribute(menu.options.highlight_colour))
+            << c.name;
         EXPECT_EQ(keys.cursor_type(), 0) << c.name;
     }
 }
@@ -104,7 +108,7 @@ TEST_F(DialogTest, TheMouseStepsWithVerticalMotionAndTheLeftButtonChooses) {
 TEST_F(DialogTest, TheFirstChoiceIsLitAsTheDialogOpens) {
     EXPECT_THROW(exc(menu.content, menu.options, 0), ScriptRanDry);
     EXPECT_EQ(console.row_text(6), " : one");
-    EXPECT_EQ(console.colour_at(2, 6), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 6), bar_attribute(menu.options.highlight_colour));
     EXPECT_EQ(console.colour_at(2, 7), menu.options.low_colour);
     EXPECT_EQ(console.colour_at(2, 8), menu.options.low_colour);
 }
@@ -120,9 +124,30 @@ TEST_F(DialogTest, AClickOnAChoiceTakesIt) {
     for (const Case& c : cases) {
         HeadlessConsole mouse;
         mouse.with_mouse();
+        mouse.reports_cells = true;
         mouse.scan(kScanDown).move_to(c.column, c.row).click(kLeft);
         EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen) << c.column << ", " << c.row;
         EXPECT_TRUE(mouse.script_done());
+    }
+}
+
+// Where the terminal tells the pointer's cell, the pointer on a choice lights it and Enter
+// takes it; elsewhere the light stays.
+TEST_F(DialogTest, ThePointerOnAChoiceLightsIt) {
+    struct Case {
+        std::vector<std::pair<int, int>> path;
+        int chosen;
+    };
+    const Case cases[] = {{{{3, 8}}, 3}, {{{3, 8}, {40, 8}, {3, 2}}, 3}, {{{3, 7}, {1, 5}}, 2}};
+    for (const Case& c : cases) {
+        HeadlessConsole mouse;
+        mouse.with_mouse();
+        mouse.reports_cells = true;
+        for (const auto& [column, row] : c.path) mouse.move_to(column, row);
+        mouse.key(kKeyEnter);
+        EXPECT_EQ(exc(menu.content, menu.options, 0), c.chosen);
+        EXPECT_EQ(mouse.colour_at(2, c.chosen + 5), bar_attribute(menu.options.highlight_colour));
+        EXPECT_EQ(mouse.colour_at(2, 6 + (c.chosen == 1)), menu.options.low_colour);
     }
 }
 
@@ -133,7 +158,7 @@ TEST_F(DialogTest, ASetOfOneChoiceStaysOnIt) {
     console.scan(kScanDown).key(kPc98Up).key(kKeyEnter);
     EXPECT_EQ(exc(menu.content, menu.options, 0), 1);
     EXPECT_EQ(console.row_text(6), " : only");
-    EXPECT_EQ(console.colour_at(2, 6), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 6), bar_attribute(menu.options.highlight_colour));
     EXPECT_EQ(console.row_text(7), "");
 }
 

@@ -102,7 +102,7 @@ TEST_F(OutputTest, DialogShowsTheLineAroundTheMarkerAndTheChoices) {
     EXPECT_EQ(console.row_text(7), " : BB");
     EXPECT_EQ(console.row_text(8), " : C");
     EXPECT_EQ(console.colour_at(2, 6), menu.options.low_colour);
-    EXPECT_EQ(console.colour_at(2, 7), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 7), bar_attribute(menu.options.highlight_colour));
     EXPECT_EQ(console.cursor_type(), 0);
 }
 

@@ -29,10 +29,11 @@ struct Jump {
 // wrap round to the other side.
 TEST(FuzzFindings, AFarMouseMoveEndsAtTheEdgeItMovesTowards) {
     const Jump jumps[] = {
-        {"far_left", "\x1b[<35;4761;1M\x1b[<35;1;1M", 0, 0},
-        {"far_right", "\x1b[<35;1;1M\x1b[<35;5000;1M", 639, 0},
-        {"far_down", "\x1b[<35;1;1M\x1b[<35;1;5000M", 0, 199},
-        {"far_up", "\x1b[<35;1;9000M\x1b[<35;1;1M", 0, 0},
+        // Drags: a motion with no button held is where the pointer is, and moves nothing.
+        {"far_left", "\x1b[<32;4761;1M\x1b[<32;1;1M", 0, 0},
+        {"far_right", "\x1b[<32;1;1M\x1b[<32;5000;1M", 639, 0},
+        {"far_down", "\x1b[<32;1;1M\x1b[<32;1;5000M", 0, 199},
+        {"far_up", "\x1b[<32;1;9000M\x1b[<32;1;1M", 0, 0},
     };
     for (const Jump& jump : jumps) {
         HeadlessConsole console;

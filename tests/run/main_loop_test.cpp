@@ -10,6 +10,7 @@
 #include <string>
 
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
 #include "menu/read_data.h"
@@ -268,7 +269,7 @@ TEST_F(MainLoopTest, AFileChangedBeforeTheChoiceIsLoadedAgainAndTheUserChoosesAg
     EXPECT_EQ(capture.take(), "");
     EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
     EXPECT_EQ(console.row_text(5).rfind(" 5:p4", 0), 0u);  // the cursor's row, now p4
-    EXPECT_EQ(console.colour_at(2, 5), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(2, 5), bar_attribute(menu.options.highlight_colour));
 
     console.keys("06");
     Ending run = run_main_loop(menu);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
@@ -21,7 +22,7 @@ namespace {
 
 const std::string kNote = "ファイルが変わっていたので読み直しました。"_sj;
 
-void run_loop(Menu& menu) {
+void run_until_dry(Menu& menu) {
     try {
         do_loop(menu);
         ADD_FAILURE() << "the loop returned";
@@ -54,7 +55,7 @@ TEST_P(GestureLabelRow, IsTheLowerOfTheMenusAndTheTerminalsLastRow) {
     menu.options.list_limit = menu.options.entry_limit = k.list_limit;
     console.with_mouse();
     console.move_to(40, 12).press(2).click(1);
-    run_loop(menu);
+    run_until_dry(menu);
     EXPECT_EQ(bottom_row(menu.options), k.row);
     EXPECT_EQ(console.text(73, k.row, 5), "ｴﾃﾞｨﾀ"_sj);
 }
@@ -87,19 +88,49 @@ class ReloadNote : public testing::Test {
 };
 
 TEST_F(ReloadNote, IsShownOnTheLastRowOverTheMenu) {
-    run_loop(menu);
+    run_until_dry(menu);
     EXPECT_EQ(console.text(1, 24, static_cast<int>(kNote.size())), kNote);
     EXPECT_EQ(console.colour_at(1, 24), menu.options.highlight_colour);
 }
 
 TEST_F(ReloadNote, GivesBackWhatItCoveredAtTheNextKey) {
     console.key('x');
-    run_loop(menu);
+    run_until_dry(menu);
     EXPECT_FALSE(menu.content.reloaded_note);
     EXPECT_EQ(console.row_text(24), std::string(20, ' ') + "E3");
     EXPECT_EQ(console.row_text(3), "E1" + std::string(18, ' ') + " 2:a2");
-    EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);      // the open parent's mark
-    EXPECT_EQ(console.colour_at(21, 2), menu.options.highlight_colour);  // the bar on child 1
+    EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);  // the open parent's mark
+    EXPECT_EQ(console.colour_at(21, 2),
+              bar_attribute(menu.options.highlight_colour));  // the bar on child 1
+}
+
+// The first screen says how many items the limits left out, and how option l raises them; the
+// note goes at the first key, and the menu under it comes back.
+TEST(LeftOutNote, IsOnTheFirstScreenUntilAKey) {
+    struct Case {
+        int entry_limit;
+        std::string note;
+    };
+    const Case cases[] = {
+        {21, "表示しきれない項目が 5 個あります。オプション l で上限を 29 にできます。"_sj},
+        {30, "表示しきれない項目が 5 個あります。"_sj},
+    };
+    for (const Case& c : cases) {
+        reg = REGPACK{};
+        reset_edit_commands();
+        Menu menu;
+        load_shape(menu, {{}, {{"A", numbered("a", 20)}, {"B", {}}}, {"E1", "E2", "E3"}});
+        menu.options.entry_limit = menu.options.list_limit = c.entry_limit;
+        menu.content.dropped_items = 5;
+        HeadlessConsole console(24);
+        run_until_dry(menu);
+        EXPECT_EQ(console.row_text(24), c.note);
+        HeadlessConsole again(24);
+        again.key('x');
+        run_until_dry(menu);
+        EXPECT_EQ(again.row_text(24), std::string(20, ' ') + "E3");
+        EXPECT_FALSE(menu.content.dropped_note);
+    }
 }
 
 // What a load found that the user must know (a suffix too long for a line, a copy a cut-off
@@ -152,7 +183,7 @@ TEST(EmptyMenu, SaysSoBelowItsTitles) {
     reset_edit_commands();
     load_shape(menu, {{"Title"}, {}, {"End"}});
     console.key('x');
-    run_loop(menu);
+    run_until_dry(menu);
     EXPECT_EQ(console.row_text(1), "Title");
     EXPECT_EQ(console.row_text(2), "End");
     EXPECT_EQ(console.row_text(3), "項目がありません。 Ins: 追加   Esc: 終了"_sj);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
 #include "input/mymouse.h"
 #include "screen/fake_edit_commands.h"
 #include "screen/menu_fixture.h"
@@ -27,15 +28,6 @@ MenuShape twelve_parents() {
     for (int k = 1; k <= 12; ++k) shape.parents.push_back({"P" + std::to_string(k), {}});
     shape.parents[4].children = numbered("p", 2);
     return shape;
-}
-
-// The loop's result, or nothing when it was still waiting as the script ran dry.
-std::optional<int> run_loop(Menu& menu) {
-    try {
-        return do_loop(menu);
-    } catch (const ScriptRanDry&) {
-        return std::nullopt;
-    }
 }
 
 // Cases are shown by their names in failure messages.
@@ -174,7 +166,7 @@ TEST_F(SelectionLoop, DownMovesTheBarAndTheChildColumnFollows) {
     console.keys("\x0a");
     run_loop(menu);
     EXPECT_EQ(console.colour_at(1, 1), 3);
-    EXPECT_EQ(console.colour_at(1, 2), 7);
+    EXPECT_EQ(console.colour_at(1, 2), bar_attribute(7));
     EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(child_text(console, 5), "End");
     EXPECT_EQ(console.cursor_type(), 0);
@@ -186,13 +178,13 @@ TEST_F(SelectionLoop, AnOpenedListKeepsItsParentMarked) {
     EXPECT_EQ(console.row_text(2), " 2:B                 1:b1");
     EXPECT_EQ(console.colour_at(1, 2), 6);
     EXPECT_EQ(console.colour_at(21, 2), 3);
-    EXPECT_EQ(console.colour_at(21, 3), 7);
+    EXPECT_EQ(console.colour_at(21, 3), bar_attribute(7));
 }
 
 TEST_F(SelectionLoop, LeavingAListLightsItsParentAndKeepsItsChildrenShown) {
     console.keys("\x0a\x0c\x0a\x08");
     run_loop(menu);
-    EXPECT_EQ(console.colour_at(1, 2), 7);
+    EXPECT_EQ(console.colour_at(1, 2), bar_attribute(7));
     EXPECT_EQ(child_text(console, 3), " 2:b2");
     EXPECT_EQ(console.colour_at(21, 3), 3);
 }
@@ -263,7 +255,7 @@ TEST_F(NumberEntry, EscInsideAChildListKeepsItOpen) {
         "2\x1b");
     run_loop(menu);
     EXPECT_EQ(console.colour_at(1, 5), 6);  // the open parent's mark
-    EXPECT_EQ(console.colour_at(21, 3), 7);
+    EXPECT_EQ(console.colour_at(21, 3), bar_attribute(7));
     EXPECT_EQ(child_text(console, 1), "★ P5 ★"_sj);
 }
 
@@ -271,7 +263,7 @@ TEST_F(NumberEntry, AParentWithChildrenShowsThemWithoutOpening) {
     console.keys("5\r");
     run_loop(menu);
     EXPECT_EQ(child_text(console, 1), "★ P5 ★"_sj);
-    EXPECT_EQ(console.colour_at(1, 5), 7);
+    EXPECT_EQ(console.colour_at(1, 5), bar_attribute(7));
     EXPECT_EQ(console.colour_at(1, 1), 3);
 }
 
@@ -292,7 +284,7 @@ TEST_P(StartParent, LightsTheStartParentAndShowsItsChildren) {
     run_loop(menu);
     const int i = GetParam().i;
     EXPECT_EQ(menu.cursor.i, i);
-    EXPECT_EQ(console.colour_at(1, i), 7);
+    EXPECT_EQ(console.colour_at(1, i), bar_attribute(7));
     EXPECT_EQ(child_text(console, 1), i == 3 ? "" : i == 1 ? "★ A ★"_sj : "★ B ★"_sj);
 }
 
@@ -459,7 +451,7 @@ TEST_F(MouseSelection, TheItemEditorsGestureDoesNotEndTheMenu) {
     EXPECT_EQ(run_loop(menu), std::nullopt);
     EXPECT_EQ(menu.cursor.lev, 1);
     EXPECT_EQ(menu.cursor.i, 1);
-    EXPECT_EQ(console.colour_at(21, 2), 7);
+    EXPECT_EQ(console.colour_at(21, 2), bar_attribute(7));
 }
 
 struct AfterCommandCase {
@@ -486,7 +478,7 @@ TEST_P(AfterCommand, TheCursorIsPutBackOnItsList) {
     EXPECT_EQ(run_loop(menu), std::nullopt);
     EXPECT_EQ(menu.cursor.lev, k.lev);
     EXPECT_EQ(menu.cursor.i, k.i);
-    EXPECT_EQ(console.colour_at(k.lev == 0 ? 1 : 21, k.lev == 0 ? k.i : k.i + 1), 7);
+    EXPECT_EQ(console.colour_at(k.lev == 0 ? 1 : 21, k.lev == 0 ? k.i : k.i + 1), bar_attribute(7));
 }
 
 INSTANTIATE_TEST_SUITE_P(

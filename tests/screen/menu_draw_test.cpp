@@ -133,7 +133,8 @@ TEST(TypeOya, ATitleOnTheLastRowAndRowsBelowTheScreenLeaveTheScreenInPlace) {
         ko_print(menu, 1);
         EXPECT_EQ(console.row_text(1), "Title               ★ A ★"_sj);
         EXPECT_EQ(console.row_text(4).substr(0, 4), " 3:C");
-        EXPECT_EQ(console.row_text(5), rows == 5 ? "End                  4:a4" : "");
+        // The ten children do not fit: their window ends over the end title.
+        EXPECT_EQ(console.row_text(5), rows == 5 ? "End                 End" : "");
     }
 }
 
@@ -159,7 +160,7 @@ TEST_F(RePrint, InAChildListRedrawsTheTwoRowsAtColumnTwentyOne) {
     EXPECT_EQ(child_text(console, 2), " 1:a1");
     EXPECT_EQ(console.colour_at(21, 2), 2);
     EXPECT_EQ(child_text(console, 11), "10:a10");
-    EXPECT_EQ(console.colour_at(21, 11), 14);
+    EXPECT_EQ(console.colour_at(21, 11), bar_attribute(14));
     EXPECT_EQ(console.colour_at(1, 2), 2);  // the left column is not touched
 }
 
@@ -169,7 +170,7 @@ TEST_F(RePrint, WhenThePreviousRowIsTheCursorRowItEndsLit) {
     menu.cursor.pi = menu.cursor.i = 3;
     re_print(menu);
     EXPECT_EQ(child_text(console, 4), " 3:a3");
-    EXPECT_EQ(console.colour_at(21, 4), 14);
+    EXPECT_EQ(console.colour_at(21, 4), bar_attribute(14));
 }
 
 TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
@@ -180,7 +181,7 @@ TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
     EXPECT_EQ(console.row_text(2), " 1:A                 1:b1");
     EXPECT_EQ(console.colour_at(1, 2), 2);
     EXPECT_EQ(console.row_text(3).substr(0, 4), " 2:B");
-    EXPECT_EQ(console.colour_at(1, 3), 14);
+    EXPECT_EQ(console.colour_at(1, 3), bar_attribute(14));
     EXPECT_EQ(child_text(console, 1), "★ B ★"_sj);
     EXPECT_EQ(console.colour_at(21, 1), 5);
     menu.cursor.pi = 2;
@@ -188,6 +189,29 @@ TEST_F(RePrint, OnTheParentLevelTheChildColumnFollowsTheCursor) {
     re_print(menu);
     EXPECT_EQ(console.row_text(2), " 1:A");
     EXPECT_EQ(console.row_text(3), " 2:B");
+}
+
+// The bar's text alone has a background, in the bar's colour even when that is the screen's own
+// black; the rest of its row is not the bar.
+TEST(Bar, IsTheOnlyTextOnABackground) {
+    for (int colour : {7, 0, 3}) {
+        SCOPED_TRACE(colour);
+        Menu menu;
+        HeadlessConsole console;
+        load_shape(menu, ten_three_none());
+        menu.options.highlight_colour = colour;
+        menu.options.low_colour = colour;  // the same text colour as the other items
+        type_oya(menu);
+        menu.cursor.pi = 1;
+        menu.cursor.i = 2;
+        re_print(menu);
+        std::string lit;
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x)
+                if ((console.colour_at(x, y) & 0x70) != 0) lit += console.text(x, y, 1);
+        EXPECT_EQ(lit, " 2:B");
+        EXPECT_EQ(console.colour_at(1, 3), bar_attribute(colour));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "menu/model.h"
+#include "screen/do_loop.h"
 #include "support/test_support.h"
 
 namespace {
@@ -45,4 +46,12 @@ std::vector<std::string> numbered(const std::string& prefix, int count) {
     std::vector<std::string> labels;
     for (int k = 1; k <= count; ++k) labels.push_back(prefix + std::to_string(k));
     return labels;
+}
+
+std::optional<int> run_loop(Menu& menu) {
+    try {
+        return do_loop(menu);
+    } catch (const ScriptRanDry&) {
+        return std::nullopt;
+    }
 }

@@ -1,6 +1,7 @@
 // Menus of a chosen shape, put straight into the model, for the screen tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct MenuShape {
 void load_shape(Menu& menu, const MenuShape& shape);
 // As a reload does: the counts are replaced, most_children never goes down.
 void reload_shape(Menu& menu, const MenuShape& shape);
+
+// The selection loop's result, or nothing when it was still waiting as the script ran dry.
+std::optional<int> run_loop(Menu& menu);
 
 // Children labelled prefix1 .. prefixN.
 std::vector<std::string> numbered(const std::string& prefix, int count);

@@ -1,5 +1,5 @@
-// Pointing at the menu: a left click chooses the item whose cells it is on, a right press puts
-// the bar there for the editing commands, and a click anywhere else acts on the bar's item.
+// Pointing at the menu: a left click chooses the item whose cells it is on and nothing anywhere
+// else, a right press puts the bar there for the editing commands.
 #include "screen/pointing.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/conio.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
 #include "screen/do_loop.h"
@@ -56,7 +57,8 @@ struct ClickCase {
     const char* name;
     std::string keys;  // before the click
     int column, row;
-    int lev, i, beeps;  // the choice, and the level beeps on the way
+    int lev, i, beeps;  // the choice, or where the bar stays, and the level beeps on the way
+    bool chosen = true;
 };
 
 // Named in test output by what it is.
@@ -66,12 +68,13 @@ void PrintTo(const ClickCase& c, std::ostream* os) {
 
 class LeftClick : public Pointing, public testing::WithParamInterface<ClickCase> {};
 
-TEST_P(LeftClick, ChoosesTheItemUnderItOrElseTheBarsItem) {
+TEST_P(LeftClick, ChoosesTheItemUnderItAndNothingElsewhere) {
     const ClickCase& k = GetParam();
     console.keys(k.keys);
     click_at(1, k.column, k.row);
-    EXPECT_EQ(run_loop(), k.i);
+    EXPECT_EQ(run_loop(), k.chosen ? std::optional<int>(k.i) : std::nullopt);
     EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(menu.cursor.i, k.i);
     EXPECT_EQ(console.beeps(), k.beeps);
 }
 
@@ -79,24 +82,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cells, LeftClick,
     testing::Values(ClickCase{"ParentNumber", "", 1, 2, 0, 2, 0},
                     ClickCase{"ParentLabelEnd", "", 4, 2, 0, 2, 0},
-                    ClickCase{"PastTheParentLabel", "\x0a", 5, 1, 0, 2, 0},
+                    ClickCase{"PastTheParentLabel", "\x0a", 5, 1, 0, 2, 0, false},
                     ClickCase{"LongParentCutAtTheChildColumn", "", 20, 3, 0, 3, 0},
                     ClickCase{"LongParentUnderTheChildColumn", "", 21, 3, 1, 2, 1},
                     ClickCase{"ChildOfTheBarsParent", "", 21, 4, 1, 3, 1},
                     ClickCase{"TwoDigitChildLabelEnd", "", 26, 11, 1, 10, 1},
-                    ClickCase{"PastTheChildLabel", "", 27, 11, 0, 1, 0},
-                    ClickCase{"ChildHeading", "", 22, 1, 0, 1, 0},
-                    ClickCase{"EndTitle", "\x0a", 2, 4, 0, 2, 0},
-                    ClickCase{"EmptyCorner", "\x0a", 70, 20, 0, 2, 0},
+                    ClickCase{"PastTheChildLabel", "", 27, 11, 0, 1, 0, false},
+                    ClickCase{"ChildHeading", "", 22, 1, 0, 1, 0, false},
+                    ClickCase{"EndTitle", "\x0a", 2, 4, 0, 2, 0, false},
+                    ClickCase{"EmptyCorner", "\x0a", 70, 20, 0, 2, 0, false},
                     ClickCase{"ChildInsideTheOpenList", "\x0a\x0c", 23, 4, 2, 3, 1},
                     ClickCase{"ParentFromInsideAList", "\x0a\x0c\x0a", 2, 1, 0, 1, 2},
-                    ClickCase{"OffItemsInsideAList", "\x0a\x0c\x0a", 30, 20, 2, 2, 1}),
+                    ClickCase{"OffItemsInsideAList", "\x0a\x0c\x0a", 30, 20, 2, 2, 1, false}),
     [](const testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
 
 TEST_F(Pointing, TheClickedItemIsLitWhenChosen) {
     click_at(1, 22, 5);
     EXPECT_EQ(run_loop(), 4);
-    EXPECT_EQ(console.colour_at(21, 5), menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(21, 5), bar_attribute(menu.options.highlight_colour));
     EXPECT_EQ(console.colour_at(21, 2), menu.options.low_colour);
     EXPECT_EQ(console.colour_at(1, 1), menu.options.normal_colour);  // the open parent's mark
 }
@@ -144,6 +147,52 @@ INSTANTIATE_TEST_SUITE_P(
                     RightCase{"DeleteWithClicksElsewhere", 1, 3, 3, 22, 2, "del_item", 0, 3},
                     RightCase{"CopyOffTheItems", 60, 20, 4, 1, 1, "copy_item", 0, 2}),
     [](const testing::TestParamInfo<RightCase>& info) { return info.param.name; });
+
+struct Cell {
+    int column, row;
+};
+
+struct MotionCase {
+    const char* name;
+    std::vector<Cell> path;  // where the pointer goes, a report a cell
+    std::string keys;        // typed after it
+    int lev, i, beeps;       // where the bar is then
+};
+
+class PointerMotion : public Pointing, public testing::WithParamInterface<MotionCase> {};
+
+// Where the terminal reports the pointer wherever it goes, the bar follows it onto items of
+// either column and stays where it is over anything else; it moves by no relative step.
+TEST_P(PointerMotion, PutsTheBarOnTheItemUnderIt) {
+    const MotionCase& k = GetParam();
+    console.reports_cells = true;
+    for (const Cell& cell : k.path) console.move_to(cell.column, cell.row);
+    console.keys(k.keys + "\r");
+    EXPECT_EQ(run_loop(), k.i);
+    EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(console.beeps(), k.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PointerMotion,
+    testing::Values(MotionCase{"OntoAParent", {{3, 2}}, "", 0, 2, 0},
+                    MotionCase{"OntoAChild", {{23, 4}}, "", 1, 3, 1},
+                    MotionCase{
+                        "OverBlankCellsTheBarStays", {{3, 2}, {70, 20}, {10, 1}}, "", 0, 2, 0},
+                    MotionCase{"OverTheHeadingTheBarStays", {{23, 1}}, "", 0, 1, 0},
+                    MotionCase{"FromAChildToAParent", {{23, 4}, {2, 2}}, "", 0, 2, 2},
+                    MotionCase{"DownAParentsRows", {{2, 1}, {2, 2}, {2, 3}}, "", 0, 3, 0},
+                    MotionCase{"KeysMoveOnFromWhereItPointed", {{3, 2}}, "\x0a", 0, 3, 0}),
+    [](const testing::TestParamInfo<MotionCase>& info) { return info.param.name; });
+
+// The pointer's moves and clicks in one path: a click on a blank cell after pointing at an item
+// chooses nothing, and the bar is where the pointer left it.
+TEST_F(Pointing, AClickOnABlankCellAfterPointingChoosesNothing) {
+    console.reports_cells = true;
+    console.move_to(3, 2).move_to(60, 2).click(1);
+    EXPECT_EQ(run_loop(), std::nullopt);
+    EXPECT_EQ(menu.cursor.i, 2);
+}
 
 TEST(ItemAt, ANumberOfOneDigitIsDrawnWithItsBlank) {
     Menu menu;

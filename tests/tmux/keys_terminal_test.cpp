@@ -154,20 +154,20 @@ TEST_P(KeysOnTerminal, TheEditingCommandsFromTheKeyboard) {
 // nothing; a click once the window has had the focus a while chooses as always.
 TEST_P(KeysOnTerminal, TheClickThatFocusesTheWindowChoosesNothing) {
     auto zel = start();
-    zel->send_bytes("\x1b[<35;10;10M");  // the first report only places the pointer
+    zel->send_bytes("\x1b[<35;10;10M");  // on no item: the bar stays; the clicks are on A
     usleep(100 * 1000);
-    zel->send_bytes("\x1b[I\x1b[<0;10;10M\x1b[<0;10;10m");
+    zel->send_bytes("\x1b[I\x1b[<0;3;2M\x1b[<0;3;2m");
     usleep(500 * 1000);
     zel->send_bytes("\x1b[O");
     usleep(100 * 1000);
-    zel->send_bytes("\x1b[<0;10;10M\x1b[<0;10;10m");
+    zel->send_bytes("\x1b[<0;3;2M\x1b[<0;3;2m");
     usleep(500 * 1000);
     EXPECT_FALSE(zel->exited());
     zel->send_bytes("\x1b[I");
     usleep(500 * 1000);
-    zel->send_bytes("\x1b[<0;10;10M");
+    zel->send_bytes("\x1b[<0;3;2M");
     usleep(60 * 1000);
-    zel->send_bytes("\x1b[<0;10;10m");
+    zel->send_bytes("\x1b[<0;3;2m");
     ASSERT_TRUE(zel->wait_for(" : two"));  // parent A chosen: its substitution dialog
     zel->send_keys({"Enter"});
     ASSERT_TRUE(zel->wait_exit());
@@ -176,13 +176,16 @@ TEST_P(KeysOnTerminal, TheClickThatFocusesTheWindowChoosesNothing) {
     expect_given_back(*zel);
 }
 
-// With 29 parents (option l) on a terminal of 25 rows, the rows below it appear once it grows.
+// With 29 parents (option l) on a terminal of 25 rows, the column scrolls; they all appear once
+// it grows.
 TEST_P(KeysOnTerminal, RowsThatDidNotFitAppearWhenTheTerminalGrows) {
     std::string menu = "#Tall\r\n$end\r\n";
     for (int k = 1; k <= 28; ++k)
         menu += "P" + std::to_string(k) + " echo " + std::to_string(k) + "\r\n";
     auto zel = start(menu + "B echo b\r\n", {"l"});
-    EXPECT_EQ(zel->row(25), "24:P24") << zel->screen_text();
+    EXPECT_EQ(zel->row(23), "22:P22") << zel->screen_text();
+    EXPECT_EQ(zel->row(24), utf8(u8"▼"));
+    EXPECT_EQ(zel->row(25), "end");
     zel->resize(80, 35);
     ASSERT_TRUE(zel->wait_for("29:B"));
     EXPECT_EQ(zel->row(29), "28:P28");
@@ -193,6 +196,19 @@ TEST_P(KeysOnTerminal, RowsThatDidNotFitAppearWhenTheTerminalGrows) {
     zel->send_keys({"Enter"});
     ASSERT_TRUE(zel->wait_exit());
     EXPECT_EQ(zel->standard_output(), "0/29 B echo b  \n");
+}
+
+// An Alt-key (Esc and a key at once) means nothing and ends nothing; Esc alone still ends zel.
+TEST_P(KeysOnTerminal, AnAltKeyIsIgnored) {
+    auto zel = start(kMenu);
+    zel->send_keys({"M-x", "M-Enter", "M-1"});
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_FALSE(zel->exited());
+    zel->send_keys({"Down"});
+    ASSERT_TRUE(zel->wait_quiet());
+    zel->send_keys({"Enter"});
+    ASSERT_TRUE(zel->wait_exit());
+    EXPECT_EQ(zel->status(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeysOnTerminal, testing::ValuesIn(kTerminalTypes),

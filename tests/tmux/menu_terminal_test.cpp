@@ -60,6 +60,31 @@ TEST_P(MenuOnTerminal, ExampleMenuFirstScreen) {
     ASSERT_TRUE(zel->wait_exit());
 }
 
+// The starter menu's first screen shows every title, label and end title whole: none runs
+// into the child column.
+TEST_P(MenuOnTerminal, TheStarterMenusFirstScreenCutsNoText) {
+    auto zel = start(read_file(std::string(ZEL_SOURCE_DIR) + "/examples/menu-utf8.dat"));
+    ASSERT_TRUE(zel->wait_for(" 1:ls"));
+    ASSERT_TRUE(zel->wait_quiet());
+    const std::vector<std::string> rows = {
+        utf8(u8"  よく使うコマンド  ★  ls ★"),
+        utf8(u8"  ================   1:<新しい順>"),
+        utf8(u8" 1:ls                2:<大きい順>"),
+        utf8(u8" 2:cd                3:<木構造>"),
+        utf8(u8" 3:git               4:<ディスク>"),
+        utf8(u8" 4:ps"),
+        utf8(u8" 5:uptime             Enter で決定"),
+        utf8(u8" 6:ip                 Ctrl-C でやめる"),
+        "",
+        utf8(u8"  Enter で決定"),
+        utf8(u8"  Ctrl-C でやめる"),
+    };
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        EXPECT_EQ(zel->row(static_cast<int>(k) + 1), rows[k]);
+    zel->send_keys({"C-c"});
+    ASSERT_TRUE(zel->wait_exit());
+}
+
 // The same screen from the same menu in either encoding.
 TEST_P(MenuOnTerminal, JapaneseLabelsStayOnTheDosGrid) {
     const std::string menu =
@@ -244,7 +269,7 @@ TEST_P(MenuOnTerminal, ControlBytesInALabelChangeNothing) {
 TEST_P(MenuOnTerminal, ShowsDosColoursAsTheTerminalsOwn) {
     TmuxOptions options = TmuxOptions::with_term(GetParam());
     options.start = false;
-    // Titles bright white (15), items blue (1), the cursor's item yellow (14).
+    // Titles bright white (15), items blue (1), the cursor's item on yellow (14).
     TmuxSession zel({"menu.dat", "cn15", "cl1", "ch14"}, options);
     write_file(zel.path("menu.dat"), "#Colours\r\nA echo a\r\nB echo b\r\n");
     zel.start();
@@ -252,7 +277,8 @@ TEST_P(MenuOnTerminal, ShowsDosColoursAsTheTerminalsOwn) {
     ASSERT_TRUE(zel.wait_quiet());
     const std::string shown = zel.screen_with_colours();
     EXPECT_NE(shown.find("\x1b[97mColours"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\x1b[93m1:A"), std::string::npos) << shown;
+    // The bar: its colour as the background, black on it.
+    EXPECT_NE(shown.find("\x1b[30m\x1b[43m 1:A"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\x1b[34m2:B"), std::string::npos) << shown;
     zel.send_keys({"C-c"});
     ASSERT_TRUE(zel.wait_exit());
@@ -277,23 +303,28 @@ std::string x10(int code, int column, int row) {
 }
 
 // The terminal reports in the form zel asked for (SGR), but the normal form is understood too:
-// a step down by motion or by the wheel, then a left click chooses parent 2.
+// the pointer onto parent 2 and a click there, or a step down by the wheel and Enter.
 TEST_P(MenuOnTerminal, MouseStepsAndClicksInBothEncodings) {
     struct Case {
         const char* name;
         std::vector<std::string> reports;
+        bool enter = false;
     };
     const Case cases[] = {
-        {"SGR motion", {sgr(35, 10, 10), sgr(35, 10, 14), sgr(0, 10, 14), sgr(0, 10, 14, 'm')}},
-        {"normal motion", {x10(35, 10, 10), x10(35, 10, 14), x10(0, 10, 14), x10(3, 10, 14)}},
-        {"SGR wheel", {sgr(35, 10, 10), sgr(65, 10, 10), sgr(0, 10, 10), sgr(0, 10, 10, 'm')}},
-        {"normal wheel", {x10(35, 10, 10), x10(65, 10, 10), x10(0, 10, 10), x10(3, 10, 10)}},
+        {"SGR pointing", {sgr(35, 10, 10), sgr(35, 3, 3), sgr(0, 3, 3), sgr(0, 3, 3, 'm')}},
+        {"normal pointing", {x10(35, 10, 10), x10(35, 3, 3), x10(0, 3, 3), x10(3, 3, 3)}},
+        {"SGR wheel", {sgr(35, 10, 10), sgr(65, 10, 10)}, true},
+        {"normal wheel", {x10(35, 10, 10), x10(65, 10, 10)}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto zel = start(kSmallMenu);
         ASSERT_TRUE(zel->wait_for(" 3:C"));
         for (const std::string& bytes : c.reports) report(*zel, bytes);
+        if (c.enter) {
+            ASSERT_TRUE(zel->wait_quiet());
+            zel->send_keys({"Enter"});
+        }
         ASSERT_TRUE(zel->wait_exit());
         EXPECT_EQ(zel->status(), 2);
         EXPECT_NE(zel->standard_output().find("echo b"), std::string::npos);

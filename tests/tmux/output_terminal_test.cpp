@@ -114,13 +114,11 @@ TEST_P(OutputRun, WritesTheChosenLineAndEndsWithItsStatus) {
          [](TmuxSession& z) {
              z.send_text("02");
              ASSERT_TRUE(z.wait_for("BB"));
-             // The first report places the pointer; three rows down is one step.
+             // The pointer over no choice, then over C (row 8) lights it for Enter.
              z.send_bytes("\x1b[<35;10;10M");
-             z.send_bytes("\x1b[<35;10;13M");
-             z.send_bytes("\x1b[<35;10;16M");
+             z.send_bytes("\x1b[<35;3;8M");
              ASSERT_TRUE(z.wait_quiet());
-             z.send_bytes("\x1b[<0;10;16M");
-             z.send_bytes("\x1b[<0;10;16m");
+             z.send_keys({"Enter"});
              ASSERT_TRUE(z.wait_for("Y"));
              z.send_keys({"Enter"});
          },

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -120,28 +121,22 @@ struct MouseScript {
 };
 
 // Home is (40, 40) with the default step values: three cells of motion make one step.
-TEST_P(SelectionOnTerminal, MouseMotionWheelAndClicksInBothEncodings) {
+// The pointer puts the bar on the item it is over, in either column, and leaves it over
+// anything else; the wheel steps; a click chooses the item it is on.
+TEST_P(SelectionOnTerminal, MousePointingWheelAndClicksInBothEncodings) {
     const auto move = [](TmuxSession& zel, const Encoder& e, int column, int row) {
         report(zel, e(35, column, row, false));
     };
     const std::vector<MouseScript> scripts = {
-        {"three rows down is one step",
-         [&](TmuxSession& z, const Encoder& e) { move(z, e, 10, 13); }, 2},
-        {"two rows are no step", [&](TmuxSession& z, const Encoder& e) { move(z, e, 10, 12); }, 1},
-        {"a step at a time",
+        {"onto a parent", [&](TmuxSession& z, const Encoder& e) { move(z, e, 3, 5); }, 3},
+        {"onto a child", [&](TmuxSession& z, const Encoder& e) { move(z, e, 23, 4); }, 33},
+        {"over blank cells the bar stays",
          [&](TmuxSession& z, const Encoder& e) {
-             move(z, e, 10, 13);
-             move(z, e, 10, 16);
-             move(z, e, 10, 13);
+             move(z, e, 3, 5);
+             move(z, e, 60, 20);
+             move(z, e, 40, 1);
          },
-         2},
-        {"right opens the list",
-         [&](TmuxSession& z, const Encoder& e) {
-             move(z, e, 13, 10);
-             move(z, e, 13, 13);
-             move(z, e, 13, 16);
-         },
-         33},
+         3},
         {"the wheel steps once a notch",
          [&](TmuxSession& z, const Encoder& e) {
              report(z, e(65, 10, 10, false));
@@ -155,18 +150,18 @@ TEST_P(SelectionOnTerminal, MouseMotionWheelAndClicksInBothEncodings) {
         for (const MouseScript& script : scripts) {
             SCOPED_TRACE(std::string(encoding) + ": " + script.name);
             auto zel = start();
-            move(*zel, encoder, 10, 10);  // the first report only places the pointer
+            move(*zel, encoder, 10, 10);  // on an end title: no item
             script.steps(*zel, encoder);
             EXPECT_EQ(status_after_enter(*zel), script.status);
         }
-        SCOPED_TRACE(std::string(encoding) + ": a left click chooses");
+        SCOPED_TRACE(std::string(encoding) + ": a left click chooses the child it is on");
         auto zel = start();
-        zel->send_keys({"Down", "Right", "Down"});
+        zel->send_keys({"Down", "Right"});
         ASSERT_TRUE(zel->wait_quiet());
-        report(*zel, encoder(0, 60, 20, false));
-        report(*zel, encoder(0, 60, 20, true));
+        report(*zel, encoder(0, 23, 4, false));
+        report(*zel, encoder(0, 23, 4, true));
         ASSERT_TRUE(zel->wait_exit());
-        EXPECT_EQ(zel->status(), 62);
+        EXPECT_EQ(zel->status(), 63);
     }
 }
 
@@ -199,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, SelectionOnTerminal, testing::ValuesIn(kTerm
 
 namespace {
 
-// The screens a terminal starts with, 80x24, and the DOS screen's 25 rows.
-const std::vector<int> kRows = {24, 25};
+// A split pane, the screens a terminal starts with, 80x24, and the DOS screen's 25 rows.
+const std::vector<int> kRows = {15, 24, 25};
 
 // Title on row 1; Alpha, Beta, Gamma on rows 2-4 (" 1:Alpha" ...), "End" on row 5. With the
 // bar on Alpha the child column shows " 1:one" and " 2:two" on rows 2 and 3 from column 21.
@@ -215,6 +210,39 @@ std::string colour_of(const std::string& shown, const std::string& text) {
     const std::size_t sequence = shown.rfind("\x1b[", at);
     if (sequence == std::string::npos) return "";
     return shown.substr(sequence, shown.find('m', sequence) + 1 - sequence);
+}
+
+// The text the captured screen shows on a background (or in reverse video), row by row: what
+// stands out as the bar.
+std::string on_background(const std::string& shown) {
+    std::string lit;
+    bool background = false, reverse = false, was_lit = false;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        if (shown.compare(k, 2, "\x1b[") == 0) {
+            const std::size_t end = shown.find('m', k);
+            std::string parameters = shown.substr(k + 2, end - k - 2) + ";";
+            for (std::size_t from = 0, to; (to = parameters.find(';', from)) != std::string::npos;
+                 from = to + 1) {
+                const int p = to == from ? 0 : std::stoi(parameters.substr(from, to - from));
+                if (p == 0) background = reverse = false;
+                if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) background = true;
+                if (p == 49) background = false;
+                if (p == 7) reverse = true;
+                if (p == 27) reverse = false;
+            }
+            k = end;
+            continue;
+        }
+        const bool now_lit = background || reverse;
+        if (shown[k] == '\n') {
+            if (was_lit) lit += '\n';
+            was_lit = false;
+            continue;
+        }
+        if (now_lit) lit += shown[k];
+        was_lit = was_lit || now_lit;
+    }
+    return lit;
 }
 
 class PointingOnTerminal : public testing::TestWithParam<int> {
@@ -242,6 +270,7 @@ struct ClickScript {
     std::vector<std::string> keys;  // before the click
     int column, row;
     int status;
+    std::vector<std::string> after = {};  // after a click that chose nothing
 };
 
 TEST_P(PointingOnTerminal, AClickChoosesTheItemItIsOnInEitherColumn) {
@@ -249,8 +278,10 @@ TEST_P(PointingOnTerminal, AClickChoosesTheItemItIsOnInEitherColumn) {
         {"a parent", {}, 2, 4, 3},
         {"the end of a parent's label", {}, 7, 3, 2},
         {"a child of the bar's parent", {}, 23, 3, 32},
-        {"off the items: the bar's item", {"Down"}, 50, 12, 2},
-        {"past a label: the bar's item", {}, 10, 3, 1},
+        {"off the items: nothing", {"Down"}, 50, 12, 3, {"Down", "Enter"}},
+        {"past a label: nothing", {}, 10, 3, 2, {"Down", "Enter"}},
+        {"the title row: nothing", {}, 3, 1, 2, {"Down", "Enter"}},
+        {"below the menu: nothing", {}, 3, GetParam(), 2, {"Down", "Enter"}},
         {"a parent from inside a child list", {"Down", "Down", "Right"}, 3, 2, 1},
         {"a child inside the open list", {"Down", "Down", "Right"}, 21, 2, 91},
     };
@@ -262,6 +293,10 @@ TEST_P(PointingOnTerminal, AClickChoosesTheItemItIsOnInEitherColumn) {
             ASSERT_TRUE(zel->wait_quiet());
         }
         click_at(*zel, 0, script.column, script.row);
+        if (!script.after.empty()) {
+            ASSERT_TRUE(zel->wait_quiet());
+            zel->send_keys(script.after);
+        }
         ASSERT_TRUE(zel->wait_exit());
         EXPECT_EQ(zel->status(), script.status);
     }
@@ -377,9 +412,128 @@ TEST_P(PointingOnTerminal, AClickInTheSearchChoosesTheShownItemItIsOn) {
         ASSERT_TRUE(zel->wait_for("/child"));  // drawn after the filtered menu
         EXPECT_EQ(zel->row(GetParam()).substr(0, 6), "/child");
         click_at(*zel, 0, script.column, script.row);
+        if (!script.after.empty()) {
+            ASSERT_TRUE(zel->wait_quiet());
+            zel->send_keys(script.after);
+        }
         ASSERT_TRUE(zel->wait_exit());
         EXPECT_EQ(zel->status(), script.status);
     }
+}
+
+struct PointScript {
+    const char* name;
+    std::vector<std::pair<int, int>> path;  // where the pointer goes
+    int status;                             // after Enter
+};
+
+// The bar follows the pointer onto the items of either column and stays where it is over
+// anything else (titles, blank cells, below the menu); keys go on from where it pointed.
+TEST_P(PointingOnTerminal, TheBarFollowsThePointerOverItems) {
+    const std::vector<PointScript> scripts = {
+        {"a parent", {{3, 3}}, 2},
+        {"a child of the bar's parent", {{22, 3}}, 32},
+        {"blank cells, the title and below the menu",
+         {{3, 3}, {60, 10}, {3, 1}, {3, GetParam()}},
+         2},
+        {"from a child back to a parent", {{22, 2}, {3, 4}}, 3},
+    };
+    for (const PointScript& script : scripts) {
+        SCOPED_TRACE(script.name);
+        auto zel = start();
+        for (const auto& [column, row] : script.path) zel->send_mouse_report(sgr(35, column, row));
+        EXPECT_EQ(status_after_enter(*zel), script.status);
+    }
+}
+
+// The bar is the one line on a background, whatever its colour option, also one equal to the
+// screen's black: in the menu, the substitution dialog and the field editor.
+TEST_P(PointingOnTerminal, TheBarIsTheOnlyLineOnABackground) {
+    for (const char* colour : {"ch7", "ch0", "ch14"}) {
+        SCOPED_TRACE(colour);
+        const std::string menu = "Pick echo \\X\nAlpha cmd-a\n\\X x1 x2 x3\n$End\n";
+        TmuxOptions options;
+        options.rows = GetParam();
+        auto zel = start_on_menu(menu, options, {colour});
+        ASSERT_TRUE(zel->wait_for(" 2:Alpha"));
+        zel->send_keys({"Down"});
+        ASSERT_TRUE(zel->wait_quiet());
+        EXPECT_EQ(on_background(zel->screen_with_colours()), " 2:Alpha\n");
+        zel->send_keys({"F2"});  // the field editor: the current field lit
+        ASSERT_TRUE(zel->wait_for("cmd-a"));
+        ASSERT_TRUE(zel->wait_quiet());
+        EXPECT_EQ(on_background(zel->screen_with_colours()), "Alpha\n");
+        zel->send_keys({"C-c"});
+        ASSERT_TRUE(zel->wait_exit());
+        zel = start_on_menu(menu, options, {colour});
+        ASSERT_TRUE(zel->wait_for(" 2:Alpha"));
+        zel->send_keys({"Enter"});
+        ASSERT_TRUE(zel->wait_for(" : x3"));
+        ASSERT_TRUE(zel->wait_quiet());
+        EXPECT_EQ(on_background(zel->screen_with_colours()), " : x1\n");
+        zel->send_keys({"C-c"});
+        ASSERT_TRUE(zel->wait_exit());
+    }
+}
+
+// Twenty items: on 15 rows the column scrolls, the bar's item always drawn and a mark where
+// items are hidden; on 24 rows and more every item is where it always was.
+TEST_P(PointingOnTerminal, TheBarsItemIsDrawnAtEveryEndOfATallMenu) {
+    std::string menu;
+    for (int k = 1; k <= 20; ++k)
+        menu += "item" + std::to_string(k) + " echo " + std::to_string(k) + "\n";
+    const bool scrolls = GetParam() < 20;
+    struct Step {
+        std::string key;
+        int bar;
+    };
+    const Step steps[] = {
+        {"Up", 20},   {"Home", 1}, {"End", 20}, {"Down", 1}, {"PageDown", scrolls ? 15 : 20},
+        {"PageUp", 1}};
+    TmuxOptions options;
+    options.rows = GetParam();
+    auto zel = start_on_menu(menu, std::move(options));
+    ASSERT_TRUE(zel->wait_for(" 1:item1"));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        zel->send_keys({step.key});
+        ASSERT_TRUE(zel->wait_quiet());
+        const std::string bar = (step.bar < 10 ? " " : "") + std::to_string(step.bar) + ":item" +
+                                std::to_string(step.bar);
+        EXPECT_EQ(on_background(zel->screen_with_colours()), bar + "\n");
+        if (!scrolls) {
+            EXPECT_EQ(zel->row(step.bar), bar);
+        }
+        if (scrolls && step.bar == 20) {
+            EXPECT_EQ(zel->row(1), utf8(u8"▲"));
+        }
+        if (scrolls && step.bar == 1) {
+            EXPECT_EQ(zel->row(GetParam()), utf8(u8"▼"));
+        }
+    }
+    zel->send_keys({"Up"});
+    EXPECT_EQ(status_after_enter(*zel), 20);
+    EXPECT_EQ(zel->standard_output(), "0/20 item20 echo 20  \n");
+}
+
+// A file of 25 parents: the first screen says that five are not shown and how option l shows
+// them; the first key takes the note away and the menu under it comes back.
+TEST_P(PointingOnTerminal, TheFirstScreenSaysWhatTheLimitLeftOut) {
+    std::string menu;
+    for (int k = 1; k <= 25; ++k)
+        menu += "p" + std::to_string(k) + " echo " + std::to_string(k) + "\n";
+    TmuxOptions options;
+    options.rows = GetParam();
+    auto zel = start_on_menu(menu, std::move(options));
+    const std::string note =
+        utf8(u8"表示しきれない項目が 5 個あります。オプション l で上限を 29 にできます。");
+    ASSERT_TRUE(zel->wait_for(note));
+    EXPECT_EQ(zel->row(GetParam()), note);
+    zel->send_keys({"End"});
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_EQ(zel->screen_text().find(note), std::string::npos);
+    EXPECT_EQ(on_background(zel->screen_with_colours()), "20:p20\n");
+    EXPECT_EQ(status_after_enter(*zel), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PointingOnTerminal, testing::ValuesIn(kRows),
