@@ -1,8 +1,9 @@
 # The commands of the README. Each installs the Debian packages it needs when they are missing.
-PACKAGES := g++ cmake make pkg-config libncurses-dev libmigemo-dev libpcre2-dev libacl1-dev
+PACKAGES := g++ cmake make pkg-config gettext libncurses-dev libmigemo-dev libpcre2-dev libacl1-dev
 TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux locales libc-l10n bash zsh cmigemo-common
-# The messages are tested in Japanese too: in UTF-8 and in a charset they are converted to.
-TEST_LOCALES := ja_JP.UTF-8 ja_JP.EUC-JP
+# The messages are tested in Japanese (in UTF-8 and in a charset they are converted to) and in
+# English where the locale names another language.
+TEST_LOCALES := ja_JP.UTF-8 ja_JP.EUC-JP en_US.UTF-8 de_DE.UTF-8
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-14-dev
 DEB_PACKAGES := $(PACKAGES) ninja-build dpkg-dev file lintian tmux
 FORMAT_PACKAGES := clang-format

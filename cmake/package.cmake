@@ -36,7 +36,7 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INS
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zel)
 set(CPACK_PACKAGE_VERSION ${ZEL_VERSION})
-set(CPACK_PACKAGE_CONTACT "zel maintainers <maintainers@users.noreply.c-seed-9ed603ed.example>")
+set(CPACK_PACKAGE_CONTACT "zel maintainers <${ZEL_CONTACT}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen two-level menu selector for text terminals")
 set(CPACK_PACKAGE_DESCRIPTION "zel shows a menu file of numbered items and their children, written in
 UTF-8 or Shift-JIS, on the terminal, lets the user move with the keys or

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
+#include "console/translation.h"
 #include "edit/replace_file.h"
 #include "host/signals.h"
 #include "input/mymouse.h"
@@ -458,7 +458,7 @@ void put_message(const char* text) {
 // system would call by a name that says nothing here.
 void put_reason(int error) {
     if (error == EWOULDBLOCK || error == EBUSY) {
-        put_message("ほかの zel がこのファイルを書き換えています。\n"_sj);
+        put_message(screen_text("Another zel is rewriting this file.\n"));
         return;
     }
     const std::string text = system_error_text(error);

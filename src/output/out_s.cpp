@@ -12,6 +12,7 @@
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "console/messages.h"
+#include "console/translation.h"
 #include "menu/file_text.h"
 #include "menu/read_data.h"
 #include "output/exc.h"
@@ -56,7 +57,7 @@ void draw_heading(const MenuContent& content, const Options& options, std::strin
     clrscr();
     gotoxy(1, 1);
     textcolor(options.normal_colour);
-    cprintf("%s", "**\\文字の変換**\n"_sj);
+    cprintf("%s", screen_text("**\\ replacement**\n"));
     gotoxy(2, 2);
     textcolor(options.low_colour);
     cprintf(" --%s ", shift_jis_text(before, content.encoding).c_str());
@@ -124,9 +125,7 @@ Output out_s(const Menu& menu, const char* fn, int a, int b, std::string& ret_s)
     // A line that did not reach its reader must not end the run as a choice.
     if (dos_puts(ret_s.c_str(), content.encoding) == EOF || std::fflush(stdout) != 0) {
         const int error = errno;
-        write_message(
-            locale_text({"選んだ行を書き出せません"_sj, "the output line could not be written"}),
-            std::strerror(error));
+        write_message(message_text("the output line could not be written"), system_reason(error));
         return Output::write_failed;
     }
     return Output::written;

@@ -104,6 +104,11 @@ void apply_option(Options& options, const char* option) {
         case 'y':
             options.mouse_step_y = dos_atoi(value);
             break;
+        case 'v':  // the option list, taken only as the first argument
+            break;
+        default:
+            if (option[0] != '\0') report_ignored_option(option);
+            break;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
+#include "console/translation.h"
 #include "menu/model.h"
 
 // A title line keeps its line end in the model; the line end is not written, because on the
@@ -37,7 +38,7 @@ void draw_empty_note(const Menu& menu) {
     if (menu.content.entry_count[0] >= 1) return;
     gotoxy(1, menu.content.title_count + menu.content.end_title_count + 1);
     textcolor(menu.options.highlight_colour);
-    cprintf("%s", "項目がありません。 Ins: 追加   Esc: 終了"_sj);
+    cprintf("%s", screen_text("No entries.  Ins: add   Esc: quit"));
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ int bottom_row(const Options& options) {
 void draw_reload_note(const Options& options) {
     gotoxy(1, bottom_row(options));
     textcolor(options.highlight_colour);
-    cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
+    cprintf("%s", screen_text("The file had changed and was read again."));
 }
 
 void write_item(const MenuContent& content, int l, int k) {

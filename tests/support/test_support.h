@@ -22,4 +22,6 @@ class ScratchDir {
 };
 
 void write_file(const std::string& path, const std::string& bytes);
+// UTF-8 text (the C library's words) in the Shift-JIS the screen holds.
+std::string shift_jis_of(const std::string& utf8);
 std::string read_file(const std::string& path);

@@ -176,7 +176,8 @@ TEST_P(EditOnTerminal, FailureScreenLeavesTheFileAlone) {
     ASSERT_TRUE(zel->wait_for("Hit Any Key"));
     EXPECT_EQ(zel->row(1), utf8(u8"TEMP FILE が開けません。削除に失敗しました。"));
     EXPECT_EQ(zel->row(2), utf8(u8"EDIT コマンドを使ってください。_(._.)_"));
-    EXPECT_EQ(zel->row(3), "File exists");  // the system's reason, on a line of its own
+    EXPECT_EQ(zel->row(3),
+              utf8(u8"ファイルが存在します"));  // the system's reason, on a line of its own
     EXPECT_EQ(read_file(zel->path("menu.dat")), kMenu);
     zel->send_text("x");  // any key, as the screen says
     ASSERT_TRUE(zel->wait_for("1:A"));

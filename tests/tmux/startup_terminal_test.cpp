@@ -48,6 +48,11 @@ TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
         u8"使い方: zel メニューファイル [オプション ...]\n"
         u8"        zel v | --help | --version\n"
         u8"詳しくは 'zel --help' を見てください。\n");
+    const std::string english_usage =
+        "zel: a menu file is needed\n"
+        "Usage: zel MENUFILE [OPTION ...]\n"
+        "       zel v | --help | --version\n"
+        "Try 'zel --help' for more information.\n";
     const std::vector<StartCase> cases = {
         {"no argument", {}, "", usage, 255},
         {"v", {"v"}, kOptionList, "", 0},
@@ -55,10 +60,22 @@ TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
         {"a missing file",
          {"missing.dat"},
          "",
-         "zel: missing.dat: No such file or directory\n",
+         utf8(u8"zel: missing.dat: そのようなファイルやディレクトリはありません\n"),
          255},
-        // With no locale chosen at all the terminal is taken for a UTF-8 one.
-        {"no locale chosen", {}, "", usage, 255, {"LANG=", "LC_ALL=", "LC_CTYPE="}},
+        // No locale chosen at all: English, though the terminal is taken for a UTF-8 one.
+        {"no locale chosen",
+         {},
+         "",
+         english_usage,
+         255,
+         {"LANG=", "LC_ALL=", "LC_CTYPE=", "LANGUAGE="}},
+        // A locale of no language zel knows: English words, and English reasons with them.
+        {"C.UTF-8",
+         {"missing.dat", "K"},
+         "",
+         "zel: K: unknown option, ignored\nzel: missing.dat: No such file or directory\n",
+         255,
+         {"LANGUAGE="}},
         {"the C locale",
          {"missing.dat"},
          "",
