@@ -11,6 +11,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/zel"
 test -f "$prefix/share/doc/zel/examples/menu-utf8.dat"
+test -f "$prefix/share/locale/ja/LC_MESSAGES/zel.mo"
 "$here/uninstall.sh" "$build/install_manifest.txt" >/dev/null
 # What stays are the shared folders every package uses (bin, share/man/man1 ...), empty.
 left=$(find "$prefix" -mindepth 1 \( -type f -o -type l -o -name zel \) -print)
