@@ -279,7 +279,7 @@ class RewriteFailure : public EditTest {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(console.row_text(1), "TEMP FILE が開けません。削除に失敗しました。"_sj);
         EXPECT_EQ(console.row_text(2), "EDIT コマンドを使ってください。_(._.)_"_sj);
-        EXPECT_EQ(console.row_text(3), shift_jis_of(std::strerror(error)));
+        EXPECT_EQ(console.row_text(3), converted(std::strerror(error), "UTF-8", "CP932"));
         EXPECT_EQ(console.row_text(4), "   ****   Hit Any Key *****");
         EXPECT_EQ(file(), before);
         left.push_back("main.dat");
@@ -341,7 +341,7 @@ TEST_F(RewriteFailure, WriteErrorOnAFullFileSystem) {
         try {
             rewrite_data(menu, Rewrite::add, "N\n", kDelete);
         } catch (const ScriptRanDry&) {
-            return console.row_text(3) == shift_jis_of(std::strerror(EFBIG)) ? 0 : 2;
+            return console.row_text(3) == converted(std::strerror(EFBIG), "UTF-8", "CP932") ? 0 : 2;
         }
         return 1;
     });

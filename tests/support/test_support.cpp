@@ -29,13 +29,13 @@ void write_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-std::string shift_jis_of(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    std::string in = utf8, out(utf8.size() * 2, '\0');
-    char* from = in.data();
-    char* to = out.data();
-    std::size_t in_left = in.size(), out_left = out.size();
-    iconv(cd, &from, &in_left, &to, &out_left);
+std::string converted(std::string text, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
+    std::string out(text.size() * 3, '\0');
+    char* in = text.data();
+    char* into = out.data();
+    std::size_t in_left = text.size(), out_left = out.size();
+    iconv(cd, &in, &in_left, &into, &out_left);
     iconv_close(cd);
     out.resize(out.size() - out_left);
     return out;

@@ -22,6 +22,7 @@ class ScratchDir {
 };
 
 void write_file(const std::string& path, const std::string& bytes);
-// UTF-8 text (the C library's words) in the Shift-JIS the screen holds.
-std::string shift_jis_of(const std::string& utf8);
+// `text` in the charset `to`, from the charset `from`, worked out apart from the program's own
+// conversions, which are what is tested.
+std::string converted(std::string text, const char* from, const char* to);
 std::string read_file(const std::string& path);
