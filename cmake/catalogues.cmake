@@ -2,7 +2,6 @@
 # build/locale (where a zel of the build tree finds them) and installed for the installed zel.
 # `cmake --build build --target pot` brings po/zel.pot and every .po in step with the sources.
 include(GNUInstallDirs)
-set(ZEL_CONTACT maintainers@users.noreply.c-seed-9ed603ed.example)
 find_package(Gettext REQUIRED)
 find_program(XGETTEXT xgettext REQUIRED)
 
@@ -27,7 +26,7 @@ target_compile_definitions(zel_run PRIVATE ZEL_LOCALEDIR="${CMAKE_INSTALL_FULL_L
 # The texts are marked by the functions that translate them (console/translation.h).
 set(ZEL_XGETTEXT_OPTIONS -k --language=C++ --from-code=UTF-8 --keyword=screen_text
     --keyword=message_text --keyword=text_id --add-location=file --sort-by-file
-    --package-name=zel --package-version=${PROJECT_VERSION} --msgid-bugs-address=${ZEL_CONTACT})
+    --package-name=zel --package-version=${ZEL_VERSION} --msgid-bugs-address=${ZEL_CONTACT})
 file(GLOB_RECURSE ZEL_TEXT_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
 list(SORT ZEL_TEXT_SOURCES)

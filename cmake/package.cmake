@@ -1,10 +1,6 @@
 # What `make install` and the Debian package hold, and the package itself (cpack -G DEB).
 include(GNUInstallDirs)
 
-# The version is the one zel itself reports.
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/run/startup.cpp version_line REGEX "kVersion = \"")
-string(REGEX REPLACE ".*\"(.*)\".*" "\\1" ZEL_VERSION "${version_line}")
-
 install(TARGETS zel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages compressed, as Debian keeps them; -n leaves the time out of the file.
