@@ -15,7 +15,7 @@ VERSION = $(shell sed -n 's/.*kVersion = "\(.*\)".*/\1/p' src/run/startup.cpp)
 ARCH = $(shell dpkg --print-architecture)
 DEB = zel_$(VERSION)_$(ARCH).deb
 
-.PHONY: run test test-clang install uninstall deb clean fuzz check-format check-tidy check-cp932
+.PHONY: run test test-clang install uninstall deb pot clean fuzz check-format check-tidy check-cp932
 
 # An optimized zel, no sanitizers, no tests. Its status is the chosen entry's number, not a
 # failure: shown, not passed on to make.
@@ -65,6 +65,13 @@ deb:
 	lintian --fail-on error $(DEB)
 	scripts/check-deb.sh $(DEB)
 	scripts/check-install.sh build-deb
+
+# po/zel.pot made afresh from the texts the sources mark, and every po/*.po merged with it: the
+# new texts wait there for their translation.
+pot:
+	@scripts/need-packages.sh $(PACKAGES)
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF
+	cmake --build build-release --target pot
 
 # The habits the code keeps: every C++ file formatted by .clang-format; no function of src/
 # past the size and complexity limits of .clang-tidy (build-tidy/ holds its compile database);

@@ -1,6 +1,6 @@
 # zel's texts in other languages: po/<language>.po, built into <language>/LC_MESSAGES/zel.mo of
 # build/locale (where a zel of the build tree finds them) and installed for the installed zel.
-# `cmake --build build --target pot` brings po/zel.pot and every .po in step with the sources.
+# `make pot` (the target pot) brings po/zel.pot and every .po in step with the sources.
 include(GNUInstallDirs)
 find_package(Gettext REQUIRED)
 find_program(XGETTEXT xgettext REQUIRED)
