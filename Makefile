@@ -1,14 +1,15 @@
 # The commands of the README. Each installs the Debian packages it needs when they are missing.
-PACKAGES := g++ cmake make pkg-config libncurses-dev libmigemo-dev libpcre2-dev libacl1-dev
+PACKAGES := g++ cmake make pkg-config gettext libncurses-dev libmigemo-dev libpcre2-dev libacl1-dev
 # What zel itself needs as it runs: the readings that let the search match romaji.
 RUN_PACKAGES := $(PACKAGES) cmigemo-common
 TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux locales libc-l10n bash zsh fish
-# The messages are tested in Japanese too: in UTF-8 and in a charset they are converted to.
-# Without root they are made in build/locale, which the tests then read (LOCPATH).
-TEST_LOCALES := ja_JP.UTF-8 ja_JP.EUC-JP
-TEST_LOCALE_DIR := build/locale
+# The messages are tested in Japanese (in UTF-8 and in a charset they are converted to) and in
+# English where the locale names another language. Without root they are made in
+# build/test-locales, which the tests then read (LOCPATH).
+TEST_LOCALES := ja_JP.UTF-8 ja_JP.EUC-JP en_US.UTF-8 de_DE.UTF-8
+TEST_LOCALE_DIR := build/test-locales
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-14-dev
-CLANG_LOCALE_DIR := build-clang/locale
+CLANG_LOCALE_DIR := build-clang/test-locales
 DEB_PACKAGES := $(PACKAGES) ninja-build dpkg-dev file lintian tmux
 FORMAT_PACKAGES := clang-format
 TIDY_PACKAGES := $(PACKAGES) clang clang-tidy
@@ -19,7 +20,7 @@ VERSION = $(shell sed -n 's/.*kVersion = "\(.*\)".*/\1/p' src/run/startup.cpp)
 ARCH = $(shell dpkg --print-architecture)
 DEB = zel_$(VERSION)_$(ARCH).deb
 
-.PHONY: run test test-clang install uninstall deb clean fuzz check-format check-tidy check-cp932
+.PHONY: run test test-clang install uninstall deb pot clean fuzz check-format check-tidy check-cp932
 
 # An optimized zel, no sanitizers, no tests. Its status is the chosen entry's number, not a
 # failure: shown, not passed on to make.
@@ -71,6 +72,13 @@ deb:
 	lintian --fail-on error $(DEB)
 	scripts/check-deb.sh $(DEB)
 	scripts/check-install.sh build-deb
+
+# po/zel.pot made afresh from the texts the sources mark, and every po/*.po merged with it: the
+# new texts wait there for their translation.
+pot:
+	@scripts/need-packages.sh $(PACKAGES)
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF
+	cmake --build build-release --target pot
 
 # The habits the code keeps: every C++ file formatted by .clang-format; no function of src/
 # past the size and complexity limits of .clang-tidy (build-tidy/ holds its compile database);

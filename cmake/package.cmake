@@ -1,10 +1,6 @@
 # What `make install` and the Debian package hold, and the package itself (cpack -G DEB).
 include(GNUInstallDirs)
 
-# The version is the one zel itself reports.
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/run/startup.cpp version_line REGEX "kVersion = \"")
-string(REGEX REPLACE ".*\"(.*)\".*" "\\1" ZEL_VERSION "${version_line}")
-
 install(TARGETS zel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages compressed, as Debian keeps them; -n leaves the time out of the file.
@@ -38,7 +34,7 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INS
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zel)
 set(CPACK_PACKAGE_VERSION ${ZEL_VERSION})
-set(CPACK_PACKAGE_CONTACT "zel maintainers <maintainers@users.noreply.c-seed-9ed603ed.example>")
+set(CPACK_PACKAGE_CONTACT "zel maintainers <${ZEL_CONTACT}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen two-level menu selector for text terminals")
 set(CPACK_PACKAGE_DESCRIPTION "zel shows a menu file of numbered items and their children, written in
 UTF-8 or Shift-JIS, on the terminal, lets the user move with the keys or

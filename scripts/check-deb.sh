@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Unpacks zel's Debian package into a temporary root and runs the packaged zel from there:
-# the files the package must hold, the answers of --version and --help, and a choice made on
-# a real terminal (tmux) from the packaged example menu.
+# the files the package must hold (the catalogues too), the answers of --version and --help, and
+# a choice made on a real terminal (tmux) from the packaged example menu.
 #
 #   scripts/check-deb.sh zel_VERSION_ARCH.deb
 set -euo pipefail
@@ -16,7 +16,7 @@ for file in usr/bin/zel usr/share/man/man1/zel.1.gz usr/share/man/ja/man1/zel.1.
     usr/share/zel/zel.bash usr/share/zel/zel.zsh usr/share/zel/zel.fish \
     usr/share/zel/menu-utf8.dat usr/share/doc/zel/copyright \
     usr/share/doc/zel/changelog.gz usr/share/doc/zel/examples/menu.dat \
-    usr/share/doc/zel/examples/menu-utf8.dat; do
+    usr/share/doc/zel/examples/menu-utf8.dat usr/share/locale/ja/LC_MESSAGES/zel.mo; do
     [ -f "$root/$file" ] || fail "$file is missing"
 done
 gzip -t "$root/usr/share/man/man1/zel.1.gz" "$root/usr/share/man/ja/man1/zel.1.gz"
@@ -26,6 +26,8 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$("$zel" --version)" = "zel $version" ] || fail "--version does not say zel $version"
 LC_ALL=C "$zel" --help | grep -q '^Usage: zel MENUFILE' || fail "--help shows no usage"
 LC_ALL=C "$zel" v | grep -q 'zel FILE.NAME' || fail "v shows no option list"
+msgunfmt "$root/usr/share/locale/ja/LC_MESSAGES/zel.mo" | grep -q '使い方: zel' ||
+    fail "the Japanese catalogue holds no usage"
 
 # The first entry of the example menu, chosen with Enter; every wait is bounded.
 out=$root/out

@@ -13,6 +13,7 @@ test -x "$prefix/bin/zel"
 test -f "$prefix/share/doc/zel/examples/menu-utf8.dat"
 test -f "$prefix/share/zel/menu-utf8.dat"
 test -f "$prefix/share/zel/zel.fish"
+test -f "$prefix/share/locale/ja/LC_MESSAGES/zel.mo"
 "$here/uninstall.sh" "$build/install_manifest.txt" >/dev/null
 # What stays are the shared folders every package uses (bin, share/man/man1 ...), empty.
 left=$(find "$prefix" -mindepth 1 \( -type f -o -type l -o -name zel \) -print)

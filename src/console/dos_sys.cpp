@@ -8,6 +8,7 @@
 
 #include "charset/argument_charset.h"
 #include "console/backend.h"
+#include "console/translation.h"
 #include "host/directory.h"
 #include "host/file.h"
 #include "host/process.h"
@@ -111,5 +112,5 @@ void dos_exit(int status) {
 }
 
 std::string system_error_text(int error) {
-    return argument_to_cp932(std::strerror(error));
+    return argument_to_cp932(system_reason(error));
 }

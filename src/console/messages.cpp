@@ -5,15 +5,9 @@
 #include <cstring>
 
 #include "charset/charset.h"
-#include "charset/sjis_literal.h"
 #include "charset/visible_controls.h"
+#include "console/translation.h"
 #include "host/file.h"
-
-std::string locale_text(LocaleText text) {
-    std::string shown;
-    // A locale that cannot hold Japanese (C, POSIX) reads the English instead of mojibake.
-    return cp932_to_locale(text.japanese, shown) ? shown : text.english;
-}
 
 void write_message(const std::string& subject, const std::string& reason) {
     // A name from outside (a path, TERM, an argument) must not drive the terminal the message
@@ -32,8 +26,6 @@ std::string file_failure_reason(const char* path, int error) {
     // The file opened, but a pipe or a device cannot go back to a line's position.
     if (file_status(path, status) && status.kind != FileKind::regular &&
         status.kind != FileKind::directory)
-        return locale_text(
-            {"通常のファイルではありません（パイプやデバイスはメニューにできません）"_sj,
-             "not a regular file (a pipe or a device cannot be a menu)"});
-    return std::strerror(error);
+        return message_text("not a regular file (a pipe or a device cannot be a menu)");
+    return system_reason(error);
 }

@@ -1,17 +1,9 @@
 // The program's messages as a Linux command writes them: on standard error, "zel: " first, in
-// Japanese where the locale's charset can hold it, else in plain English.
+// the user's language.
 #pragma once
 
 #include <string>
 
-// One text in both languages: the Japanese in Shift-JIS (a "..."_sj literal), the English plain.
-struct LocaleText {
-    const char* japanese;
-    const char* english;
-};
-
-// The text in the locale's language and charset.
-std::string locale_text(LocaleText text);
 // "zel: <subject>: <reason>" and a line end on standard error; the subject (a path, as the host
 // gave it) is left out when empty. Either one holding a control character is shown quoted.
 void write_message(const std::string& subject, const std::string& reason);

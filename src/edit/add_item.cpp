@@ -2,8 +2,8 @@
 // item under the cursor.
 #include <cstdio>
 
-#include "charset/sjis_literal.h"
 #include "console/conio.h"
+#include "console/translation.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
 #include "menu/model.h"
@@ -18,7 +18,7 @@ constexpr int kTyped = 200;  // the size byte of the input buffer: 199 bytes of 
 const char* read_text(const Options& options, char* dd, int typed) {
     textcolor(options.highlight_colour);
     gotoxy(1, wherey());
-    cprintf("%s", "入力:"_sj);
+    cprintf("%s", screen_text("Text:"));
     _setcursortype(3);
     return cgets_typed(dd, typed);
 }
@@ -31,12 +31,12 @@ bool add_once(Menu& menu, char* dd, int typed) {
     if (typed > 0) draw_reload_note(menu.options);
     gotoxy(1, 1);
     textcolor(menu.options.normal_colour);
-    cprintf("%s", " ---- 項目の追加 ----   ( 決定 RET   中止 Esc)\r\n"_sj);
+    cprintf("%s", screen_text(" ---- Add entry ----   ( Add RET   Cancel Esc)\r\n"));
     bool child = false;
     if (menu.cursor.lev == 0) {
-        cprintf("%s", "親項目として追加\r\n"_sj);
+        cprintf("%s", screen_text("Added as a parent\r\n"));
         textcolor(menu.options.low_colour);
-        cprintf("%s", "( \"/\"で書き出せば子項目になります。)\r\n"_sj);
+        cprintf("%s", screen_text("( Begin with \"/\" for a child. )\r\n"));
         const char* text = read_text(menu.options, dd, typed);
         if (*text == '\0') {
             type_oya(menu);
@@ -47,7 +47,7 @@ bool add_once(Menu& menu, char* dd, int typed) {
         child = new_line[0] == '/';
     } else {
         textcolor(menu.options.low_colour);
-        cprintf("- %10s - の子として追加\n"_sj, menu.content.item[0][menu.cursor.lev]);
+        cprintf(screen_text("- %10s - gets a child\n"), menu.content.item[0][menu.cursor.lev]);
         const char* text = read_text(menu.options, dd, typed);
         _setcursortype(0);
         if (*text == '\0') {
@@ -60,9 +60,10 @@ bool add_once(Menu& menu, char* dd, int typed) {
     // A child line goes behind the children of the parent under the cursor, and the cursor to
     // the next parent.
     menu.content.reloaded_note = false;
-    const bool stored = rewrite_data(menu, child ? Rewrite::add_child : Rewrite::add, new_line,
-                                     {"TEMP FILE が開けません。追加に失敗しました。\n"_sj,
-                                      kUseEditCommand}) == RewriteResult::done;
+    const bool stored =
+        rewrite_data(menu, child ? Rewrite::add_child : Rewrite::add, new_line,
+                     {screen_text("TEMP FILE cannot be opened. Nothing was added.\n"),
+                      screen_text(kUseEditCommand)}) == RewriteResult::done;
     if (!stored && menu.content.reloaded_note) return false;
     if (child) ++menu.cursor.i;
     return true;

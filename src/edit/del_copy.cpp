@@ -1,7 +1,7 @@
 // Deleting and copying the item under the cursor, each confirmed with a mouse button or a key.
-#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
+#include "console/translation.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
 #include "input/mymouse.h"
@@ -96,28 +96,31 @@ bool ask_about_item(const Menu& menu, const char* heading) {
 }  // namespace
 
 void del_item(Menu& menu) {
-    if (!ask_about_item(menu, " ---- 項目の削除 ----\r\n"_sj)) return;
+    if (!ask_about_item(menu, screen_text(" ---- Delete entry ----\r\n"))) return;
     textcolor(menu.options.low_colour);
     cprintf(" --------------------\r\n");
-    cprintf("%s", "   を削除します。\r\n"_sj);
-    cprintf("%s", " ( 削除する <L> Enter y   削除しない<R> Esc n)"_sj);
+    cprintf("%s", screen_text("   is deleted.\r\n"));
+    cprintf("%s", screen_text(" ( Delete <L> Enter y   Keep <R> Esc n)"));
     if (wait_for_answer(delete_key) != Choice::left) {
         redraw_menu(menu);
         return;
     }
     rewrite_data(menu, Rewrite::remove, nullptr,
-                 {"TEMP FILE が開けません。削除に失敗しました。\n"_sj, kUseEditCommand});
+                 {screen_text("TEMP FILE cannot be opened. Nothing was deleted.\n"),
+                  screen_text(kUseEditCommand)});
 }
 
 void copy_item(Menu& menu) {
-    if (!ask_about_item(menu, " ---- 項目のコピー ----\r\n"_sj)) return;
-    cprintf("%s", "   をコピーします。\r\n"_sj);
-    cprintf("%s", " ( 直後にコピーする <L> Enter 　最後にコピーする<R> End   中止 Esc)"_sj);
+    if (!ask_about_item(menu, screen_text(" ---- Copy entry ----\r\n"))) return;
+    cprintf("%s", screen_text("   is copied.\r\n"));
+    cprintf("%s",
+            screen_text(" ( Copy next to it <L> Enter  Copy to the end <R> End   Cancel Esc)"));
     Choice choice = wait_for_answer(copy_key);
     if (choice == Choice::cancel) {
         redraw_menu(menu);
         return;
     }
     rewrite_data(menu, choice == Choice::left ? Rewrite::copy_after : Rewrite::copy_to_end, nullptr,
-                 {"TEMP FILE が開けません。コピーに失敗しました。\n"_sj, kUseEditCommand});
+                 {screen_text("TEMP FILE cannot be opened. Nothing was copied.\n"),
+                  screen_text(kUseEditCommand)});
 }

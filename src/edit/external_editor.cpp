@@ -5,9 +5,9 @@
 #include <string>
 
 #include "charset/argument_charset.h"
-#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_sys.h"
+#include "console/translation.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
 #include "menu/model.h"
@@ -51,7 +51,7 @@ Editor users_editor() {
 void say_not_started(const Options& options, const Editor& editor) {
     clrscr();
     textcolor(options.highlight_colour);
-    cprintf("%s\r\n", "エディタを起動できませんでした。"_sj);
+    cprintf("%s\r\n", screen_text("The editor could not be started."));
     textcolor(options.low_colour);
     cprintf("%s\r\n", argument_to_cp932(editor.name).c_str());
     cprintf("   ****   Hit Any Key *****");

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
+#include "console/translation.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
 #include "edit/stored_line.h"
@@ -72,7 +72,7 @@ void refuse_edit(const Menu& menu, const char* reason) {
     textcolor(menu.options.highlight_colour);
     gotoxy(1, 6);
     cprintf("%s", reason);
-    cprintf("%s", " EDIT コマンドを使ってください。_(._.)_\r\n"_sj);
+    cprintf("%s", screen_text(" Please use the EDIT command. _(._.)_\r\n"));
     textcolor(menu.options.low_colour);
     cprintf("   ****   Hit Any Key *****");
     wait_for_any_key();
@@ -106,10 +106,14 @@ enum class Round { done, file_changed };
 void draw_editor_heading(const Options& options) {
     gotoxy(1, 1);
     textcolor(options.normal_colour);
-    cprintf("%s", " ---- 項目の編集:-------------------------------------------------\r\n"_sj);
-    cprintf("%s", " １文字削除: <R>+<R>  上書/挿入 SW: <R>         編集 終了: <L> \r\n"_sj);
-    cprintf("%s", " ﾌｨｰﾙﾄﾞ[追加:<R<L>> ｺﾋﾟｰ:<R<L><L>> 消<R<L><L><L>>] FEP:<M>or<L<R>>\r\n"_sj);
-    cprintf("%s", " ---- キー: 中止 Esc  編集 終了 RET -------------------------------\r\n"_sj);
+    cprintf("%s",
+            screen_text(" ---- Edit entry:-------------------------------------------------\r\n"));
+    cprintf("%s",
+            screen_text(" Delete a char: <R>+<R>  Overwrite/insert: <R>  End editing: <L> \r\n"));
+    cprintf("%s",
+            screen_text(" Field[add:<R<L>> copy:<R<L><L>> del<R<L><L><L>>] FEP:<M>or<L<R>>\r\n"));
+    cprintf("%s",
+            screen_text(" ---- Keys: cancel Esc  end editing RET ---------------------------\r\n"));
     textcolor(options.highlight_colour);
     gotoxy(18, 1);
     cprintf("%s", options.title_replacement);
@@ -118,11 +122,14 @@ void draw_editor_heading(const Options& options) {
 // A line the field editor cannot hold is refused, with the reason; true when it was.
 bool refused_for(const Menu& menu, LineRead read) {
     if (read == LineRead::holds_nul) {
-        refuse_edit(menu, " この行には NUL 文字 (00h) があり、編集できません。\r\n"_sj);
+        refuse_edit(
+            menu, screen_text(" This line holds a NUL character (00h) and cannot be edited.\r\n"));
         return true;
     }
     if (read == LineRead::outside_shift_jis) {
-        refuse_edit(menu, " この行には Shift-JIS にない文字があり、編集できません。\r\n"_sj);
+        refuse_edit(
+            menu,
+            screen_text(" This line holds a character Shift-JIS lacks and cannot be edited.\r\n"));
         return true;
     }
     return false;
@@ -132,15 +139,15 @@ void draw_store_question(const Options& options, const char* edited) {
     gotoxy(1, 10);
     clreol();
     textcolor(options.highlight_colour);
-    cprintf("ﾃﾞｰﾀ：%s\n"_sj, edited);
+    cprintf(screen_text("Data: %s\n"), edited);
     for (int row = 11; row <= 13; ++row) {
         gotoxy(1, row);
         clreol();
     }
     gotoxy(1, 11);
     textcolor(options.low_colour);
-    cprintf("%s", " 編集結果を登録します。\r\n"_sj);
-    cprintf("%s", " ( 登録する <L> or RET   登録を中止する<R> or AnyKey)"_sj);
+    cprintf("%s", screen_text(" The edited line is stored.\r\n"));
+    cprintf("%s", screen_text(" ( Store <L> or RET   Do not store <R> or AnyKey)"));
 }
 
 // One round of the editor on the entry under the cursor, from `typed` (the text edited in a
@@ -167,7 +174,8 @@ Round edit_once(Menu& menu, Typed& typed) {
         !field_editor(menu.options, menu.content.data_file, field_line, sizeof field_line)) {
         refuse_edit(
             menu,
-            " この行は項目の編集で扱えません (1 行 510 バイト・20 語・1 語 60 バイトまで)。\r\n"_sj);
+            screen_text(
+                " This line is beyond the editor (510 bytes, 20 words, 60 bytes a word).\r\n"));
         return Round::done;
     }
     fep_force_off();
@@ -187,8 +195,9 @@ Round edit_once(Menu& menu, Typed& typed) {
     }
     menu.content.reloaded_note = false;
     if (rewrite_data(menu, Rewrite::edit, line.c_str(),
-                     {" TEMP FILE が開けません。編集に失敗しました。\n"_sj,
-                      " EDIT コマンドを使ってください。_(._.)_\n"_sj}) == RewriteResult::done ||
+                     {screen_text(" TEMP FILE cannot be opened. Nothing was changed.\n"),
+                      screen_text(" Please use the EDIT command. _(._.)_\n")}) ==
+            RewriteResult::done ||
         !menu.content.reloaded_note)
         return Round::done;
     typed = {field_line, sum};

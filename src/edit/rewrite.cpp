@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "charset/sjis_literal.h"
 #include "charset/visible_controls.h"
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
+#include "console/translation.h"
 #include "edit/replace_file.h"
 #include "host/clock.h"
 #include "host/file.h"
@@ -416,8 +416,8 @@ class LockWait {
     void show(const std::string& what) {
         shown_ = true;
         clrscr();
-        cprintf("ほかの zel が %s を書き換え終わるのを待っています。\r\n"_sj, what.c_str());
-        put_message("   Esc: 待つのをやめる\n"_sj);
+        cprintf(screen_text("Waiting for another zel to finish rewriting %s.\r\n"), what.c_str());
+        put_message(screen_text("   Esc: stop waiting\n"));
     }
 
     std::int64_t start_;
@@ -574,14 +574,14 @@ void put_reason(const Outcome& outcome) {
             cprintf("%s\r\n", system_error_text(outcome.error).c_str());
             break;
         case Why::locked:
-            put_message("ほかの zel がこのファイルを書き換えています。\n"_sj);
+            put_message(screen_text("Another zel is rewriting this file.\n"));
             break;
         case Why::stopped:
-            put_message("ほかの zel の書き換えを待つのをやめました。\n"_sj);
+            put_message(screen_text("Stopped waiting for the other zel's rewrite.\n"));
             break;
         case Why::in_the_way:
-            cprintf("%s が残っているので書き換えられません。\r\n"_sj, outcome.temporary.c_str());
-            cprintf("中を確かめて、戻す (mv %s %s) か消してください。\r\n"_sj,
+            cprintf(screen_text("%s is in the way: the file cannot be rewritten.\r\n"), outcome.temporary.c_str());
+            cprintf(screen_text("Check its content, then put it back (mv %s %s) or remove it.\r\n"),
                     shell_word(outcome.temporary).c_str(), shell_word(outcome.name).c_str());
             break;
     }

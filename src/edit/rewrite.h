@@ -1,7 +1,7 @@
 // The safe rewrite of the data file that every editing command goes through, and the reload.
 #pragma once
 
-#include "charset/sjis_literal.h"
+#include "console/translation.h"
 #include "menu/model.h"
 
 enum class Rewrite {
@@ -23,7 +23,7 @@ struct RewriteMessages {
 };
 
 // The second failure line of add, delete and copy.
-inline constexpr const char* kUseEditCommand = "EDIT コマンドを使ってください。_(._.)_\n"_sj;
+inline constexpr const char* kUseEditCommand = text_id("Please use the EDIT command. _(._.)_\n");
 
 // Copies the data file with the one change into a temporary file beside it and puts that in
 // its place, then reloads the model and redraws the menu. Every byte the change does not touch

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "charset/sjis_literal.h"
 #include "console/dos_file.h"
 #include "console/file_stem.h"
+#include "console/translation.h"
 #include "menu/file_text.h"
 #include "menu/model.h"
 
@@ -36,5 +36,5 @@ void read_field_names(const char* data_file, FieldNames& f_t) {
         file.close();
     }
     for (; rows < kFields; ++rows)
-        std::snprintf(f_t[rows], kFieldNameSize, "ﾌｨｰﾙﾄﾞ%2d"_sj, rows + 1);
+        std::snprintf(f_t[rows], kFieldNameSize, screen_text("Field %2d"), rows + 1);
 }

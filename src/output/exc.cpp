@@ -7,10 +7,10 @@
 #include <cstring>
 #include <optional>
 
-#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "console/dos_sys.h"
+#include "console/translation.h"
 #include "input/mymouse.h"
 #include "input/pointer_home.h"
 #include "input/press_cell.h"
@@ -81,7 +81,7 @@ Key read_key() {
 int exc(const MenuContent& content, const Options& options, int no) {
     textcolor(options.low_colour);
     gotoxy(1, 4);
-    cprintf("%s", " ( 選ぶ <L> or RET   終了 Esc)"_sj);
+    cprintf("%s", screen_text(" ( Choose <L> or RET   Quit Esc)"));
     for (int j = 1; j <= content.set_choices[no]; ++j)
         draw_choice(content, no, j, options.low_colour);
     _setcursortype(0);

@@ -12,6 +12,7 @@
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "console/messages.h"
+#include "console/translation.h"
 #include "menu/file_text.h"
 #include "menu/read_data.h"
 #include "output/exc.h"
@@ -56,7 +57,7 @@ void draw_heading(const MenuContent& content, const Options& options, std::strin
     clrscr();
     gotoxy(1, 1);
     textcolor(options.normal_colour);
-    cprintf("%s", "**\\文字の変換**\n"_sj);
+    cprintf("%s", screen_text("**\\ replacement**\n"));
     gotoxy(2, 2);
     textcolor(options.low_colour);
     cprintf(" --%s ", shift_jis_text(before, content.encoding).c_str());
@@ -126,9 +127,8 @@ Output out_s(const Menu& menu, const char* fn, int a, int b, std::string& ret_s)
         const int error = errno;
         // A reader that has gone is told nothing: the run ends as SIGPIPE ends a program.
         if (error != EPIPE)
-            write_message(locale_text({"選んだ行を書き出せません"_sj,
-                                       "the output line could not be written"}),
-                          std::strerror(error));
+            write_message(message_text("the output line could not be written"),
+                          system_reason(error));
         return Output::write_failed;
     }
     return Output::written;

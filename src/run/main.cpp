@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     open_standard_descriptors();
+    find_catalogues();
     Menu menu;
     start_up(menu, argc, argv);
     const TerminalOpening opening = open_console();

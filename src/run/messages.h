@@ -21,6 +21,8 @@ void report_menu_already_there(const std::string& path);
 void report_no_place_for_menu();
 // The first argument looks like an option of another command (`-h`, `--bogus`).
 void report_unknown_option(const char* argument);
+// A later argument whose first byte names no option: said, and the run goes on without it.
+void report_ignored_option(const char* argument);
 // Why there is no console to show the menu on: no terminal (/dev/tty), or one named by TERM
 // that cannot place the cursor (no terminfo description, or one without cursor addressing).
 void report_unopened_console(TerminalOpening opening);

@@ -1,7 +1,10 @@
 #include "run/platform.h"
 
 #include "console/backend.h"
+#include "console/translation.h"
 #include "desktop/host_input_method.h"
+#include "host/file.h"
+#include "host/process.h"
 #include "input/fep.h"
 #include "input/fep_mode.h"
 #include "machine/boot.h"
@@ -46,4 +49,11 @@ TerminalOpening open_console() {
     if (terminal_reports_mouse()) install_mouse_driver(console_mouse_host());
     set_search_wake(terminal_modes::wake_up_waiting_input);
     return opening;
+}
+
+void find_catalogues() {
+    const std::string beside = executable_directory() + "/locale";
+    FileStatus status;
+    const bool built = file_status(beside.c_str(), status) && status.kind == FileKind::directory;
+    set_catalogue_directory(built ? beside.c_str() : ZEL_LOCALEDIR);
 }

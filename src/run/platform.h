@@ -10,3 +10,6 @@ void start_machine();
 // Opens the terminal as the console and installs the mouse driver when the terminal reports
 // the mouse; otherwise says why there is no console.
 TerminalOpening open_console();
+// Points zel's texts at their catalogues: those built beside the program (the build tree) when
+// they are there, else the installed ones.
+void find_catalogues();

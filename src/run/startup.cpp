@@ -11,6 +11,7 @@
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "console/messages.h"
+#include "console/translation.h"
 #include "edit/replace_file.h"
 #include "host/standard_streams.h"
 #include "input/fep.h"
@@ -80,7 +81,7 @@ bool show_option_list() {
 [[noreturn]] void end_after_asked_text(bool written) {
     if (written && standard_output_written()) dos_exit(0);
     const int error = errno;
-    write_message(locale_text({"書き出せません"_sj, "write error"}), std::strerror(error));
+    write_message(message_text("write error"), system_reason(error));
     dos_exit(255);
 }
 
@@ -120,6 +121,11 @@ void apply_option(Options& options, const char* option) {
             break;
         case 'y':
             options.mouse_step_y = dos_atoi(value);
+            break;
+        case 'v':  // the option list, taken only as the first argument
+            break;
+        default:
+            if (option[0] != '\0') report_ignored_option(option);
             break;
     }
 }

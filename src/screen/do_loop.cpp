@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "console/dos_sys.h"
+#include "console/translation.h"
 #include "input/mymouse.h"
 #include "input/pointer_home.h"
 #include "menu/model.h"
@@ -63,9 +63,10 @@ void beep(unsigned hertz) {
 
 // The label names what releasing the right button will start.
 void show_gesture_label(const Options& options, int clicks) {
-    static constexpr const char* kLabels[] = {"ｴﾃﾞｨﾀ"_sj, "編集 "_sj, "削除 "_sj, "ｺﾋﾟｰ "_sj};
+    static constexpr const char* kLabels[] = {text_id("Editor"), text_id("Edit "), text_id("Del. "),
+                                              text_id("Copy ")};
     gotoxy(kGestureLabelColumn, bottom_row(options));
-    cprintf("%s", clicks <= 4 ? kLabels[clicks - 1] : "      ");
+    cprintf("%s", clicks <= 4 ? screen_text(kLabels[clicks - 1]) : "      ");
 }
 
 enum class Command { add, editor, editor_key, edit, remove, copy };
@@ -388,7 +389,7 @@ int input_no(int c) {
     c -= '0';
     gotoxy(1, 20);
     clreol();
-    cprintf(" 番号入力 :%d"_sj, c);
+    cprintf(screen_text(" Number :%d"), c);
     int d = 0;
     do {
         while (!kbhit()) {

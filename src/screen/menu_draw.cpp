@@ -7,6 +7,7 @@
 #include "charset/sjis_literal.h"
 #include "charset/visible_controls.h"
 #include "console/conio.h"
+#include "console/translation.h"
 #include "menu/model.h"
 #include "screen/column_view.h"
 
@@ -86,7 +87,7 @@ void draw_empty_note(const Menu& menu) {
     if (menu.content.entry_count[0] >= 1) return;
     gotoxy(1, menu.content.title_count + menu.content.end_title_count + 1);
     textcolor(menu.options.highlight_colour);
-    cprintf("%s", "項目がありません。 Ins: 追加   Esc: 終了"_sj);
+    cprintf("%s", screen_text("No entries.  Ins: add   Esc: quit"));
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ int bottom_row(const Options& options) {
 void draw_reload_note(const Options& options) {
     gotoxy(1, bottom_row(options));
     textcolor(options.highlight_colour);
-    cprintf("%s", "ファイルが変わっていたので読み直しました。"_sj);
+    cprintf("%s", screen_text("The file had changed and was read again."));
 }
 
 namespace {
@@ -113,9 +114,9 @@ bool has_note(const MenuContent& content) {
 void draw_dropped_note(const Menu& menu) {
     gotoxy(1, bottom_row(menu.options));
     textcolor(menu.options.highlight_colour);
-    cprintf("表示しきれない項目が %d 個あります。"_sj, menu.content.dropped_items);
+    cprintf(screen_text("%d items are not shown. "), menu.content.dropped_items);
     if (menu.options.entry_limit < kLists)
-        cprintf("オプション l で上限を %d にできます。"_sj, kLists - 1);
+        cprintf(screen_text("Option l raises the limit to %d."), kLists - 1);
 }
 
 // The notes of the load, on the rows above the reload note's, the last one lowest.
@@ -125,18 +126,19 @@ void draw_load_notes(const Menu& menu) {
     textcolor(menu.options.highlight_colour);
     if (content.suffix_note) {
         gotoxy(1, row--);
-        cprintf("%s", "サフィックス行が長すぎます。1022 バイトを超えた分は次の行になりました。"_sj);
+        cprintf("%s", screen_text("The suffix line is too long: what is past 1022 bytes became a line "
+                                        "of its own."));
     }
     if (content.left_behind[0] != '\0') {
         gotoxy(1, row--);
         if (content.left_behind_of[0] != '\0')
-            cprintf("  戻すには: mv %s %s"_sj, shell_word(content.left_behind).c_str(),
+            cprintf(screen_text("  To put it back: mv %s %s"), shell_word(content.left_behind).c_str(),
                     shell_word(content.left_behind_of).c_str());
         else
-            cprintf("  %s は同じ名前の別のメニューの写しかもしれません。中を確かめてください。"_sj,
+            cprintf(screen_text("  %s may be the copy of another menu of the same name: check it."),
                     content.left_behind);
         gotoxy(1, row--);
-        cprintf("%s が残っています。途中で切れた書き換えの前の内容です。"_sj, content.left_behind);
+        cprintf(screen_text("%s is left: the content before a rewrite that was cut off."), content.left_behind);
     }
 }
 

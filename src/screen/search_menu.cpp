@@ -7,6 +7,7 @@
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_keys.h"
+#include "console/translation.h"
 #include "input/mymouse.h"
 #include "input/pointer_home.h"
 #include "menu/model.h"
@@ -130,9 +131,9 @@ void draw_search_line(const Options& options, const Search& search) {
     cprintf("/%s", search.text.c_str());
     gotoxy(kCountColumn, row);
     if (search.view.matches == 0) {
-        cprintf("%s", "該当なし"_sj);
+        cprintf("%s", screen_text("no match"));
     } else {
-        cprintf("%d件"_sj, search.view.matches);
+        cprintf(screen_text("%d found"), search.view.matches);
     }
     gotoxy(2 + static_cast<int>(search.text.size()), row);
     _setcursortype(1);

@@ -134,7 +134,8 @@ TEST_P(ChangedFile, CommandIsNotCarriedOutAndTheMenuIsLoadedAgain) {
     // Nothing reaches standard output; only the loader's message for a file that is gone
     // reaches standard error, on one line.
     EXPECT_EQ(out, "");
-    EXPECT_EQ(errors, removed ? "zel: " + data + ": No such file or directory\n" : "");
+    EXPECT_EQ(errors,
+              removed ? "zel: " + data + ": そのようなファイルやディレクトリはありません\n" : "");
     EXPECT_EQ(console.row_text(25), "ファイルが変わっていたので読み直しました。"_sj);
     // The model is the file's as it is now.
     Menu reloaded = menu;

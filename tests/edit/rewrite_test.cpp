@@ -280,7 +280,8 @@ class RewriteFailure : public EditTest {
 
     void expect_failure_screen(const std::function<void()>& blocker, int error,
                                std::vector<std::string> left) {
-        expect_failure_screen(blocker, {std::strerror(error)}, std::move(left));
+        expect_failure_screen(blocker, {converted(std::strerror(error), "UTF-8", "CP932")},
+                              std::move(left));
     }
 
     // The same with the reason in zel's own words, on the rows from row 3 on.
@@ -377,7 +378,7 @@ TEST_F(RewriteFailure, WriteErrorOnAFullFileSystem) {
         try {
             rewrite_data(menu, Rewrite::add, "N\n", kDelete);
         } catch (const ScriptRanDry&) {
-            return console.row_text(3) == std::strerror(EFBIG) ? 0 : 2;
+            return console.row_text(3) == converted(std::strerror(EFBIG), "UTF-8", "CP932") ? 0 : 2;
         }
         return 1;
     });

@@ -370,7 +370,7 @@ TEST(LoaderFailure, AMissingFileIsReportedAndEmptiesOnlyTheSetsAndSuffix) {
         std::fflush(stderr);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "zel: " + std::string(path) + ": No such file or directory\n");
+                  "zel: " + std::string(path) + ": そのようなファイルやディレクトリはありません\n");
         EXPECT_EQ(menu.content.set_count, 0);
         EXPECT_STREQ(menu.content.set_words[0][0], "");
         EXPECT_EQ(menu.content.set_choices[0], 0);

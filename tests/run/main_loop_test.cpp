@@ -286,7 +286,8 @@ TEST_F(MainLoopTest, ADataFileGoneBeforeTheChoiceGivesTheLoadersMessageAndNoLine
     std::fflush(stderr);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(capture.take(), "");  // no line, and no message where a line is expected
-    EXPECT_EQ(errors, "zel: " + main_file.path + ": No such file or directory\n");
+    EXPECT_EQ(errors,
+              "zel: " + main_file.path + ": そのようなファイルやディレクトリはありません\n");
     EXPECT_EQ(menu.content.entry_count[0], 0);
 }
 

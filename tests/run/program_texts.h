@@ -2,13 +2,12 @@
 // UTF-8 that standard output shows of a Shift-JIS text.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "charset/sjis_literal.h"
+#include "support/test_support.h"
 
 // The tests of the program's texts run in a UTF-8 locale, whatever the environment running them
 // has: set before any test can make the program read its locale.
@@ -16,20 +15,6 @@ inline const bool kUtf8Locale = [] {
     setenv("LC_ALL", "C.UTF-8", 1);
     return true;
 }();
-
-// `text` in the charset `to`, from the charset `from`, worked out apart from the program's own
-// conversions, which are what is tested.
-inline std::string converted(std::string text, const char* from, const char* to) {
-    iconv_t cd = iconv_open(to, from);
-    std::string out(text.size() * 3, '\0');
-    char* in = text.data();
-    char* into = out.data();
-    std::size_t in_left = text.size(), out_left = out.size();
-    iconv(cd, &in, &in_left, &into, &out_left);
-    iconv_close(cd);
-    out.resize(out.size() - out_left);
-    return out;
-}
 
 // What standard output shows of a Shift-JIS text in that locale.
 inline std::string printed(std::string text) {

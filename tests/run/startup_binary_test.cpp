@@ -104,8 +104,8 @@ bool locale_exists(const char* name) {
 // A locale, and what zel's messages look like in it.
 struct Locale {
     const char* lc_all;   // nullptr: no locale chosen at all
-    const char* charset;  // of the messages; nullptr: plain English
-    bool system_in_japanese;
+    const char* charset;  // of the texts shown; nullptr: ASCII alone
+    bool japanese;        // zel's words, and the C library's with them; else English
 };
 
 void PrintTo(const Locale& locale, std::ostream* out) {
@@ -139,21 +139,19 @@ TEST_P(Messages, GoToStandardErrorWithTheReasonAndStatus255) {
     // A path is written as the host gives it; only the program's own texts are converted.
     const std::string japanese_path = dir.path("\xE6\x97\xA5\xE6\x9C\xAC.dat");  // 日本 in UTF-8
 
-    const bool japanese = locale.charset != nullptr;
-    const bool system_japanese = locale.system_in_japanese;
+    // Never two languages in one message: the C library's words go with zel's.
     auto text = [&](const char* ja, const char* en) {
-        return japanese ? in_charset(ja, locale.charset) : std::string(en);
-    };
-    auto system = [&](const char* ja, const char* en) {
-        return system_japanese ? in_charset(ja, locale.charset) : std::string(en);
+        return locale.japanese ? in_charset(ja, locale.charset) : std::string(en);
     };
     const std::string see_help = text("詳しくは 'zel --help' を見てください。\n",
                                       "Try 'zel --help' for more information.\n");
     const std::string not_regular =
         text("通常のファイルではありません（パイプやデバイスはメニューにできません）\n",
              "not a regular file (a pipe or a device cannot be a menu)\n");
+    const std::string menu = dir.path("menu.dat");
+    write_file(menu, "#t\nitem x\n");
     const std::string no_such_file =
-        system("そのようなファイルやディレクトリはありません\n", "No such file or directory\n");
+        text("そのようなファイルやディレクトリはありません\n", "No such file or directory\n");
     struct Case {
         std::vector<std::string> arguments;
         std::string errors;
@@ -174,14 +172,20 @@ TEST_P(Messages, GoToStandardErrorWithTheReasonAndStatus255) {
         {{missing}, "zel: " + missing + ": " + no_such_file},
         {{japanese_path}, "zel: " + japanese_path + ": " + no_such_file},
         {{dir.dir(), "k"},
-         "zel: " + dir.dir() + ": " + system("ディレクトリです\n", "Is a directory\n")},
+         "zel: " + dir.dir() + ": " + text("ディレクトリです\n", "Is a directory\n")},
         {{unreadable},
-         "zel: " + unreadable + ": " + system("許可がありません\n", "Permission denied\n"),
+         "zel: " + unreadable + ": " + text("許可がありません\n", "Permission denied\n"),
          true},
         {{"/dev/null"}, "zel: /dev/null: " + not_regular},
         {{fifo}, "zel: " + fifo + ": " + not_regular},  // not waited on for a writer
         {{"-h"},
          "zel: -h: " + text("そのようなオプションはありません\n", "no such option\n") + see_help},
+        // Said, and the run goes on: here to find no terminal.
+        {{menu, "K", "k"},
+         "zel: K: " +
+             text("そのようなオプションはありません。無視します\n", "unknown option, ignored\n") +
+             "zel: /dev/tty: " +
+             text("メニューを表示する端末がありません\n", "no terminal to show the menu on\n")},
         {{"--bogus", "k"},
          "zel: --bogus: " + text("そのようなオプションはありません\n", "no such option\n") +
              see_help},
@@ -202,12 +206,12 @@ TEST_P(Messages, AskedForTextsGoToStandardOutputWithStatus0) {
     const Locale locale = GetParam();
     if (locale.lc_all && !locale_exists(locale.lc_all))
         GTEST_SKIP() << locale.lc_all << " is not generated (make test generates it)";
-    const bool japanese = locale.charset != nullptr;
     const std::string option_list =
-        japanese ? in_charset(printed(kOptionList), locale.charset) : kOptionList;
+        locale.charset ? in_charset(printed(kOptionList), locale.charset) : kOptionList;
     const std::string help_start =
-        japanese ? in_charset("使い方: zel メニューファイル [オプション ...]\n", locale.charset)
-                 : "Usage: zel MENUFILE [OPTION ...]\n";
+        locale.japanese
+            ? in_charset("使い方: zel メニューファイル [オプション ...]\n", locale.charset)
+            : "Usage: zel MENUFILE [OPTION ...]\n";
     const Finished v = run_zel({"v"}, locale.lc_all);
     EXPECT_EQ(v.output, option_list);
     EXPECT_EQ(v.errors, "");
@@ -215,7 +219,7 @@ TEST_P(Messages, AskedForTextsGoToStandardOutputWithStatus0) {
     const Finished help = run_zel({"--help"}, locale.lc_all);
     EXPECT_EQ(help.output.rfind(help_start, 0), 0u) << help.output;
     EXPECT_EQ(help.output.find("\x1b"), std::string::npos);
-    if (!japanese) {
+    if (!locale.japanese) {
         for (unsigned char c : help.output) EXPECT_LT(c, 0x80) << help.output;
     }
     EXPECT_EQ(help.errors, "");
@@ -295,12 +299,14 @@ TEST(DefaultMenu, InitStartsTheMenuThatZelAloneOpens) {
     EXPECT_EQ(read_file(menu), "#mine\n");
 }
 
-// A run without any locale chosen takes the terminal for the UTF-8 one it nearly always is;
-// the C library's reasons stay English there.
+// A run without any locale chosen takes the terminal for the UTF-8 one it nearly always is, and
+// speaks English. A locale of a language zel has no texts for (German) gets English, the C
+// library's words too, though it has German ones.
 INSTANTIATE_TEST_SUITE_P(
     Locales, Messages,
     testing::Values(Locale{"C", nullptr, false}, Locale{"POSIX", nullptr, false},
                     Locale{"C.UTF-8", "UTF-8", false}, Locale{nullptr, "UTF-8", false},
+                    Locale{"en_US.UTF-8", "UTF-8", false}, Locale{"de_DE.UTF-8", "UTF-8", false},
                     Locale{"ja_JP.UTF-8", "UTF-8", true}, Locale{"ja_JP.EUC-JP", "EUC-JP", true}),
     locale_name);
 

@@ -133,6 +133,18 @@ TEST_F(StartUp, OptionsAreSelectedByTheirFirstByteAndLaterOnesOverride) {
     }
 }
 
+// A later argument whose first byte names no option is said on standard error, one line each,
+// and the run goes on to the menu as if it had not been given.
+TEST_F(StartUp, AnArgumentNamingNoOptionIsSaidAndIgnored) {
+    const std::string ignored = ": そのようなオプションはありません。無視します\n"_sj;
+    Outcome run = start(menu, {file, "K", "k", "-w", "", "v", "cx5", "Ch1", "日本"});
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, printed("zel: K" + ignored + "zel: -w" + ignored + "zel: Ch1" + ignored) +
+                              "zel: 日本" + printed(ignored));
+    EXPECT_EQ(settings(), "h7 l3 n6 d[@/] e[] k1 max21/21 p1 t[] w0 x20 y20");
+}
+
 TEST_F(StartUp, RecordsThePathAndLoadsTheMenu) {
     start(menu, {file, "tX"});
     EXPECT_EQ(std::string(menu.content.data_file), file);
@@ -240,20 +252,20 @@ TEST_F(StartUp, TextsAndStatusesOfTheEarlyEnds) {
         {{"vanything", "k"}, kOptionList, "", 0},
         {{"vmenu.dat"}, kOptionList, "", 0},
         {{"--version", "k"}, "zel 0.22d\n", "", 0},
-        {{"./--help"}, "", "zel: ./--help: No such file or directory\n", 255},
+        {{"./--help"}, "", "zel: ./--help: そのようなファイルやディレクトリはありません\n"_sj, 255},
         {{"-h"}, "", "zel: -h: " + no_option, 255},
         {{"--helpx"}, "", "zel: --helpx: " + no_option, 255},
         {{"-", "k"}, "", "zel: -: " + no_option, 255},
         {{dir.path("missing.dat"), "v"},
          "",
-         "zel: " + dir.path("missing.dat") + ": No such file or directory\n",
+         "zel: " + dir.path("missing.dat") + ": そのようなファイルやディレクトリはありません\n"_sj,
          255},
-        {{dir.dir()}, "", "zel: " + dir.dir() + ": Is a directory\n", 255},
+        {{dir.dir()}, "", "zel: " + dir.dir() + ": ディレクトリです\n"_sj, 255},
         {{"/dev/null"},
          "",
          "zel: /dev/null: 通常のファイルではありません（パイプやデバイスはメニューにできません）\n"_sj,
          255},
-        {{too_long}, "", "zel: " + too_long + ": File name too long\n", 255},
+        {{too_long}, "", "zel: " + too_long + ": ファイル名が長すぎます\n"_sj, 255},
     };
     for (const Case& c : cases) {
         gotoxy(1, 1);

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <iconv.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,18 @@ ScratchDir::~ScratchDir() {
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+std::string converted(std::string text, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
+    std::string out(text.size() * 3, '\0');
+    char* in = text.data();
+    char* into = out.data();
+    std::size_t in_left = text.size(), out_left = out.size();
+    iconv(cd, &in, &in_left, &into, &out_left);
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
 }
 
 std::string read_file(const std::string& path) {

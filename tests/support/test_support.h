@@ -22,4 +22,7 @@ class ScratchDir {
 };
 
 void write_file(const std::string& path, const std::string& bytes);
+// `text` in the charset `to`, from the charset `from`, worked out apart from the program's own
+// conversions, which are what is tested.
+std::string converted(std::string text, const char* from, const char* to);
 std::string read_file(const std::string& path);

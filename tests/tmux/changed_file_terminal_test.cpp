@@ -159,7 +159,8 @@ TEST_P(ChangedOnTerminal, AnEditorThatDeletesTheFileThenCtrlCKeepsTheMessage) {
         zel->send_keys({"C-c"});
         ASSERT_TRUE(zel->wait_exit());
         EXPECT_EQ(zel->status(), 130);
-        const std::string message = "zel: menu.dat: No such file or directory";
+        const std::string message =
+            utf8(u8"zel: menu.dat: そのようなファイルやディレクトリはありません");
         if (output == TmuxOptions::Output::file) {
             EXPECT_EQ(zel->standard_output(), "");
             EXPECT_EQ(zel->standard_error(), message + "\n");

@@ -196,7 +196,7 @@ TEST_P(MenuOnTerminal, TheChoiceEndsWellWhereverTheStandardStreamsGo) {
         {"the reader has gone: ended as SIGPIPE ends a program", Output::closed_pipe, false,
          128 + SIGPIPE, ""},
         {"the line cannot be written: the error on the terminal", Output::full, true, -1,
-         "zel: 選んだ行を書き出せません: No space left on device"},
+         "zel: 選んだ行を書き出せません: デバイスに空き領域がありません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -300,7 +300,7 @@ TEST(ClosedDescriptor, TheMenuRunsAndOnlyAClosedOutputFailsTheChoice) {
         {"<&-", "0/1 f1 echo flat  \n", 1, ""},
         // The harness's locale is C.UTF-8: zel's words in Japanese, the system's reason
         // untranslated.
-        {">&-", "", 255, utf8(u8"zel: 選んだ行を書き出せません: Bad file descriptor\n")},
+        {">&-", "", 255, utf8(u8"zel: 選んだ行を書き出せません: 不正なファイル記述子です\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.redirection);

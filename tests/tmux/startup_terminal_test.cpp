@@ -52,6 +52,12 @@ TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
         u8"使い方: zel メニューファイル [オプション ...]\n"
         u8"        zel v | --help | --version | --init\n"
         u8"詳しくは 'zel --help' を見てください。\n");
+    const std::string english_usage =
+        "zel: /nonexistent/.config/zel/menu.dat: no menu file given, and none here\n"
+        "'zel --init' puts the example menu there to start from.\n"
+        "Usage: zel MENUFILE [OPTION ...]\n"
+        "       zel v | --help | --version | --init\n"
+        "Try 'zel --help' for more information.\n";
     const std::vector<StartCase> cases = {
         {"no argument", {}, "", usage, 255, no_default},
         {"v", {"v"}, kOptionList, "", 0},
@@ -59,15 +65,22 @@ TEST_P(StartUp, WritesItsTextsAndEndsWithTheirStatus) {
         {"a missing file",
          {"missing.dat"},
          "",
-         "zel: missing.dat: No such file or directory\n",
+         utf8(u8"zel: missing.dat: そのようなファイルやディレクトリはありません\n"),
          255},
-        // With no locale chosen at all the terminal is taken for a UTF-8 one.
+        // No locale chosen at all: English, though the terminal is taken for a UTF-8 one.
         {"no locale chosen",
          {},
          "",
-         usage,
+         english_usage,
          255,
-         {"LANG=", "LC_ALL=", "LC_CTYPE=", "HOME=/nonexistent", "XDG_CONFIG_HOME="}},
+         {"LANG=", "LC_ALL=", "LC_CTYPE=", "LANGUAGE=", "HOME=/nonexistent", "XDG_CONFIG_HOME="}},
+        // A locale of no language zel knows: English words, and English reasons with them.
+        {"C.UTF-8",
+         {"missing.dat", "K"},
+         "",
+         "zel: K: unknown option, ignored\nzel: missing.dat: No such file or directory\n",
+         255,
+         {"LANGUAGE="}},
         {"the C locale",
          {"missing.dat"},
          "",

@@ -164,7 +164,8 @@ void TmuxSession::start() {
     if (started_) return;
     started_ = true;
     handing_over_ = true;
-    std::string exports = "export LANG=C.UTF-8 LC_ALL=C.UTF-8";
+    // zel's texts in Japanese unless a test names another language (LANGUAGE=).
+    std::string exports = "export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=ja";
     for (const auto& pair : options_.environment) exports += " " + shell_quote(pair);
     // The pane outlives zel (on `sleep`) so that what it left on the terminal can be read.
     // A job-control shell around zel, as a user's is: zel runs as a foreground job of its own,
