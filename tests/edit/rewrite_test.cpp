@@ -16,6 +16,7 @@
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_sys.h"
+#include "console/translation.h"
 #include "edit/replace_file.h"
 #include "edit_fixture.h"
 #include "support/two_encodings.h"
@@ -280,7 +281,7 @@ class RewriteFailure : public EditTest {
 
     void expect_failure_screen(const std::function<void()>& blocker, int error,
                                std::vector<std::string> left) {
-        expect_failure_screen(blocker, {converted(std::strerror(error), "UTF-8", "CP932")},
+        expect_failure_screen(blocker, {converted(system_reason(error), "UTF-8", "CP932")},
                               std::move(left));
     }
 
@@ -378,7 +379,7 @@ TEST_F(RewriteFailure, WriteErrorOnAFullFileSystem) {
         try {
             rewrite_data(menu, Rewrite::add, "N\n", kDelete);
         } catch (const ScriptRanDry&) {
-            return console.row_text(3) == converted(std::strerror(EFBIG), "UTF-8", "CP932") ? 0 : 2;
+            return console.row_text(3) == converted(system_reason(EFBIG), "UTF-8", "CP932") ? 0 : 2;
         }
         return 1;
     });

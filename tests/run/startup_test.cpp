@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
+#include "console/translation.h"
 #include "menu/model.h"
 #include "run/default_menu.h"
 #include "run/program_texts.h"
@@ -358,7 +360,7 @@ TEST_F(StartUp, ADefaultMenuThatCannotBeReadFailsAsWhenNamed) {
     std::filesystem::create_directories(config + "/zel/menu.dat");
     Outcome run = start(menu, {});
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.errors, "zel: " + config + "/zel/menu.dat: Is a directory\n");
+    EXPECT_EQ(run.errors, "zel: " + config + "/zel/menu.dat: " + system_reason(EISDIR) + "\n");
 }
 
 // --init copies the example menu, making the directories it needs, and never writes over
@@ -385,7 +387,7 @@ TEST_F(StartUp, StartingAMenuCopiesTheStarterAndNeverOverwrites) {
         {"a dangling link there", [&] { std::filesystem::create_symlink(target, menu_path); },
          starter, already_there, "-"},
         {"no starter", [] {}, dir.path("none.dat"),
-         "zel: " + dir.path("none.dat") + ": No such file or directory\n", "-"},
+         "zel: " + dir.path("none.dat") + ": " + system_reason(ENOENT) + "\n", "-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,7 +426,7 @@ TEST_F(StartUp, StartingAMenuUnderAFileSaysWhy) {
     const int status = start_menu_from(starter, config + "/zel/menu.dat");
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 255);
-    EXPECT_EQ(errors, "zel: " + config + "/zel: Not a directory\n");
+    EXPECT_EQ(errors, "zel: " + config + "/zel: " + system_reason(ENOTDIR) + "\n");
     EXPECT_EQ(read_file(config), "not a directory\n");
 }
 
