@@ -2,8 +2,8 @@
 
 #include "console/backend.h"
 #include "desktop/host_input_method.h"
-#include "input/fep.h"
 #include "input/mymouse.h"
+#include "input_method/fep.h"
 #include "machine/boot.h"
 #include "machine/mouse_driver.h"
 #include "screen/do_loop.h"

@@ -9,7 +9,7 @@
 #include "console/conio.h"
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
-#include "input/fep.h"
+#include "input_method/fep.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"

@@ -8,8 +8,8 @@
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
-#include "input/fep.h"
 #include "input/mymouse.h"
+#include "input_method/fep.h"
 #include "lineedit/field_editor.h"
 #include "machine/boot.h"
 #include "machine/dos_machine.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "edit/edit_commands.h"
-#include "input/fep.h"
 #include "input/mymouse.h"
+#include "input_method/fep.h"
 #include "machine/boot.h"
 #include "machine/dos_machine.h"
 #include "menu/read_data.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "input/fep.h"
+#include "input_method/fep.h"
 #include "machine/dos_device.h"
 #include "machine/dos_machine.h"
 

@@ -1,7 +1,7 @@
-#include "input/fep_mode.h"
+#include "input_method/fep_mode.h"
 
-#include "input/fep_find.h"
-#include "input/fep_pc98.h"
+#include "input_method/fep_find.h"
+#include "input_method/fep_pc98.h"
 #include "machine/dos_kernel.h"
 #include "machine/dos_msknj.h"
 

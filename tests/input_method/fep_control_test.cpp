@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "input/fep.h"
-#include "input/fep_drivers.h"
-#include "input/fep_mode.h"
+#include "input_method/fep.h"
+#include "input_method/fep_mode.h"
 #include "machine/dos_device.h"
+#include "support/fep_drivers.h"
 
 namespace {
 

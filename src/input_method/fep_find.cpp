@@ -1,4 +1,4 @@
-#include "input/fep_find.h"
+#include "input_method/fep_find.h"
 
 #include <array>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "input/fep_drivers.h"
+#include "support/fep_drivers.h"
 
 #include <cstring>
 #include <sstream>
 
-#include "input/fep.h"
+#include "input_method/fep.h"
 #include "machine/boot.h"
 #include "machine/dos_device.h"
 

@@ -1,6 +1,6 @@
 // Detection: every row of the three tables and every special step, with the kind, api_vec and
 // the entry addresses found, and the order when several input methods answer.
-#include "input/fep_find.h"
+#include "input_method/fep_find.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <memory>
 #include <span>
 
-#include "input/fep_drivers.h"
 #include "machine/dos_device.h"
 #include "machine/dos_msknj.h"
+#include "support/fep_drivers.h"
 
 namespace {
 

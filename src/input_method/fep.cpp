@@ -1,7 +1,7 @@
-#include "input/fep.h"
+#include "input_method/fep.h"
 
-#include "input/fep_find.h"
-#include "input/fep_mode.h"
+#include "input_method/fep_find.h"
+#include "input_method/fep_mode.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // Mode switching for every kind: the registers, key words and calls sent for reading, for
 // switching on with the kind's on-mode and for switching off, and the mode returned.
-#include "input/fep_mode.h"
+#include "input_method/fep_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "input/fep.h"
-#include "input/fep_drivers.h"
-#include "input/fep_find.h"
+#include "input_method/fep.h"
+#include "input_method/fep_find.h"
 #include "machine/dos_device.h"
 #include "machine/dos_kernel.h"
 #include "machine/dos_msknj.h"
 #include "machine/dos_pc98_bios.h"
+#include "support/fep_drivers.h"
 
 namespace {
 
