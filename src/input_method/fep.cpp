@@ -2,15 +2,14 @@
 
 #include "input_method/fep_find.h"
 #include "input_method/fep_mode.h"
+#include "input_method/fep_state.h"
 
 namespace {
 
-int oldmode = 0;
-int keepmode = 0;
-
 // Detection runs until it finds a kind; once found, the kind stays for the run.
 void find_once() {
-    if (fep == 0) fep = fep_find();
+    FepState& state = fep_state();
+    if (state.kind == 0) state.kind = fep_find();
 }
 
 }  // namespace
@@ -18,25 +17,26 @@ void find_once() {
 int fep_init() {
     find_once();
     fep_open();
-    oldmode = keepmode = fep_mode(0);
-    return fep;
+    FepState& state = fep_state();
+    state.start_mode = state.resume_mode = fep_mode(0);
+    return state.kind;
 }
 
 void fep_term() {
-    fep_mode(oldmode);
+    fep_mode(fep_state().start_mode);
     fep_close();
 }
 
 void fep_on() {
-    fep_mode(keepmode);
+    fep_mode(fep_state().resume_mode);
 }
 
 void fep_off() {
-    keepmode = fep_mode(0);
+    fep_state().resume_mode = fep_mode(0);
 }
 
 void fep_force_on() {
-    fep_mode(fepon[fep]);
+    fep_mode(fepon[fep_state().kind]);
 }
 
 void fep_force_off() {
@@ -46,7 +46,7 @@ void fep_force_off() {
 int fep_raw_init() {
     find_once();
     fep_open();
-    return fep;
+    return fep_state().kind;
 }
 
 void fep_raw_term() {
@@ -55,10 +55,4 @@ void fep_raw_term() {
 
 int fep_get_mode() {
     return fep_mode(-1);
-}
-
-void fep_unload() {
-    fep = oldmode = keepmode = 0;
-    fep_find_reset();
-    fep_mode_reset();
 }

@@ -10,6 +10,3 @@ void fep_force_off();
 int fep_raw_init();
 void fep_raw_term();
 int fep_get_mode();
-
-// Forgets the input method and its modes, as at load: for a machine that was started afresh.
-void fep_unload();

@@ -3,13 +3,9 @@
 #include <array>
 #include <cstring>
 
+#include "input_method/fep_state.h"
 #include "machine/dos_device.h"
 #include "machine/dos_msknj.h"
-
-int api_vec = -1;
-FarAddress fixer_entry{};
-FarAddress atok7_entry{};
-FarAddress KKfunc{};
 
 namespace {
 
@@ -93,7 +89,7 @@ int check_vec(int inum, unsigned offset, unsigned relative, const char* idstr) {
 int check_atok7(int inum) {
     FarAddress handler = getvect(inum);
     if (!nfequal("ATOK7", handler + 0x30)) return 0;
-    atok7_entry = handler + 0x20;
+    fep_state().atok7_entry = handler + 0x20;
     return 1;
 }
 
@@ -105,7 +101,7 @@ int msknj_find(const char* dname) {
     int got = ioctl(handle, 2, entry, sizeof entry);
     _close(handle);
     if (got != static_cast<int>(sizeof entry)) return 0;
-    std::memcpy(&KKfunc, entry, sizeof entry);
+    std::memcpy(&fep_state().msknj_entry, entry, sizeof entry);
 
     Funcparm call{};
     call.wFunc = kMsknjGetName;
@@ -127,11 +123,11 @@ int fixer_record() {
     if (ioctl(0, 2, &record, sizeof record) < kFixidpLeast) return 0;
     if (std::memcmp(record.name, "FIXER   ", 8) != 0) return 0;
     if (record.v3vec != -1) {
-        api_vec = record.v3vec;
+        fep_state().call_vector = record.v3vec;
         return 11;
     }
     if (!check_dev("FPLD$10") && !check_dev("$BNK#DRV") && record.v3func != FarAddress{}) {
-        fixer_entry = record.v3func;
+        fep_state().fixer_entry = record.v3func;
         return 11;
     }
     if (record.version < 0x400) return 2;
@@ -141,7 +137,7 @@ int fixer_record() {
 int find_device(const FEPDEV* table) {
     for (const FEPDEV* row = table; row->ftype != 0; ++row) {
         if (check_dev(row->dname)) {
-            api_vec = row->inum;
+            fep_state().call_vector = row->inum;
             return row->ftype;
         }
     }
@@ -151,7 +147,7 @@ int find_device(const FEPDEV* table) {
 int find_signature() {
     for (const FEPINT* row = fepint; row->ftype != 0; ++row) {
         if (check_vec(row->inum, row->offset, row->relative, row->idstr)) {
-            api_vec = row->inum;
+            fep_state().call_vector = row->inum;
             return row->ftype;
         }
     }
@@ -182,7 +178,7 @@ int msknj_kkfunc(FarAddress bufp) {
     dos_push(bufp.offset);
     REGS regs{};
     SREGS sregs{};
-    far_call(KKfunc, &regs, &regs, &sregs);
+    far_call(fep_state().msknj_entry, &regs, &regs, &sregs);
     ret = static_cast<std::int16_t>(regs.x.ax);
     dos_set_stack_pointer(static_cast<std::uint16_t>(sp));
     return ret;
@@ -203,9 +199,4 @@ int fep_find() {
     if (in_console_driver(std::array{0x48, 0x49, 0x4A})) return 10;
     if (in_console_driver(std::array{0xC0, 0xC3})) return 27;
     return 0;
-}
-
-void fep_find_reset() {
-    api_vec = -1;
-    fixer_entry = atok7_entry = KKfunc = FarAddress{};
 }

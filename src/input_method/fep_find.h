@@ -22,19 +22,12 @@ static_assert(sizeof(FIXIDP) == 22 && offsetof(FIXIDP, version) == 8 &&
               offsetof(FIXIDP, v3func) == 10 && offsetof(FIXIDP, v3vec) == 14 &&
               offsetof(FIXIDP, v4func) == 16 && offsetof(FIXIDP, v4vec) == 20);
 
-// What detection found besides the kind, for the mode calls.
-extern int api_vec;  // interrupt through which the input method is called, -1 when none
-extern FarAddress fixer_entry;
-extern FarAddress atok7_entry;
-extern FarAddress KKfunc;
 // The call record and the name record of the MS-KANJI style calls, in the program's memory.
 inline constexpr FarAddress Funcbuf{0x0100, kProgramSegment};
 inline constexpr FarAddress Kkbuf{0x0110, kProgramSegment};
 
-// The kind found (1 to 37), 0 when none.
+// The kind found (1 to 37), 0 when none; what it found besides is left in fep_state().
 int fep_find();
-// Forgets what detection found, as at load.
-void fep_find_reset();
 
 // The MS-KANJI style interface's entry, called with the far address of a Funcparm; its AX.
 int msknj_kkfunc(FarAddress bufp);

@@ -2,10 +2,9 @@
 
 #include "input_method/fep_find.h"
 #include "input_method/fep_pc98.h"
+#include "input_method/fep_state.h"
 #include "machine/dos_kernel.h"
 #include "machine/dos_msknj.h"
-
-int fep = 0;
 
 const std::uint8_t fepon[38] = {
     0, 1, 1, 1, 2, 2, 1,    1,    1,    1,     //  0- 9
@@ -16,41 +15,45 @@ const std::uint8_t fepon[38] = {
 
 namespace {
 
-// Every call sets only the registers it names; the others carry what earlier calls left.
-REGS regs;
-SREGS sregs;
+REGS& regs() {
+    return fep_state().call_registers;
+}
+
+SREGS& sregs() {
+    return fep_state().call_segments;
+}
 
 int intr_al(int vec) {
-    int86(vec, &regs, &regs);
-    return regs.h.al;
+    int86(vec, &regs(), &regs());
+    return regs().h.al;
 }
 
 int dointr(int vec, int ah, int al) {
-    regs.h.ah = static_cast<std::uint8_t>(ah);
-    regs.h.al = static_cast<std::uint8_t>(al);
+    regs().h.ah = static_cast<std::uint8_t>(ah);
+    regs().h.al = static_cast<std::uint8_t>(al);
     return intr_al(vec);
 }
 
 int intr_ax(int vec, std::uint16_t ax) {
-    regs.x.ax = ax;
+    regs().x.ax = ax;
     return intr_al(vec);
 }
 
 void donec(int cl) {
-    regs.h.cl = static_cast<std::uint8_t>(cl);
-    regs.x.ax = 0;
-    int86(0xDC, &regs, &regs);
+    regs().h.cl = static_cast<std::uint8_t>(cl);
+    regs().x.ax = 0;
+    int86(0xDC, &regs(), &regs());
 }
 
 int call_fixer(int func, int val) {
-    regs.x.ax = static_cast<std::uint16_t>(func);
-    regs.h.dl = static_cast<std::uint8_t>(val);
-    if (api_vec != -1) {
-        int86(api_vec, &regs, &regs);
+    regs().x.ax = static_cast<std::uint16_t>(func);
+    regs().h.dl = static_cast<std::uint8_t>(val);
+    if (fep_state().call_vector != -1) {
+        int86(fep_state().call_vector, &regs(), &regs());
     } else {
-        far_call(fixer_entry, &regs, &regs, &sregs);
+        far_call(fep_state().fixer_entry, &regs(), &regs(), &sregs());
     }
-    return regs.h.dl;
+    return regs().h.dl;
 }
 
 int call_atok7(int func, int val) {
@@ -60,10 +63,10 @@ int call_atok7(int func, int val) {
     FarAddress packet = dos_stack_top();
     for (std::uint16_t k = 0; k < kPacketBytes; k += 2) pokew(packet + k, 0);
     pokew(packet, static_cast<std::uint16_t>(val));
-    sregs.es = packet.segment;
-    regs.x.bx = packet.offset;
-    regs.x.ax = static_cast<std::uint16_t>(func);
-    far_call(atok7_entry, &regs, &regs, &sregs);
+    sregs().es = packet.segment;
+    regs().x.bx = packet.offset;
+    regs().x.ax = static_cast<std::uint16_t>(func);
+    far_call(fep_state().atok7_entry, &regs(), &regs(), &sregs());
     int result = peekw(packet);
     dos_set_stack_pointer(kept);
     return result;
@@ -130,15 +133,15 @@ bool ias_on(int mode) {
 
 // Kinds 36 and 37 keep their mode in DL of interrupt 16h, functions 1301h and 1300h.
 int dl_mode_read() {
-    regs.x.ax = 0x1301;
-    int86(0x16, &regs, &regs);
-    return regs.h.dl;
+    regs().x.ax = 0x1301;
+    int86(0x16, &regs(), &regs());
+    return regs().h.dl;
 }
 
 void dl_mode_write(int mode) {
-    regs.x.ax = 0x1300;
-    regs.h.dl = static_cast<std::uint8_t>(mode);
-    int86(0x16, &regs, &regs);
+    regs().x.ax = 0x1300;
+    regs().h.dl = static_cast<std::uint8_t>(mode);
+    int86(0x16, &regs(), &regs());
 }
 
 int ias_mode(int newmode) {
@@ -149,7 +152,7 @@ int ias_mode(int newmode) {
 }
 
 int read_mode() {
-    switch (fep) {
+    switch (fep_state().kind) {
         case 1:
         case 8:
         case 19:
@@ -170,15 +173,15 @@ int read_mode() {
         case 20:
         case 33:
         case 34:
-            return dointr(api_vec, 0x66, 0);
+            return dointr(fep_state().call_vector, 0x66, 0);
         case 7:
         case 35:
             return call_atok7(3, -1) != 0 ? 1 : 0;
         case 9:
         case 31:
-            regs.h.ah = 0x15;
-            int86x(api_vec, &regs, &regs, &sregs);
-            return peekb(FarAddress{regs.x.bx, sregs.es} + 5);
+            regs().h.ah = 0x15;
+            int86x(fep_state().call_vector, &regs(), &regs(), &sregs());
+            return peekb(FarAddress{regs().x.bx, sregs().es} + 5);
         case 10:
             return intr_ax(0x48, 0x0200);
         case 11:
@@ -187,14 +190,14 @@ int read_mode() {
             return intr_ax(0x70, 0x4C00);
         case 15:
         case 30:
-            return dointr(api_vec, 0x4C, 0);
+            return dointr(fep_state().call_vector, 0x4C, 0);
         case 16:
         case 17:
-            regs.h.ah = 0;
-            int86(0x70, &regs, &regs);
-            return regs.h.dl & 1;
+            regs().h.ah = 0;
+            int86(0x70, &regs(), &regs());
+            return regs().h.dl & 1;
         case 24:
-            regs.h.ah = 0x8F;
+            regs().h.ah = 0x8F;
             return intr_al(0xF1);
         case 25:
             return pc98_vrammode();
@@ -204,7 +207,7 @@ int read_mode() {
         case 29:
             return intr_ax(0x16, 0x0800) & 0x80;
         case 32:
-            regs.h.cl = 0x0E;
+            regs().h.cl = 0x0E;
             return intr_al(0x83);
         case 36:
             return dl_mode_read();
@@ -214,7 +217,7 @@ int read_mode() {
 }
 
 void switch_mode(int newmode) {
-    switch (fep) {
+    switch (fep_state().kind) {
         case 2:
         case 23:
             pc98_setkey(kToggleKey);
@@ -231,13 +234,13 @@ void switch_mode(int newmode) {
         case 12:
         case 13:
             dointr(0x70, 1, newmode);
-            if (fep == 12) intr_ax(0x70, 0x1200);
+            if (fep_state().kind == 12) intr_ax(0x70, 0x1200);
             break;
         case 6:
         case 20:
         case 33:
         case 34:
-            dointr(api_vec, newmode == 0 ? 0x0B : newmode, 0);
+            dointr(fep_state().call_vector, newmode == 0 ? 0x0B : newmode, 0);
             break;
         case 7:
         case 35:
@@ -247,7 +250,7 @@ void switch_mode(int newmode) {
         case 31:
         case 15:
         case 30:
-            dointr(api_vec, 0, newmode);
+            dointr(fep_state().call_vector, 0, newmode);
             break;
         case 10: {
             int checking = getcbrk();
@@ -280,9 +283,9 @@ void switch_mode(int newmode) {
             dointr(0x16, 7, newmode);
             break;
         case 32:
-            regs.h.cl = 0x0B;
-            regs.h.bl = static_cast<std::uint8_t>(newmode);
-            int86(0x83, &regs, &regs);
+            regs().h.cl = 0x0B;
+            regs().h.bl = static_cast<std::uint8_t>(newmode);
+            int86(0x83, &regs(), &regs());
             break;
         case 36:
             dl_mode_write(newmode);
@@ -295,11 +298,11 @@ void switch_mode(int newmode) {
 }  // namespace
 
 int fep_mode(int newmode) {
-    if (fep == 26) return oak_mode(newmode);
-    if (fep == 37) return ias_mode(newmode);
+    if (fep_state().kind == 26) return oak_mode(newmode);
+    if (fep_state().kind == 37) return ias_mode(newmode);
     int current = read_mode();
     if (newmode == -1) return current;
-    switch (fep) {
+    switch (fep_state().kind) {
         case 1:
         case 8:
         case 19:
@@ -316,14 +319,9 @@ int fep_mode(int newmode) {
 }
 
 void fep_open() {
-    if (fep == 18) donec(0xE0);
+    if (fep_state().kind == 18) donec(0xE0);
 }
 
 void fep_close() {
-    if (fep == 18) donec(0xE1);
-}
-
-void fep_mode_reset() {
-    regs = REGS{};
-    sregs = SREGS{};
+    if (fep_state().kind == 18) donec(0xE1);
 }

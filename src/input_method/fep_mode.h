@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-// The kind found by detection, 0 while none has been found.
-extern int fep;
 // The mode that switches each kind on, indexed by kind (kind 0 has 0).
 extern const std::uint8_t fepon[38];
 // Key feeds a key-feeding kind gets to show the requested mode before it is given up on.
@@ -15,5 +13,3 @@ inline constexpr int kMaxKeyFeeds = 16;
 int fep_mode(int newmode);
 void fep_open();
 void fep_close();
-// Forgets the register sets of the calls, as at load.
-void fep_mode_reset();

@@ -1,5 +1,5 @@
-// Detection: every row of the three tables and every special step, with the kind, api_vec and
-// the entry addresses found, and the order when several input methods answer.
+// Detection: every row of the three tables and every special step, with the kind, the call vector
+// and the entry addresses found, and the order when several input methods answer.
 #include "input_method/fep_find.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 
+#include "input_method/fep_state.h"
 #include "machine/dos_device.h"
 #include "machine/dos_msknj.h"
 #include "support/fep_drivers.h"
@@ -24,7 +25,7 @@ class FepFindTest : public FepTest {};
 
 TEST_F(FepFindTest, NothingResidentFindsNoKind) {
     EXPECT_EQ(fep_find(), 0);
-    EXPECT_EQ(api_vec, -1);
+    EXPECT_EQ(fep_state().call_vector, -1);
 }
 
 const DeviceRow first_devices[] = {
@@ -50,7 +51,7 @@ TEST_F(FepFindTest, EachDeviceGivesItsKindAndInterrupt) {
             SetUp();
             add_device(row.name);
             EXPECT_EQ(fep_find(), row.kind);
-            EXPECT_EQ(api_vec, row.api);
+            EXPECT_EQ(fep_state().call_vector, row.api);
         }
     }
 }
@@ -91,7 +92,7 @@ TEST_F(FepFindTest, EachSignatureInItsPlaceGivesItsKindAndInterrupt) {
         SetUp();
         place_signature(row.vec, row.offset, row.relative, row.bytes);
         EXPECT_EQ(fep_find(), row.kind);
-        EXPECT_EQ(api_vec, row.vec);
+        EXPECT_EQ(fep_state().call_vector, row.vec);
     }
 }
 
@@ -103,7 +104,7 @@ TEST_F(FepFindTest, ASignatureOutOfItsPlaceIsNotSeen) {
         // or the reverse (the entry lies at 0100h).
         place_signature(row.vec, row.offset, row.relative ? 0 : 1, row.bytes);
         EXPECT_EQ(fep_find(), 0);
-        EXPECT_EQ(api_vec, -1);
+        EXPECT_EQ(fep_state().call_vector, -1);
     }
 }
 
@@ -134,8 +135,8 @@ TEST_F(FepFindTest, TheMsKanjiInterfaceIsFoundThroughItsDevice) {
             ime.install();
             std::uint16_t sp = dos_stack_pointer();
             EXPECT_EQ(fep_find(), row.kind);
-            EXPECT_EQ(api_vec, -1);
-            EXPECT_EQ(KKfunc, ime.entry);
+            EXPECT_EQ(fep_state().call_vector, -1);
+            EXPECT_EQ(fep_state().msknj_entry, ime.entry);
             EXPECT_EQ(dos_stack_pointer(), sp) << "the stack is set back either way";
             // The call record: function 1 and the far address of the name record.
             std::uint8_t sent[16];
@@ -186,7 +187,7 @@ TEST_F(FepFindTest, AtoksOwnMsKanjiLayerLeavesTheKindToTheAtokTests) {
     ime.install();
     place_signature(0x6F, 0x03, 1, "ATOK5020");
     EXPECT_EQ(fep_find(), 6);
-    EXPECT_EQ(api_vec, 0x6F);
+    EXPECT_EQ(fep_state().call_vector, 0x6F);
     EXPECT_EQ(*ime.calls, 1);
 }
 
@@ -212,22 +213,22 @@ TEST_F(FepFindTest, UnderTheLoaderDevice) {
         add_device("FPLD$10");
         row.install();
         EXPECT_EQ(fep_find(), row.kind);
-        EXPECT_EQ(api_vec, -1) << "the loader's step leaves api_vec alone";
+        EXPECT_EQ(fep_state().call_vector, -1) << "the loader's step leaves the call vector alone";
     }
 }
 
 TEST_F(FepFindTest, Atok7IsFoundBehindItsSignature) {
     place_signature(0x6F, 0x30, 1, "ATOK7");
     EXPECT_EQ(fep_find(), 7);
-    EXPECT_EQ(atok7_entry, driver_entry(0x6F) + 0x20);
-    EXPECT_EQ(api_vec, -1);
+    EXPECT_EQ(fep_state().atok7_entry, driver_entry(0x6F) + 0x20);
+    EXPECT_EQ(fep_state().call_vector, -1);
 
     SetUp();
     place_signature(0x60, 0x30, 1, "ATOK7");
     EXPECT_EQ(fep_find(), 0) << "at 60h only with its device";
     add_device("ATOK7I%%");
     EXPECT_EQ(fep_find(), 35);
-    EXPECT_EQ(atok7_entry, driver_entry(0x60) + 0x20);
+    EXPECT_EQ(fep_state().atok7_entry, driver_entry(0x60) + 0x20);
 }
 
 TEST_F(FepFindTest, TheFixerRecordOnStandardInput) {
@@ -260,8 +261,8 @@ TEST_F(FepFindTest, TheFixerRecordOnStandardInput) {
                            row.record);
         if (row.other_device) add_device(row.other_device);
         EXPECT_EQ(fep_find(), row.kind);
-        EXPECT_EQ(api_vec, row.api);
-        EXPECT_EQ(fixer_entry, row.entry);
+        EXPECT_EQ(fep_state().call_vector, row.api);
+        EXPECT_EQ(fep_state().fixer_entry, row.entry);
     }
 }
 
@@ -276,7 +277,7 @@ TEST_F(FepFindTest, FixerVersion400hGoesOnToTheConsoleDriverTests) {
     set_standard_input(kDeviceIsCharacter | kDeviceTakesControlData, fixer_record(0x0400, {}, -1));
     for (int v : {0x48, 0x49, 0x4A}) in_console_driver(v);
     EXPECT_EQ(fep_find(), 10);
-    EXPECT_EQ(api_vec, -1);
+    EXPECT_EQ(fep_state().call_vector, -1);
 }
 
 TEST_F(FepFindTest, ARedirectedStandardInputSkipsTheFixerTest) {
@@ -302,7 +303,7 @@ TEST_F(FepFindTest, ConsoleDriverHandlersNeedEveryVector) {
         SetUp();
         for (int v : row.vectors) in_console_driver(v);
         EXPECT_EQ(fep_find(), row.kind);
-        EXPECT_EQ(api_vec, -1);
+        EXPECT_EQ(fep_state().call_vector, -1);
     }
 }
 
@@ -391,7 +392,7 @@ TEST_F(FepFindTest, TheOrderOfTheTests) {
         SetUp();
         row.install();
         EXPECT_EQ(fep_find(), row.kind);
-        EXPECT_EQ(api_vec, row.api);
+        EXPECT_EQ(fep_state().call_vector, row.api);
     }
 }
 

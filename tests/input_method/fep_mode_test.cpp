@@ -9,6 +9,7 @@
 
 #include "input_method/fep.h"
 #include "input_method/fep_find.h"
+#include "input_method/fep_state.h"
 #include "machine/dos_device.h"
 #include "machine/dos_kernel.h"
 #include "machine/dos_msknj.h"
@@ -32,7 +33,7 @@ class FepModeTest : public FepTest {
 TEST_F(FepModeTest, KindNothingFoundTouchesNothing) {
     for (int kind : {0, 38, 99}) {
         SetUp();
-        fep = kind;
+        fep_state().kind = kind;
         std::vector<std::uint8_t> before(dos_memory(0, 0), dos_memory(0, 0) + 0x100000);
         EXPECT_EQ(fep_mode(1), 0);
         EXPECT_EQ(fep_mode(-1), 0);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "input_method/fep.h"
+#include "input_method/fep_state.h"
 #include "machine/boot.h"
 #include "machine/dos_device.h"
 
@@ -118,12 +119,12 @@ void MsKanji::install() const {
 void FepTest::SetUp() {
     dos_machine_reset();
     set_standard_input(0);
-    fep_unload();
+    fep_state_reset();
 }
 
 void FepTest::TearDown() {
     dos_machine_reset();
-    fep_unload();
+    fep_state_reset();
 }
 
 void FepTest::hook(int vec, std::function<void(CpuRegs&)> reply) {
