@@ -9,7 +9,7 @@ namespace {
 // Detection runs until it finds a kind; once found, the kind stays for the run.
 void find_once() {
     FepState& state = fep_state();
-    if (state.kind == 0) state.kind = fep_find();
+    if (state.kind == FepKind::none) state.kind = fep_find();
 }
 
 }  // namespace
@@ -19,7 +19,7 @@ int fep_init() {
     fep_open();
     FepState& state = fep_state();
     state.start_mode = state.resume_mode = fep_mode(0);
-    return state.kind;
+    return kind_number(state.kind);
 }
 
 void fep_term() {
@@ -36,7 +36,7 @@ void fep_off() {
 }
 
 void fep_force_on() {
-    fep_mode(fepon[fep_state().kind]);
+    fep_mode(fep_on_mode(fep_state().kind));
 }
 
 void fep_force_off() {
@@ -46,7 +46,7 @@ void fep_force_off() {
 int fep_raw_init() {
     find_once();
     fep_open();
-    return fep_state().kind;
+    return kind_number(fep_state().kind);
 }
 
 void fep_raw_term() {

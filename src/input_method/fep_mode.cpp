@@ -1,19 +1,22 @@
 #include "input_method/fep_mode.h"
 
+#include <array>
+
 #include "input_method/fep_find.h"
 #include "input_method/fep_pc98.h"
 #include "input_method/fep_state.h"
 #include "machine/dos_kernel.h"
 #include "machine/dos_msknj.h"
 
-const std::uint8_t fepon[38] = {
+namespace {
+
+// fepon: the mode that switches each kind on, indexed by the kind.
+constexpr std::array<std::uint8_t, kFepKinds> kOnModes = {
     0, 1, 1, 1, 2, 2, 1,    1,    1,    1,     //  0- 9
     1, 1, 2, 2, 1, 1, 1,    1,    1,    1,     // 10-19
     1, 2, 1, 1, 1, 1, 0xD1, 2,    0x80, 0x80,  // 20-29
     1, 1, 1, 1, 1, 1, 0x80, 0xC5,              // 30-37
 };
-
-namespace {
 
 REGS& regs() {
     return fep_state().call_registers;
@@ -76,9 +79,9 @@ int msknj_get_mode() {
     Funcparm call{};
     call.wFunc = kMsknjMode;
     call.wMode = 0;
-    dos_store(Funcbuf, call);
-    msknj_kkfunc(Funcbuf);
-    std::uint16_t mode = dos_load<Funcparm>(Funcbuf).wMode;
+    dos_store(kMsknjCallRecord, call);
+    msknj_kkfunc(kMsknjCallRecord);
+    std::uint16_t mode = dos_load<Funcparm>(kMsknjCallRecord).wMode;
     if (mode & kMsknjOff) return 0;
     return mode & kMsknjMode1 ? 1 : 2;
 }
@@ -89,8 +92,8 @@ int msknj_set_mode(int mode) {
     call.wMode = kMsknjSet;
     call.wMode += mode == 0 ? kMsknjOff : kMsknjOn;
     call.wMode += mode == 1 ? kMsknjMode1 : kMsknjMode2;
-    dos_store(Funcbuf, call);
-    msknj_kkfunc(Funcbuf);
+    dos_store(kMsknjCallRecord, call);
+    msknj_kkfunc(kMsknjCallRecord);
     return 0;
 }
 
@@ -101,7 +104,7 @@ void feed_until_crtmode(int newmode) {
         pc98_flushkey(kToggleKey);
 }
 
-// Kind 14 switches off by keys, on by its own calls.
+// The WXP kind switches off by keys, on by its own calls.
 void switch_wx(int current, int newmode) {
     if (newmode == 0 && current != 0) {
         for (int feeds = 0; intr_ax(0x70, 0x4C00) != 0 && feeds < kMaxKeyFeeds; ++feeds)
@@ -131,7 +134,7 @@ bool ias_on(int mode) {
     return (mode & 0x87) != 0;
 }
 
-// Kinds 36 and 37 keep their mode in DL of interrupt 16h, functions 1301h and 1300h.
+// The IAEAT7 and IBM AIAS kinds keep their mode in DL of interrupt 16h, functions 1301h and 1300h.
 int dl_mode_read() {
     regs().x.ax = 0x1301;
     int86(0x16, &regs(), &regs());
@@ -153,63 +156,63 @@ int ias_mode(int newmode) {
 
 int read_mode() {
     switch (fep_state().kind) {
-        case 1:
-        case 8:
-        case 19:
-        case 2:
-        case 23:
-        case 3:
-        case 22:
-        case 18:
+        case FepKind::pc98a:
+        case FepKind::mttk86:
+        case FepKind::dfj:
+        case FepKind::pc98b:
+        case FepKind::ajip1:
+        case FepKind::pc98c:
+        case FepKind::omac:
+        case FepKind::nec:
             return pc98_crtmode();
-        case 4:
-        case 21:
+        case FepKind::ms_kanji:
+        case FepKind::kanji:
             return msknj_get_mode();
-        case 5:
-        case 12:
-        case 13:
+        case FepKind::vje:
+        case FepKind::egb2:
+        case FepKind::egb3:
             return intr_ax(0x70, 0x0000);
-        case 6:
-        case 20:
-        case 33:
-        case 34:
+        case FepKind::atok6:
+        case FepKind::atoki:
+        case FepKind::atok6020:
+        case FepKind::atok6i:
             return dointr(fep_state().call_vector, 0x66, 0);
-        case 7:
-        case 35:
+        case FepKind::atok7:
+        case FepKind::atok7i:
             return call_atok7(3, -1) != 0 ? 1 : 0;
-        case 9:
-        case 31:
+        case FepKind::mttk:
+        case FepKind::mttk_at_6f:
             regs().h.ah = 0x15;
             int86x(fep_state().call_vector, &regs(), &regs(), &sregs());
             return peekb(FarAddress{regs().x.bx, sregs().es} + 5);
-        case 10:
+        case FepKind::ktn:
             return intr_ax(0x48, 0x0200);
-        case 11:
+        case FepKind::fixer:
             return call_fixer(0x901, 0);
-        case 14:
+        case FepKind::wxp:
             return intr_ax(0x70, 0x4C00);
-        case 15:
-        case 30:
+        case FepKind::wx2:
+        case FepKind::wx_at_6c:
             return dointr(fep_state().call_vector, 0x4C, 0);
-        case 16:
-        case 17:
+        case FepKind::mgr2:
+        case FepKind::jj:
             regs().h.ah = 0;
             int86(0x70, &regs(), &regs());
             return regs().h.dl & 1;
-        case 24:
+        case FepKind::joker:
             regs().h.ah = 0x8F;
             return intr_al(0xF1);
-        case 25:
+        case FepKind::kaze:
             return pc98_vrammode();
-        case 27:
+        case FepKind::console_c0:
             return intr_ax(0xC0, 0x0100);
-        case 28:
-        case 29:
+        case FepKind::yugev:
+        case FepKind::nihongo:
             return intr_ax(0x16, 0x0800) & 0x80;
-        case 32:
+        case FepKind::ergosft:
             regs().h.cl = 0x0E;
             return intr_al(0x83);
-        case 36:
+        case FepKind::iaeat7:
             return dl_mode_read();
         default:
             return 0;
@@ -218,76 +221,76 @@ int read_mode() {
 
 void switch_mode(int newmode) {
     switch (fep_state().kind) {
-        case 2:
-        case 23:
+        case FepKind::pc98b:
+        case FepKind::ajip1:
             pc98_setkey(kToggleKey);
             break;
-        case 3:
-        case 22:
+        case FepKind::pc98c:
+        case FepKind::omac:
             pc98_pushkey(kToggleKey);
             break;
-        case 4:
-        case 21:
+        case FepKind::ms_kanji:
+        case FepKind::kanji:
             msknj_set_mode(newmode);
             break;
-        case 5:
-        case 12:
-        case 13:
+        case FepKind::vje:
+        case FepKind::egb2:
+        case FepKind::egb3:
             dointr(0x70, 1, newmode);
-            if (fep_state().kind == 12) intr_ax(0x70, 0x1200);
+            if (fep_state().kind == FepKind::egb2) intr_ax(0x70, 0x1200);
             break;
-        case 6:
-        case 20:
-        case 33:
-        case 34:
+        case FepKind::atok6:
+        case FepKind::atoki:
+        case FepKind::atok6020:
+        case FepKind::atok6i:
             dointr(fep_state().call_vector, newmode == 0 ? 0x0B : newmode, 0);
             break;
-        case 7:
-        case 35:
+        case FepKind::atok7:
+        case FepKind::atok7i:
             call_atok7(newmode != 0 ? 1 : 2, 0);
             break;
-        case 9:
-        case 31:
-        case 15:
-        case 30:
+        case FepKind::mttk:
+        case FepKind::mttk_at_6f:
+        case FepKind::wx2:
+        case FepKind::wx_at_6c:
             dointr(fep_state().call_vector, 0, newmode);
             break;
-        case 10: {
+        case FepKind::ktn: {
             int checking = getcbrk();
             setcbrk(0);
             dointr(0x48, 3, newmode);
             setcbrk(checking);
             break;
         }
-        case 11:
+        case FepKind::fixer:
             call_fixer(0x900, newmode);
             break;
-        case 16:
-        case 17:
+        case FepKind::mgr2:
+        case FepKind::jj:
             dointr(0x46, 0, newmode);
             break;
-        case 18:
+        case FepKind::nec:
             donec(newmode != 0 ? 0xEF : 0xF0);
             break;
-        case 24:
+        case FepKind::joker:
             intr_ax(0xF1, newmode != 0 ? 0x8686 : 0x8585);
             break;
-        case 25:
+        case FepKind::kaze:
             pc98_flushkey(kToggleKey);
             break;
-        case 27:
+        case FepKind::console_c0:
             dointr(0xC0, 0, newmode);
             break;
-        case 28:
-        case 29:
+        case FepKind::yugev:
+        case FepKind::nihongo:
             dointr(0x16, 7, newmode);
             break;
-        case 32:
+        case FepKind::ergosft:
             regs().h.cl = 0x0B;
             regs().h.bl = static_cast<std::uint8_t>(newmode);
             int86(0x83, &regs(), &regs());
             break;
-        case 36:
+        case FepKind::iaeat7:
             dl_mode_write(newmode);
             break;
         default:
@@ -297,18 +300,24 @@ void switch_mode(int newmode) {
 
 }  // namespace
 
+std::uint8_t fep_on_mode(FepKind kind) {
+    // A kind beyond the table has no on-mode: it is switched by nothing.
+    auto index = static_cast<std::size_t>(kind);
+    return index < kOnModes.size() ? kOnModes[index] : 0;
+}
+
 int fep_mode(int newmode) {
-    if (fep_state().kind == 26) return oak_mode(newmode);
-    if (fep_state().kind == 37) return ias_mode(newmode);
+    if (fep_state().kind == FepKind::oak) return oak_mode(newmode);
+    if (fep_state().kind == FepKind::ibm_aias) return ias_mode(newmode);
     int current = read_mode();
     if (newmode == -1) return current;
     switch (fep_state().kind) {
-        case 1:
-        case 8:
-        case 19:
+        case FepKind::pc98a:
+        case FepKind::mttk86:
+        case FepKind::dfj:
             feed_until_crtmode(newmode);  // the loop tests the mode itself
             break;
-        case 14:
+        case FepKind::wxp:
             switch_wx(current, newmode);
             break;
         default:
@@ -319,9 +328,9 @@ int fep_mode(int newmode) {
 }
 
 void fep_open() {
-    if (fep_state().kind == 18) donec(0xE0);
+    if (fep_state().kind == FepKind::nec) donec(0xE0);
 }
 
 void fep_close() {
-    if (fep_state().kind == 18) donec(0xE1);
+    if (fep_state().kind == FepKind::nec) donec(0xE1);
 }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-// The mode that switches each kind on, indexed by kind (kind 0 has 0).
-extern const std::uint8_t fepon[38];
+#include "input_method/fep_kind.h"
+
+// The mode that switches the kind on (none has 0).
+std::uint8_t fep_on_mode(FepKind kind);  // fepon[kind]
 // Key feeds a key-feeding kind gets to show the requested mode before it is given up on.
 inline constexpr int kMaxKeyFeeds = 16;
 

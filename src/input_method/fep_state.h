@@ -3,10 +3,11 @@
 // run, and every test, puts it back as at load with fep_state_reset.
 #pragma once
 
+#include "input_method/fep_kind.h"
 #include "machine/dos_machine.h"
 
 struct FepState {
-    int kind = 0;          // fep: the kind found, 0 while none has been found
+    FepKind kind = FepKind::none;  // fep: the kind found
     int start_mode = 0;    // oldmode: what the input method had at start; fep_term restores it
     int resume_mode = 0;   // keepmode: what fep_on switches back to
     int call_vector = -1;  // api_vec: interrupt the input method is called through, -1 when none

@@ -77,7 +77,7 @@ TEST_F(FepControlTest, ForceOnUsesTheKindsOnMode) {
     held = 1;
     fep_off();
     fep_force_on();
-    EXPECT_EQ(held, fepon[5]);
+    EXPECT_EQ(held, fep_on_mode(static_cast<FepKind>(5)));
     fep_force_off();
     EXPECT_EQ(held, 0);
     EXPECT_EQ(fep_get_mode(), 0);

@@ -33,10 +33,13 @@ class FepModeTest : public FepTest {
 TEST_F(FepModeTest, KindNothingFoundTouchesNothing) {
     for (int kind : {0, 38, 99}) {
         SetUp();
-        fep_state().kind = kind;
+        fep_state().kind = static_cast<FepKind>(kind);
         std::vector<std::uint8_t> before(dos_memory(0, 0), dos_memory(0, 0) + 0x100000);
         EXPECT_EQ(fep_mode(1), 0);
         EXPECT_EQ(fep_mode(-1), 0);
+        // A kind beyond the table has no on-mode: switching it on reads no byte past it.
+        EXPECT_EQ(fep_on_mode(static_cast<FepKind>(kind)), 0);
+        fep_force_on();
         EXPECT_EQ(std::vector<std::uint8_t>(dos_memory(0, 0), dos_memory(0, 0) + 0x100000), before);
     }
 }
@@ -142,7 +145,7 @@ TEST_F(FepModeTest, RegisterKindsReadAndSwitch) {
         expect_calls({k.read});
 
         held = 0;
-        EXPECT_EQ(fep_mode(fepon[k.kind]), 0) << "switching on";
+        EXPECT_EQ(fep_mode(fep_on_mode(static_cast<FepKind>(k.kind))), 0) << "switching on";
         std::vector<Expect> on{k.read};
         on.insert(on.end(), k.switch_on.begin(), k.switch_on.end());
         expect_calls(on);
@@ -237,7 +240,7 @@ TEST_F(FepModeTest, MsKanjiKindsSendTheirModeWords) {
             fep_mode(s.to);
             EXPECT_EQ(sent, s.words) << std::hex << s.from << " to " << s.to;
         }
-        EXPECT_EQ(fepon[kind], 2);
+        EXPECT_EQ(fep_on_mode(static_cast<FepKind>(kind)), 2);
     }
 }
 
@@ -449,7 +452,7 @@ TEST_F(FepModeTest, KeyFeedingKindsFeedB500h) {
         row.install();
         ime.install();
         ASSERT_EQ(fep_raw_init(), row.kind);
-        EXPECT_EQ(fepon[row.kind], 1);
+        EXPECT_EQ(fep_on_mode(static_cast<FepKind>(row.kind)), 1);
 
         EXPECT_EQ(fep_mode(0), 0) << "already off";
         EXPECT_EQ(fep_mode(-1), 0);
