@@ -3,6 +3,7 @@
 #include "input_method/fep_find.h"
 #include "input_method/fep_mode.h"
 #include "input_method/fep_state.h"
+#include "input_method/fep_uncalled.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "host/process.h"
 #include "input/mymouse.h"
 #include "input_method/fep.h"
+#include "input_method/fep_uncalled.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "support/fep_drivers.h"

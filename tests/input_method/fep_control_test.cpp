@@ -7,6 +7,7 @@
 
 #include "input_method/fep.h"
 #include "input_method/fep_mode.h"
+#include "input_method/fep_uncalled.h"
 #include "machine/dos_device.h"
 #include "support/fep_drivers.h"
 

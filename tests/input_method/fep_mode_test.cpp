@@ -10,6 +10,7 @@
 #include "input_method/fep.h"
 #include "input_method/fep_find.h"
 #include "input_method/fep_state.h"
+#include "input_method/fep_uncalled.h"
 #include "machine/dos_device.h"
 #include "machine/dos_kernel.h"
 #include "machine/dos_msknj.h"
