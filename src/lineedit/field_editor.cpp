@@ -6,10 +6,10 @@
 
 #include "console/conio.h"
 #include "console/dos_keys.h"
-#include "input/fep.h"
 #include "input/mymouse.h"
 #include "input/pointer_home.h"
 #include "input/press_cell.h"
+#include "input_method/fep.h"
 #include "lineedit/field_names.h"
 #include "lineedit/fields.h"
 #include "lineedit/jgetch.h"

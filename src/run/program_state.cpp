@@ -2,8 +2,8 @@
 
 #include "console/backend.h"
 #include "desktop/host_input_method.h"
-#include "input/fep.h"
 #include "input/mymouse.h"
+#include "input_method/fep_state.h"
 #include "machine/boot.h"
 #include "machine/mouse_driver.h"
 #include "screen/do_loop.h"
@@ -12,7 +12,7 @@ void reset_program_state() {
     remove_mouse_driver();
     dos_machine_reset();
     host_input_method_reset();
-    fep_unload();
+    fep_state_reset();
     set_console_backend(nullptr);
     console_screen() = ScreenBuffer{};
     edit_commands() = EditCommands{};

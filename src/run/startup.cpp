@@ -14,7 +14,7 @@
 #include "console/translation.h"
 #include "edit/replace_file.h"
 #include "host/standard_streams.h"
-#include "input/fep.h"
+#include "input_method/fep.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"
 #include "menu/read_data.h"

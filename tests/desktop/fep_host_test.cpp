@@ -28,11 +28,12 @@
 #include "desktop/host_input_method.h"
 #include "edit/edit_commands.h"
 #include "host/process.h"
-#include "input/fep.h"
-#include "input/fep_drivers.h"
 #include "input/mymouse.h"
+#include "input_method/fep.h"
+#include "input_method/fep_uncalled.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
+#include "support/fep_drivers.h"
 #include "support/test_support.h"
 
 namespace {

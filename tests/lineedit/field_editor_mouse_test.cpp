@@ -8,8 +8,9 @@
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
-#include "input/fep.h"
 #include "input/mymouse.h"
+#include "input_method/fep.h"
+#include "input_method/fep_state.h"
 #include "lineedit/field_editor.h"
 #include "machine/boot.h"
 #include "machine/dos_machine.h"
@@ -28,7 +29,7 @@ struct MouseEdit : ::testing::Test {
 
     void SetUp() override {
         dos_machine_reset();
-        fep_unload();
+        fep_state_reset();
         reg = REGPACK{};
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
         std::strcpy(menu.content.data_file, "/nonexistent/menu.dat");

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "edit/edit_commands.h"
-#include "input/fep.h"
 #include "input/mymouse.h"
+#include "input_method/fep.h"
+#include "input_method/fep_state.h"
 #include "machine/boot.h"
 #include "machine/dos_machine.h"
 #include "menu/read_data.h"
@@ -21,7 +22,7 @@ TEST(ItemEditorInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
     reg = REGPACK{};
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     dos_machine_reset();
-    fep_unload();
+    fep_state_reset();
     SimulatedInputMethod& input_method = start_simulated_input_method();
     console.with_mouse();
     init_Mouse();

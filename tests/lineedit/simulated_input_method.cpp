@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "input/fep.h"
+#include "input_method/fep.h"
+#include "input_method/fep_state.h"
 #include "machine/dos_device.h"
 #include "machine/dos_machine.h"
 
@@ -10,7 +11,7 @@ SimulatedInputMethod& start_simulated_input_method() {
     static SimulatedInputMethod method;
     method = SimulatedInputMethod{};
     set_standard_input(0);
-    fep_unload();
+    fep_state_reset();
     install_char_device("FP$VJE", kDeviceIsCharacter);
     FarAddress entry{0x0100, 0x2E00};
     install_handler_at(entry, [](CpuRegs& r) {

@@ -1,6 +1,6 @@
-// Detection: every row of the three tables and every special step, with the kind, api_vec and
-// the entry addresses found, and the order when several input methods answer.
-#include "input/fep_find.h"
+// Detection: every row of the three tables and every special step, with the kind, the call vector
+// and the entry addresses found, and the order when several input methods answer.
+#include "input_method/fep_find.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,10 @@
 #include <memory>
 #include <span>
 
-#include "input/fep_drivers.h"
+#include "input_method/fep_state.h"
 #include "machine/dos_device.h"
 #include "machine/dos_msknj.h"
+#include "support/fep_drivers.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ struct DeviceRow {
 class FepFindTest : public FepTest {};
 
 TEST_F(FepFindTest, NothingResidentFindsNoKind) {
-    EXPECT_EQ(fep_find(), 0);
-    EXPECT_EQ(api_vec, -1);
+    EXPECT_EQ(kind_number(fep_find()), 0);
+    EXPECT_EQ(fep_state().call_vector, -1);
 }
 
 const DeviceRow first_devices[] = {
@@ -49,18 +50,18 @@ TEST_F(FepFindTest, EachDeviceGivesItsKindAndInterrupt) {
             SCOPED_TRACE(row.name);
             SetUp();
             add_device(row.name);
-            EXPECT_EQ(fep_find(), row.kind);
-            EXPECT_EQ(api_vec, row.api);
+            EXPECT_EQ(kind_number(fep_find()), row.kind);
+            EXPECT_EQ(fep_state().call_vector, row.api);
         }
     }
 }
 
 TEST_F(FepFindTest, ABlockDeviceOrAMissingOneIsPassedOver) {
     add_device("FP$VJE", 0x0000);  // no character device bit
-    EXPECT_EQ(fep_find(), 0);
+    EXPECT_EQ(kind_number(fep_find()), 0);
     SetUp();
     add_device("FP$PC98X");  // not a name of the tables; "FP$PC98" is not a prefix match
-    EXPECT_EQ(fep_find(), 0);
+    EXPECT_EQ(kind_number(fep_find()), 0);
 }
 
 struct SignatureRow {
@@ -90,8 +91,8 @@ TEST_F(FepFindTest, EachSignatureInItsPlaceGivesItsKindAndInterrupt) {
         SCOPED_TRACE(testing::Message() << row.bytes << " at " << std::hex << row.vec);
         SetUp();
         place_signature(row.vec, row.offset, row.relative, row.bytes);
-        EXPECT_EQ(fep_find(), row.kind);
-        EXPECT_EQ(api_vec, row.vec);
+        EXPECT_EQ(kind_number(fep_find()), row.kind);
+        EXPECT_EQ(fep_state().call_vector, row.vec);
     }
 }
 
@@ -102,22 +103,22 @@ TEST_F(FepFindTest, ASignatureOutOfItsPlaceIsNotSeen) {
         // The other way of counting the place: from the entry instead of the segment's start,
         // or the reverse (the entry lies at 0100h).
         place_signature(row.vec, row.offset, row.relative ? 0 : 1, row.bytes);
-        EXPECT_EQ(fep_find(), 0);
-        EXPECT_EQ(api_vec, -1);
+        EXPECT_EQ(kind_number(fep_find()), 0);
+        EXPECT_EQ(fep_state().call_vector, -1);
     }
 }
 
 TEST_F(FepFindTest, AShortenedSignatureIsNotSeen) {
     place_signature(0x70, 0x12, 0, "MTT");
     place_signature(0xF1, 0x12, 0, "JOKER");
-    EXPECT_EQ(fep_find(), 0);
+    EXPECT_EQ(kind_number(fep_find()), 0);
 }
 
 TEST_F(FepFindTest, AVectorAtTheEndOfItsSegmentWrapsInsideIt) {
     // The place is counted in 16 bits: entry FFF0h plus 45h lies at offset 0035h.
     setvect(0x60, {0xFFF0, 0x3000});
     dos_write_bytes({0x0035, 0x3000}, "7TO6", 4);
-    EXPECT_EQ(fep_find(), 34);
+    EXPECT_EQ(kind_number(fep_find()), 34);
 }
 
 TEST_F(FepFindTest, TheMsKanjiInterfaceIsFoundThroughItsDevice) {
@@ -133,21 +134,22 @@ TEST_F(FepFindTest, TheMsKanjiInterfaceIsFoundThroughItsDevice) {
             ime.pops_argument = pops;
             ime.install();
             std::uint16_t sp = dos_stack_pointer();
-            EXPECT_EQ(fep_find(), row.kind);
-            EXPECT_EQ(api_vec, -1);
-            EXPECT_EQ(KKfunc, ime.entry);
+            EXPECT_EQ(kind_number(fep_find()), row.kind);
+            EXPECT_EQ(fep_state().call_vector, -1);
+            EXPECT_EQ(fep_state().msknj_entry, ime.entry);
             EXPECT_EQ(dos_stack_pointer(), sp) << "the stack is set back either way";
             // The call record: function 1 and the far address of the name record.
             std::uint8_t sent[16];
-            dos_read_bytes(Funcbuf, sent, sizeof sent);
-            const std::uint8_t expected[16] = {1,
-                                               0,
-                                               0,
-                                               0,
-                                               static_cast<std::uint8_t>(Kkbuf.offset & 0xFF),
-                                               static_cast<std::uint8_t>(Kkbuf.offset >> 8),
-                                               static_cast<std::uint8_t>(Kkbuf.segment & 0xFF),
-                                               static_cast<std::uint8_t>(Kkbuf.segment >> 8)};
+            dos_read_bytes(kMsknjCallRecord, sent, sizeof sent);
+            const std::uint8_t expected[16] = {
+                1,
+                0,
+                0,
+                0,
+                static_cast<std::uint8_t>(kMsknjNameRecord.offset & 0xFF),
+                static_cast<std::uint8_t>(kMsknjNameRecord.offset >> 8),
+                static_cast<std::uint8_t>(kMsknjNameRecord.segment & 0xFF),
+                static_cast<std::uint8_t>(kMsknjNameRecord.segment >> 8)};
             EXPECT_EQ(std::memcmp(sent, expected, sizeof sent), 0);
         }
     }
@@ -176,7 +178,7 @@ TEST_F(FepFindTest, AnMsKanjiInterfaceThatDoesNotAnswerIsPassedOver) {
         ime.level = row.level;
         ime.info = row.info;
         ime.install();
-        EXPECT_EQ(fep_find(), 0);
+        EXPECT_EQ(kind_number(fep_find()), 0);
     }
 }
 
@@ -185,8 +187,8 @@ TEST_F(FepFindTest, AtoksOwnMsKanjiLayerLeavesTheKindToTheAtokTests) {
     ime.name = "MSKNATOK";
     ime.install();
     place_signature(0x6F, 0x03, 1, "ATOK5020");
-    EXPECT_EQ(fep_find(), 6);
-    EXPECT_EQ(api_vec, 0x6F);
+    EXPECT_EQ(kind_number(fep_find()), 6);
+    EXPECT_EQ(fep_state().call_vector, 0x6F);
     EXPECT_EQ(*ime.calls, 1);
 }
 
@@ -211,23 +213,23 @@ TEST_F(FepFindTest, UnderTheLoaderDevice) {
         SetUp();
         add_device("FPLD$10");
         row.install();
-        EXPECT_EQ(fep_find(), row.kind);
-        EXPECT_EQ(api_vec, -1) << "the loader's step leaves api_vec alone";
+        EXPECT_EQ(kind_number(fep_find()), row.kind);
+        EXPECT_EQ(fep_state().call_vector, -1) << "the loader's step leaves the call vector alone";
     }
 }
 
 TEST_F(FepFindTest, Atok7IsFoundBehindItsSignature) {
     place_signature(0x6F, 0x30, 1, "ATOK7");
-    EXPECT_EQ(fep_find(), 7);
-    EXPECT_EQ(atok7_entry, driver_entry(0x6F) + 0x20);
-    EXPECT_EQ(api_vec, -1);
+    EXPECT_EQ(kind_number(fep_find()), 7);
+    EXPECT_EQ(fep_state().atok7_entry, driver_entry(0x6F) + 0x20);
+    EXPECT_EQ(fep_state().call_vector, -1);
 
     SetUp();
     place_signature(0x60, 0x30, 1, "ATOK7");
-    EXPECT_EQ(fep_find(), 0) << "at 60h only with its device";
+    EXPECT_EQ(kind_number(fep_find()), 0) << "at 60h only with its device";
     add_device("ATOK7I%%");
-    EXPECT_EQ(fep_find(), 35);
-    EXPECT_EQ(atok7_entry, driver_entry(0x60) + 0x20);
+    EXPECT_EQ(kind_number(fep_find()), 35);
+    EXPECT_EQ(fep_state().atok7_entry, driver_entry(0x60) + 0x20);
 }
 
 TEST_F(FepFindTest, TheFixerRecordOnStandardInput) {
@@ -259,9 +261,9 @@ TEST_F(FepFindTest, TheFixerRecordOnStandardInput) {
         set_standard_input(kDeviceIsCharacter | kDeviceIsStandardInput | kDeviceTakesControlData,
                            row.record);
         if (row.other_device) add_device(row.other_device);
-        EXPECT_EQ(fep_find(), row.kind);
-        EXPECT_EQ(api_vec, row.api);
-        EXPECT_EQ(fixer_entry, row.entry);
+        EXPECT_EQ(kind_number(fep_find()), row.kind);
+        EXPECT_EQ(fep_state().call_vector, row.api);
+        EXPECT_EQ(fep_state().fixer_entry, row.entry);
     }
 }
 
@@ -269,24 +271,24 @@ TEST_F(FepFindTest, TheFixerRecordUnderTheLoaderGivesKind2) {
     add_device("FPLD$10");
     set_standard_input(kDeviceIsCharacter | kDeviceTakesControlData,
                        fixer_record(0x0300, {0x0040, 0x5500}, -1));
-    EXPECT_EQ(fep_find(), 2);
+    EXPECT_EQ(kind_number(fep_find()), 2);
 }
 
 TEST_F(FepFindTest, FixerVersion400hGoesOnToTheConsoleDriverTests) {
     set_standard_input(kDeviceIsCharacter | kDeviceTakesControlData, fixer_record(0x0400, {}, -1));
     for (int v : {0x48, 0x49, 0x4A}) in_console_driver(v);
-    EXPECT_EQ(fep_find(), 10);
-    EXPECT_EQ(api_vec, -1);
+    EXPECT_EQ(kind_number(fep_find()), 10);
+    EXPECT_EQ(fep_state().call_vector, -1);
 }
 
 TEST_F(FepFindTest, ARedirectedStandardInputSkipsTheFixerTest) {
     set_standard_input(0x0000 | kDeviceTakesControlData, fixer_record(0x0300, {}, 0x60));
-    EXPECT_EQ(fep_find(), 0);
+    EXPECT_EQ(kind_number(fep_find()), 0);
     SetUp();
     std::vector<std::uint8_t> record = fixer_record(0x0300, {}, 0x60);
     std::memcpy(record.data(), "FIXUP   ", 8);
     set_standard_input(kDeviceIsCharacter | kDeviceTakesControlData, record);
-    EXPECT_EQ(fep_find(), 0) << "another record's name";
+    EXPECT_EQ(kind_number(fep_find()), 0) << "another record's name";
 }
 
 TEST_F(FepFindTest, ConsoleDriverHandlersNeedEveryVector) {
@@ -301,8 +303,8 @@ TEST_F(FepFindTest, ConsoleDriverHandlersNeedEveryVector) {
         SCOPED_TRACE(testing::PrintToString(row.vectors));
         SetUp();
         for (int v : row.vectors) in_console_driver(v);
-        EXPECT_EQ(fep_find(), row.kind);
-        EXPECT_EQ(api_vec, -1);
+        EXPECT_EQ(kind_number(fep_find()), row.kind);
+        EXPECT_EQ(fep_state().call_vector, -1);
     }
 }
 
@@ -390,8 +392,8 @@ TEST_F(FepFindTest, TheOrderOfTheTests) {
         SCOPED_TRACE(row.why);
         SetUp();
         row.install();
-        EXPECT_EQ(fep_find(), row.kind);
-        EXPECT_EQ(api_vec, row.api);
+        EXPECT_EQ(kind_number(fep_find()), row.kind);
+        EXPECT_EQ(fep_state().call_vector, row.api);
     }
 }
 

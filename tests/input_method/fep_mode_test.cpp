@@ -1,19 +1,21 @@
 // Mode switching for every kind: the registers, key words and calls sent for reading, for
 // switching on with the kind's on-mode and for switching off, and the mode returned.
-#include "input/fep_mode.h"
+#include "input_method/fep_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "input/fep.h"
-#include "input/fep_drivers.h"
-#include "input/fep_find.h"
+#include "input_method/fep.h"
+#include "input_method/fep_find.h"
+#include "input_method/fep_state.h"
+#include "input_method/fep_uncalled.h"
 #include "machine/dos_device.h"
 #include "machine/dos_kernel.h"
 #include "machine/dos_msknj.h"
 #include "machine/dos_pc98_bios.h"
+#include "support/fep_drivers.h"
 
 namespace {
 
@@ -32,10 +34,13 @@ class FepModeTest : public FepTest {
 TEST_F(FepModeTest, KindNothingFoundTouchesNothing) {
     for (int kind : {0, 38, 99}) {
         SetUp();
-        fep = kind;
+        fep_state().kind = static_cast<FepKind>(kind);
         std::vector<std::uint8_t> before(dos_memory(0, 0), dos_memory(0, 0) + 0x100000);
         EXPECT_EQ(fep_mode(1), 0);
         EXPECT_EQ(fep_mode(-1), 0);
+        // A kind beyond the table has no on-mode: switching it on reads no byte past it.
+        EXPECT_EQ(fep_on_mode(static_cast<FepKind>(kind)), 0);
+        fep_force_on();
         EXPECT_EQ(std::vector<std::uint8_t>(dos_memory(0, 0), dos_memory(0, 0) + 0x100000), before);
     }
 }
@@ -141,7 +146,7 @@ TEST_F(FepModeTest, RegisterKindsReadAndSwitch) {
         expect_calls({k.read});
 
         held = 0;
-        EXPECT_EQ(fep_mode(fepon[k.kind]), 0) << "switching on";
+        EXPECT_EQ(fep_mode(fep_on_mode(static_cast<FepKind>(k.kind))), 0) << "switching on";
         std::vector<Expect> on{k.read};
         on.insert(on.end(), k.switch_on.begin(), k.switch_on.end());
         expect_calls(on);
@@ -236,7 +241,7 @@ TEST_F(FepModeTest, MsKanjiKindsSendTheirModeWords) {
             fep_mode(s.to);
             EXPECT_EQ(sent, s.words) << std::hex << s.from << " to " << s.to;
         }
-        EXPECT_EQ(fepon[kind], 2);
+        EXPECT_EQ(fep_on_mode(static_cast<FepKind>(kind)), 2);
     }
 }
 
@@ -448,7 +453,7 @@ TEST_F(FepModeTest, KeyFeedingKindsFeedB500h) {
         row.install();
         ime.install();
         ASSERT_EQ(fep_raw_init(), row.kind);
-        EXPECT_EQ(fepon[row.kind], 1);
+        EXPECT_EQ(fep_on_mode(static_cast<FepKind>(row.kind)), 1);
 
         EXPECT_EQ(fep_mode(0), 0) << "already off";
         EXPECT_EQ(fep_mode(-1), 0);

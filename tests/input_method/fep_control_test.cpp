@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "input/fep.h"
-#include "input/fep_drivers.h"
-#include "input/fep_mode.h"
+#include "input_method/fep.h"
+#include "input_method/fep_mode.h"
+#include "input_method/fep_uncalled.h"
 #include "machine/dos_device.h"
+#include "support/fep_drivers.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(FepControlTest, ForceOnUsesTheKindsOnMode) {
     held = 1;
     fep_off();
     fep_force_on();
-    EXPECT_EQ(held, fepon[5]);
+    EXPECT_EQ(held, fep_on_mode(static_cast<FepKind>(5)));
     fep_force_off();
     EXPECT_EQ(held, 0);
     EXPECT_EQ(fep_get_mode(), 0);

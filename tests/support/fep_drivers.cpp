@@ -1,9 +1,10 @@
-#include "input/fep_drivers.h"
+#include "support/fep_drivers.h"
 
 #include <cstring>
 #include <sstream>
 
-#include "input/fep.h"
+#include "input_method/fep.h"
+#include "input_method/fep_state.h"
 #include "machine/boot.h"
 #include "machine/dos_device.h"
 
@@ -118,12 +119,12 @@ void MsKanji::install() const {
 void FepTest::SetUp() {
     dos_machine_reset();
     set_standard_input(0);
-    fep_unload();
+    fep_state_reset();
 }
 
 void FepTest::TearDown() {
     dos_machine_reset();
-    fep_unload();
+    fep_state_reset();
 }
 
 void FepTest::hook(int vec, std::function<void(CpuRegs&)> reply) {

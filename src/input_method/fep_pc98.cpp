@@ -1,4 +1,4 @@
-#include "input/fep_pc98.h"
+#include "input_method/fep_pc98.h"
 
 #include "machine/dos_pc98_bios.h"
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-// The kind found by detection, 0 while none has been found.
-extern int fep;
-// The mode that switches each kind on, indexed by kind (kind 0 has 0).
-extern const std::uint8_t fepon[38];
+#include "input_method/fep_kind.h"
+
+// The mode that switches the kind on (none has 0).
+std::uint8_t fep_on_mode(FepKind kind);  // fepon[kind]
 // Key feeds a key-feeding kind gets to show the requested mode before it is given up on.
 inline constexpr int kMaxKeyFeeds = 16;
 
@@ -15,5 +15,3 @@ inline constexpr int kMaxKeyFeeds = 16;
 int fep_mode(int newmode);
 void fep_open();
 void fep_close();
-// Forgets the register sets of the calls, as at load.
-void fep_mode_reset();
