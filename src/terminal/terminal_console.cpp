@@ -49,6 +49,7 @@ class TerminalBackend : public ConsoleBackend {
           decoder_(locale_is_utf8() ? nullptr : locale_charset_name()) {}
 
     void open() {
+        prepare_cp932_char_to_locale();
         std::fflush(stdout);
         terminal_modes::hold_output(STDOUT_FILENO);
         std::fflush(stderr);
