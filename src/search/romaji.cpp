@@ -12,13 +12,42 @@
 #include <string>
 #include <thread>
 
+#include "charset/sjis_literal.h"
+#include "console/messages.h"
+#include "host/shared_library.h"
+
+// The functions of C/Migemo and PCRE2 the readings use, found in the libraries when the search
+// first asks for them: a run without a search maps neither.
+struct RomajiFunctions {
+    decltype(&migemo_open) open = nullptr;
+    decltype(&migemo_close) close = nullptr;
+    decltype(&migemo_is_enable) is_enable = nullptr;
+    decltype(&migemo_set_operator) set_operator = nullptr;
+    decltype(&migemo_query) query = nullptr;
+    decltype(&migemo_release) release = nullptr;
+    decltype(&pcre2_compile) compile = nullptr;
+    decltype(&pcre2_jit_compile) jit_compile = nullptr;
+    decltype(&pcre2_match_data_create_from_pattern) match_data_create = nullptr;
+    decltype(&pcre2_jit_match) jit_match = nullptr;
+    decltype(&pcre2_match) match = nullptr;
+    decltype(&pcre2_match_data_free) match_data_free = nullptr;
+    decltype(&pcre2_code_free) code_free = nullptr;
+};
+
+namespace {
+
+// Written by the loading thread before it stores `ready`, read only after.
+RomajiFunctions functions;
+
+}  // namespace
+
 struct RomajiPattern {
     pcre2_code* code = nullptr;
     pcre2_match_data* match = nullptr;
     bool jit = false;
     ~RomajiPattern() {
-        pcre2_match_data_free(match);
-        pcre2_code_free(code);
+        functions.match_data_free(match);
+        functions.code_free(code);
     }
 };
 
@@ -47,16 +76,20 @@ bool readable(const std::string& path) {
     return true;
 }
 
-void load(std::string path, void (*loaded)()) {
-    migemo* opened = readable(path) ? migemo_open(path.c_str()) : nullptr;
-    if (opened != nullptr && !migemo_is_enable(opened)) {
-        migemo_close(opened);
+void load(std::string path, std::string unavailable, void (*loaded)()) {
+    std::string failure;
+    const bool usable = open_romaji_libraries(kRomajiLibraries, failure);
+    // Said once, after the screen: the search goes on, matching plainly.
+    if (!usable) write_message(failure, unavailable);
+    migemo* opened = usable && readable(path) ? functions.open(path.c_str()) : nullptr;
+    if (opened != nullptr && !functions.is_enable(opened)) {
+        functions.close(opened);
         opened = nullptr;
     }
     if (opened != nullptr) {
         // The text is one line: no pattern for a line break inside a word.
-        migemo_set_operator(opened, MIGEMO_OPINDEX_NEWLINE,
-                            reinterpret_cast<const unsigned char*>(""));
+        functions.set_operator(opened, MIGEMO_OPINDEX_NEWLINE,
+                               reinterpret_cast<const unsigned char*>(""));
     }
     dictionary = opened;
     state.store(opened != nullptr ? Loading::ready : Loading::absent, std::memory_order_release);
@@ -66,28 +99,60 @@ void load(std::string path, void (*loaded)()) {
 std::shared_ptr<const RomajiPattern> compile(std::string_view word) {
     const std::string query(word);
     unsigned char* regex =
-        migemo_query(dictionary, reinterpret_cast<const unsigned char*>(query.c_str()));
+        functions.query(dictionary, reinterpret_cast<const unsigned char*>(query.c_str()));
     if (regex == nullptr) return nullptr;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(regex, PCRE2_ZERO_TERMINATED, PCRE2_UTF | PCRE2_CASELESS,
-                                     &error, &offset, nullptr);
-    migemo_release(dictionary, regex);
+    pcre2_code* code = functions.compile(regex, PCRE2_ZERO_TERMINATED, PCRE2_UTF | PCRE2_CASELESS,
+                                         &error, &offset, nullptr);
+    functions.release(dictionary, regex);
     if (code == nullptr) return nullptr;
     auto pattern = std::make_shared<RomajiPattern>();
     pattern->code = code;
-    pattern->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
-    pattern->match = pcre2_match_data_create_from_pattern(code, nullptr);
+    pattern->jit = functions.jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    pattern->match = functions.match_data_create(code, nullptr);
     if (pattern->match == nullptr) return nullptr;
     return pattern;
 }
 
 }  // namespace
 
+bool open_romaji_libraries(const RomajiLibraryNames& names, std::string& failure) {
+    // Never closed: a pattern may still be in use as the run ends.
+    static std::map<std::string, SharedLibrary, std::less<>> opened;
+    const auto library = [](const char* name) -> SharedLibrary& {
+        return opened.try_emplace(name, name).first->second;
+    };
+    SharedLibrary& migemo = library(names.migemo);
+    SharedLibrary& pcre2 = library(names.pcre2);
+    RomajiFunctions f;
+    migemo.find(f.open, "migemo_open");
+    migemo.find(f.close, "migemo_close");
+    migemo.find(f.is_enable, "migemo_is_enable");
+    migemo.find(f.set_operator, "migemo_set_operator");
+    migemo.find(f.query, "migemo_query");
+    migemo.find(f.release, "migemo_release");
+    pcre2.find(f.compile, "pcre2_compile_8");
+    pcre2.find(f.jit_compile, "pcre2_jit_compile_8");
+    pcre2.find(f.match_data_create, "pcre2_match_data_create_from_pattern_8");
+    pcre2.find(f.jit_match, "pcre2_jit_match_8");
+    pcre2.find(f.match, "pcre2_match_8");
+    pcre2.find(f.match_data_free, "pcre2_match_data_free_8");
+    pcre2.find(f.code_free, "pcre2_code_free_8");
+    failure = !migemo.usable() ? migemo.failure() : pcre2.failure();
+    if (!failure.empty()) return false;
+    functions = f;
+    return true;
+}
+
 void romaji_start_loading(void (*loaded)()) {
     Loading expected = Loading::not_started;
     if (!state.compare_exchange_strong(expected, Loading::running)) return;
-    std::thread(load, dictionary_path(), loaded).detach();
+    // The text is made here: the loading thread converts nothing the screen's thread may be
+    // converting at the same time.
+    std::string unavailable =
+        locale_text({"ローマ字の読みでは探せません"_sj, "the search cannot match romaji readings"});
+    std::thread(load, dictionary_path(), std::move(unavailable), loaded).detach();
 }
 
 bool romaji_ready() {
@@ -110,7 +175,7 @@ bool romaji_matches(const RomajiPattern& pattern, std::string_view text) {
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
     const int found =
         pattern.jit
-            ? pcre2_jit_match(pattern.code, subject, text.size(), 0, 0, pattern.match, nullptr)
-            : pcre2_match(pattern.code, subject, text.size(), 0, 0, pattern.match, nullptr);
+            ? functions.jit_match(pattern.code, subject, text.size(), 0, 0, pattern.match, nullptr)
+            : functions.match(pattern.code, subject, text.size(), 0, 0, pattern.match, nullptr);
     return found >= 0;
 }
