@@ -1,6 +1,6 @@
 # The commands of the README. Each installs the Debian packages it needs when they are missing.
 PACKAGES := g++ cmake make pkg-config libncurses-dev libmigemo-dev libpcre2-dev libacl1-dev
-TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux locales libc-l10n bash zsh cmigemo-common
+TEST_PACKAGES := $(PACKAGES) libgtest-dev tmux strace locales libc-l10n bash zsh cmigemo-common
 # The messages are tested in Japanese too: in UTF-8 and in a charset they are converted to.
 TEST_LOCALES := ja_JP.UTF-8 ja_JP.EUC-JP
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-14-dev

@@ -1,4 +1,5 @@
 // zel's start-up on a real terminal: the texts it writes before any menu, and their statuses.
+#include <filesystem>
 #include <string>
 
 #include "charset/sjis_literal.h"
@@ -126,6 +127,52 @@ TEST_P(StartUp, TitleTextTypedInTheTerminalIsShownInTheTitle) {
     ASSERT_TRUE(zel.wait_exit());
     EXPECT_EQ(zel.standard_output(), "0/1 表 echo table  \n"_sj);  // data: Shift-JIS
     EXPECT_EQ(zel.status(), 1);
+}
+
+// The first screen loads only what it draws and goes out in one write: modes, the width
+// question, the clearing and every item. The search's libraries, libacl and the modules of a
+// charset conversion are not opened on a UTF-8 terminal, from either form of menu file.
+TEST_P(StartUp, TheFirstScreenLoadsOnlyWhatItDrawsAndGoesOutInOneWrite) {
+    struct Form {
+        const char* name;
+        std::string menu;
+    };
+    const Form forms[] = {{"Shift-JIS", "#題\n表 echo 1\n終わり echo 2\n"_sj},
+                          {"UTF-8", utf8(u8"#題\n表 echo 1\n終わり echo 2\n")}};
+    for (const auto& [form, menu] : forms) {
+        SCOPED_TRACE(form);
+        ScratchDir dir;
+        write_file(dir.path("menu.dat"), menu);
+        write_file(dir.path("traced.sh"),
+                   "#!/bin/sh\nexec strace -f -qq -s 4096 -e trace=openat,write -o trace '" +
+                       std::string(ZEL_BINARY) + "' \"$@\"\n");
+        std::filesystem::permissions(dir.path("traced.sh"), std::filesystem::perms::owner_all);
+        TmuxOptions options = TmuxOptions::with_term(GetParam());
+        options.dir = dir.dir();
+        options.binary = dir.path("traced.sh");
+        TmuxSession traced({"menu.dat"}, options);
+        traced.start();
+        ASSERT_TRUE(traced.wait_for(utf8(u8" 2:終わり")));
+        traced.send_keys({"Enter"});
+        ASSERT_TRUE(traced.wait_exit());
+        const std::string trace = read_file(dir.path("trace"));
+        for (const char* library : {"libmigemo", "libpcre2", "libacl", "gconv/CP932", "gconv/EUC"})
+            EXPECT_EQ(trace.find(library), std::string::npos) << library << "\n" << trace;
+        // The first write to the terminal (opened after the menu is read) holds the whole first
+        // screen.
+        const std::size_t terminal = trace.find("\"/dev/tty\"");
+        ASSERT_NE(terminal, std::string::npos) << trace;
+        const std::size_t opened = trace.find("= ", terminal) + 2;
+        const std::string fd = trace.substr(opened, trace.find('\n', opened) - opened);
+        const std::size_t first_write = trace.find(" write(" + fd + ", ", terminal);
+        ASSERT_NE(first_write, std::string::npos) << trace;
+        const std::string line =
+            trace.substr(first_write, trace.find('\n', first_write) - first_write);
+        EXPECT_NE(line.find("\\33[?1049h"), std::string::npos) << line;
+        EXPECT_NE(line.find("\\33[6n"), std::string::npos) << line;
+        EXPECT_NE(line.find("2:\\347\\265\\202\\343\\202\\217\\343\\202\\212"), std::string::npos)
+            << line;  // "2:終わり", as strace shows it
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, StartUp, testing::ValuesIn(kTerminalTypes), terminal_name);
