@@ -14,7 +14,7 @@ VERSION = $(shell sed -n 's/.*kVersion = "\(.*\)".*/\1/p' src/run/startup.cpp)
 ARCH = $(shell dpkg --print-architecture)
 DEB = zel_$(VERSION)_$(ARCH).deb
 
-.PHONY: run test test-clang install uninstall deb clean fuzz check-format check-tidy check-cp932
+.PHONY: run test test-clang install uninstall deb clean fuzz check-format check-tidy check-cp932 bench
 
 # An optimized zel, no sanitizers, no tests. Its status is the chosen entry's number, not a
 # failure: shown, not passed on to make.
@@ -88,6 +88,11 @@ FUZZ_SECONDS ?= 10
 FUZZ_TARGETS ?= $(basename $(notdir $(wildcard fuzz/targets/*.cpp)))
 fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The benchmarks of bench/ (bench/RESULTS.md keeps their figures); installs the peers they
+# measure zel against, which nothing else needs.
+bench:
+	bash bench/run.sh
 
 clean:
 	rm -rf build build-clang build-release build-deb build-fuzz build-tidy zel_*.deb
