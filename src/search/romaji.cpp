@@ -78,10 +78,11 @@ bool readable(const std::string& path) {
 
 void load(std::string path, std::string unavailable, void (*loaded)()) {
     std::string failure;
-    const bool usable = open_romaji_libraries(kRomajiLibraries, failure);
+    // Without a dictionary there are no readings to match: the libraries stay unopened.
+    const bool usable = readable(path) && open_romaji_libraries(kRomajiLibraries, failure);
     // Said once, after the screen: the search goes on, matching plainly.
-    if (!usable) write_message(failure, unavailable);
-    migemo* opened = usable && readable(path) ? functions.open(path.c_str()) : nullptr;
+    if (!failure.empty()) write_message(failure, unavailable);
+    migemo* opened = usable ? functions.open(path.c_str()) : nullptr;
     if (opened != nullptr && !functions.is_enable(opened)) {
         functions.close(opened);
         opened = nullptr;

@@ -129,6 +129,53 @@ TEST_P(StartUp, TitleTextTypedInTheTerminalIsShownInTheTitle) {
     EXPECT_EQ(zel.status(), 1);
 }
 
+// zel in `dir` under strace, its openat and write calls (whole strings) going to dir/trace.
+TmuxOptions traced_options(const ScratchDir& dir, const std::string& term) {
+    write_file(dir.path("traced.sh"),
+               "#!/bin/sh\nexec strace -f -qq -s 4096 -e trace=openat,write -o trace '" +
+                   std::string(ZEL_BINARY) + "' \"$@\"\n");
+    std::filesystem::permissions(dir.path("traced.sh"), std::filesystem::perms::owner_all);
+    TmuxOptions options = TmuxOptions::with_term(term);
+    options.dir = dir.dir();
+    options.binary = dir.path("traced.sh");
+    options.start = false;
+    return options;
+}
+
+// The search opens C/Migemo and PCRE2 when it starts, and only when there is a dictionary to
+// read readings from.
+TEST_P(StartUp, TheSearchOpensItsLibrariesOnlyWithADictionary) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        std::string matched;  // what "ookii" finds
+        bool opened;
+    };
+    const Case cases[] = {
+        {"with the dictionary", {}, utf8(u8"<大きい順>"), true},
+        {"without", {"ZEL_MIGEMO_DICT=/nonexistent/migemo-dict"}, "ookii", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        write_file(dir.path("menu.dat"),
+                   read_file(std::string(ZEL_SOURCE_DIR) + "/examples/menu.dat"));
+        TmuxOptions options = traced_options(dir, GetParam());
+        options.environment = c.environment;
+        TmuxSession traced({"menu.dat"}, options);
+        traced.start();
+        ASSERT_TRUE(traced.wait_for("1:<"));
+        traced.send_text("/ookii");
+        ASSERT_TRUE(traced.wait_for(c.matched));
+        traced.send_keys({"C-c"});
+        ASSERT_TRUE(traced.wait_exit());
+        const std::string trace = read_file(dir.path("trace"));
+        for (const char* library : {"libmigemo.so.1", "libpcre2-8.so.0"})
+            EXPECT_EQ(trace.find(library) != std::string::npos, c.opened) << library;
+        EXPECT_EQ(traced.standard_error(), "");
+    }
+}
+
 // The first screen loads only what it draws and goes out in one write: modes, the width
 // question, the clearing and every item. The search's libraries, libacl and the modules of a
 // charset conversion are not opened on a UTF-8 terminal, from either form of menu file.
@@ -143,14 +190,7 @@ TEST_P(StartUp, TheFirstScreenLoadsOnlyWhatItDrawsAndGoesOutInOneWrite) {
         SCOPED_TRACE(form);
         ScratchDir dir;
         write_file(dir.path("menu.dat"), menu);
-        write_file(dir.path("traced.sh"),
-                   "#!/bin/sh\nexec strace -f -qq -s 4096 -e trace=openat,write -o trace '" +
-                       std::string(ZEL_BINARY) + "' \"$@\"\n");
-        std::filesystem::permissions(dir.path("traced.sh"), std::filesystem::perms::owner_all);
-        TmuxOptions options = TmuxOptions::with_term(GetParam());
-        options.dir = dir.dir();
-        options.binary = dir.path("traced.sh");
-        TmuxSession traced({"menu.dat"}, options);
+        TmuxSession traced({"menu.dat"}, traced_options(dir, GetParam()));
         traced.start();
         ASSERT_TRUE(traced.wait_for(utf8(u8" 2:終わり")));
         traced.send_keys({"Enter"});
