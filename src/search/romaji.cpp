@@ -76,12 +76,7 @@ bool readable(const std::string& path) {
     return true;
 }
 
-void load(std::string path, std::string unavailable, void (*loaded)()) {
-    std::string failure;
-    // Without a dictionary there are no readings to match: the libraries stay unopened.
-    const bool usable = readable(path) && open_romaji_libraries(kRomajiLibraries, failure);
-    // Said once, after the screen: the search goes on, matching plainly.
-    if (!failure.empty()) write_message(failure, unavailable);
+void load(std::string path, bool usable, void (*loaded)()) {
     migemo* opened = usable ? functions.open(path.c_str()) : nullptr;
     if (opened != nullptr && !functions.is_enable(opened)) {
         functions.close(opened);
@@ -120,9 +115,10 @@ std::shared_ptr<const RomajiPattern> compile(std::string_view word) {
 
 bool open_romaji_libraries(const RomajiLibraryNames& names, std::string& failure) {
     // Never closed: a pattern may still be in use as the run ends.
-    static std::map<std::string, SharedLibrary, std::less<>> opened;
+    // Never destroyed either: the loading thread may still be in a library as the run ends.
+    static auto* opened = new std::map<std::string, SharedLibrary, std::less<>>;
     const auto library = [](const char* name) -> SharedLibrary& {
-        return opened.try_emplace(name, name).first->second;
+        return opened->try_emplace(name, name).first->second;
     };
     SharedLibrary& migemo = library(names.migemo);
     SharedLibrary& pcre2 = library(names.pcre2);
@@ -149,11 +145,17 @@ bool open_romaji_libraries(const RomajiLibraryNames& names, std::string& failure
 void romaji_start_loading(void (*loaded)()) {
     Loading expected = Loading::not_started;
     if (!state.compare_exchange_strong(expected, Loading::running)) return;
-    // The text is made here: the loading thread converts nothing the screen's thread may be
-    // converting at the same time.
-    std::string unavailable =
-        locale_text({"ローマ字の読みでは探せません"_sj, "the search cannot match romaji readings"});
-    std::thread(load, dictionary_path(), std::move(unavailable), loaded).detach();
+    std::string path = dictionary_path();
+    // Opened here rather than on the loading thread, which a run may end in the middle of: an
+    // exit must never meet a library half opened. Without a dictionary there are no readings
+    // to match, and the libraries stay unopened.
+    std::string failure;
+    const bool usable = readable(path) && open_romaji_libraries(kRomajiLibraries, failure);
+    // Said once, after the screen: the search goes on, matching plainly.
+    if (!failure.empty())
+        write_message(failure, locale_text({"ローマ字の読みでは探せません"_sj,
+                                            "the search cannot match romaji readings"}));
+    std::thread(load, std::move(path), usable, loaded).detach();
 }
 
 bool romaji_ready() {
