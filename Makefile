@@ -2,7 +2,7 @@
 PACKAGES := g++ cmake make pkg-config gettext libncurses-dev libmigemo-dev libpcre2-dev libacl1-dev
 # What zel itself needs as it runs: the readings that let the search match romaji.
 RUN_PACKAGES := $(PACKAGES) cmigemo-common
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux locales libc-l10n bash zsh fish
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux strace locales libc-l10n bash zsh fish
 # The messages are tested in Japanese (in UTF-8 and in a charset they are converted to) and in
 # English where the locale names another language. Without root they are made in
 # build/test-locales, which the tests then read (LOCPATH).
@@ -20,7 +20,7 @@ VERSION = $(shell sed -n 's/.*kVersion = "\(.*\)".*/\1/p' src/run/startup.cpp)
 ARCH = $(shell dpkg --print-architecture)
 DEB = zel_$(VERSION)_$(ARCH).deb
 
-.PHONY: run test test-clang install uninstall deb pot clean fuzz check-format check-tidy check-cp932
+.PHONY: run test test-clang install uninstall deb pot clean fuzz check-format check-tidy check-cp932 bench
 
 # An optimized zel, no sanitizers, no tests. Its status is the chosen entry's number, not a
 # failure: shown, not passed on to make.
@@ -103,6 +103,11 @@ FUZZ_SECONDS ?= 10
 FUZZ_TARGETS ?= $(basename $(notdir $(wildcard fuzz/targets/*.cpp)))
 fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The benchmarks of bench/ (bench/RESULTS.md keeps their figures); installs the peers they
+# measure zel against, which nothing else needs.
+bench:
+	bash bench/run.sh
 
 clean:
 	rm -rf build build-clang build-release build-deb build-fuzz build-tidy zel_*.deb

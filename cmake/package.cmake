@@ -46,8 +46,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# F4 without option e falls back to sensible-editor; the libraries come from the binary.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS sensible-utils)
+# F4 without option e falls back to sensible-editor. The libraries linked come from the binary;
+# C/Migemo, PCRE2 and libacl are opened at run time, which the scan of the binary cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "sensible-utils, libmigemo1, libpcre2-8-0, libacl1")
 # The readings that let the search match romaji; without them it matches plainly.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cmigemo-common)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS zsh)

@@ -19,6 +19,11 @@ for file in usr/bin/zel usr/share/man/man1/zel.1.gz usr/share/man/ja/man1/zel.1.
     usr/share/doc/zel/examples/menu-utf8.dat usr/share/locale/ja/LC_MESSAGES/zel.mo; do
     [ -f "$root/$file" ] || fail "$file is missing"
 done
+# The libraries opened at run time are dependencies as much as the linked ones.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libmigemo1 libpcre2-8-0 libacl1; do
+    grep -qw "$library" <<<"$depends" || fail "Depends does not name $library: $depends"
+done
 gzip -t "$root/usr/share/man/man1/zel.1.gz" "$root/usr/share/man/ja/man1/zel.1.gz"
 
 zel=$root/usr/bin/zel

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "charset/cp932_table.h"
 #include "host/text_converter.h"
 
 namespace {
@@ -29,10 +30,6 @@ const char* locale_charset() {
     return charset;
 }
 
-TextConverter& from_cp932_to_utf32() {
-    static TextConverter converter("UTF-32LE", "CP932");
-    return converter;
-}
 TextConverter& from_utf32_to_cp932() {
     static TextConverter converter("CP932", "UTF-32LE");
     return converter;
@@ -78,14 +75,14 @@ bool locale_is_utf8() {
 }
 
 char32_t cp932_to_unicode(unsigned char lead, unsigned char trail) {
-    char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    std::string out;
-    if (!from_cp932_to_utf32().convert(std::string_view(bytes, trail ? 2 : 1), out)) return 0;
-    if (out.size() != 4) return 0;
-    char32_t code_point = 0;
-    for (int k = 3; k >= 0; --k)
-        code_point = (code_point << 8) | static_cast<unsigned char>(out[k]);
-    return code_point;
+    if (trail == 0) {
+        if (lead < 0x80) return lead;
+        if (lead >= 0xA1 && lead <= 0xDF) return 0xFF61 + (lead - 0xA1);  // half-width katakana
+        return 0;
+    }
+    const int row = cp932::lead_index(lead);
+    const int column = cp932::trail_index(trail);
+    return row >= 0 && column >= 0 ? cp932::kToUnicode[row][column] : 0;
 }
 
 namespace {
@@ -157,4 +154,62 @@ int locale_width(char32_t code_point) {
 
 bool cp932_to_locale(std::string_view text, std::string& out) {
     return from_cp932_to_locale().convert(text, out);
+}
+
+namespace {
+
+constexpr int kSingleBytes = 256;
+
+// A character's place in a table of every single byte, then every lead and trail byte pair.
+int table_index(unsigned char lead, unsigned char trail) {
+    if (trail == 0) return lead;
+    const int row = cp932::lead_index(lead);
+    const int column = cp932::trail_index(trail);
+    return row >= 0 && column >= 0 ? kSingleBytes + row * cp932::kTrails + column : -1;
+}
+
+const Cp932CharsetTable& locale_table() {
+    static const Cp932CharsetTable table(locale_charset());
+    return table;
+}
+
+}  // namespace
+
+Cp932CharsetTable::Cp932CharsetTable(const char* charset) {
+    TextConverter converter(charset, "UTF-32LE");
+    std::string text;
+    const auto add = [&](unsigned char lead, unsigned char trail) {
+        starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+        const char32_t code_point = cp932_to_unicode(lead, trail);
+        if (code_point != 0 && converter.convert(utf32_bytes(code_point), text)) bytes_ += text;
+    };
+    // In the order of table_index.
+    for (int lead = 0; lead < kSingleBytes; ++lead) add(static_cast<unsigned char>(lead), 0);
+    for (int lead = 0; lead < kSingleBytes; ++lead) {
+        if (cp932::lead_index(static_cast<unsigned char>(lead)) < 0) continue;
+        for (int trail = 1; trail < kSingleBytes; ++trail)
+            if (cp932::trail_index(static_cast<unsigned char>(trail)) >= 0)
+                add(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+    }
+    starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+}
+
+std::string_view Cp932CharsetTable::text(unsigned char lead, unsigned char trail) const {
+    const int index = table_index(lead, trail);
+    if (index < 0) return {};
+    const std::uint32_t start = starts_[static_cast<std::size_t>(index)];
+    return std::string_view(bytes_).substr(start,
+                                           starts_[static_cast<std::size_t>(index) + 1] - start);
+}
+
+std::string cp932_char_to_locale(unsigned char lead, unsigned char trail) {
+    if (!locale_is_utf8()) return std::string(locale_table().text(lead, trail));
+    std::string out;
+    if (const char32_t code_point = cp932_to_unicode(lead, trail); code_point != 0)
+        append_utf8(out, code_point);
+    return out;
+}
+
+void prepare_cp932_char_to_locale() {
+    if (!locale_is_utf8()) locale_table();
 }

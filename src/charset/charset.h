@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Sets the program's locale from the environment once, and answers whether its charset is UTF-8.
 bool locale_is_utf8();
@@ -34,6 +36,27 @@ int unicode_to_cp932(char32_t code_point, unsigned char* out);
 std::string unicode_to_locale(char32_t code_point);
 // Columns a code point takes in this locale's tables (wcwidth), -1 for none.
 int locale_width(char32_t code_point);
+
+// The bytes of every CP932 character in one charset, each as unicode_to_locale gives its code
+// point there, made in one pass: a screen of Japanese text then needs no conversion a character.
+class Cp932CharsetTable {
+  public:
+    explicit Cp932CharsetTable(const char* charset);
+    // A character's bytes (trail 0 for a single byte); empty when the charset cannot hold it
+    // or the bytes form no character.
+    std::string_view text(unsigned char lead, unsigned char trail = 0) const;
+
+  private:
+    std::vector<std::uint32_t> starts_;  // of each character's bytes, and the end of the last
+    std::string bytes_;
+};
+
+// A CP932 character (trail 0 for a single byte) in the locale's charset, as unicode_to_locale
+// gives its code point; empty when the charset cannot hold it or the bytes form no character.
+std::string cp932_char_to_locale(unsigned char lead, unsigned char trail = 0);
+// Makes what cp932_char_to_locale needs in a locale other than UTF-8 now, before the screen
+// is drawn: the conversion's modules are loaded once, and never while a screen goes out.
+void prepare_cp932_char_to_locale();
 
 // Shift-JIS text in the locale's charset; false (and `out` unspecified) when it cannot hold all.
 bool cp932_to_locale(std::string_view text, std::string& out);

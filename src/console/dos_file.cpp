@@ -235,6 +235,17 @@ char* TextFile::gets(char* buffer, int size) {
     return buffer;
 }
 
+std::string_view TextFile::whole_line(int size) {
+    if (!fd_.is_open() || writing_ || at_end_) return {};
+    if (begin_ == end_ && !fill()) return {};
+    const char* start = buffer_.get() + begin_;
+    const int run = std::min(text_end_ - begin_, size - 1);
+    if (run <= 0) return {};
+    auto* newline = static_cast<const char*>(std::memchr(start, '\n', run));
+    if (newline == nullptr) return {};
+    return {start, static_cast<std::size_t>(newline - start + 1)};
+}
+
 void TextFile::watch(EncodingDetector* detector) {
     detector_ = detector;
     watched_to_ = position_;

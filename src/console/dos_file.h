@@ -67,6 +67,11 @@ class TextFile {
     char* gets(char* buffer, int size);
     // The bytes the last gets gave, NUL bytes of the file among them.
     int gets_length() const { return gets_length_; }
+    // The next line as the file holds it, CR bytes and line end included, when it is in the
+    // buffer whole, before the byte 1Ah and within size - 1 bytes, so that gets(buffer, size)
+    // would give all of it: a line looked at where it lies, skip() then passing over it
+    // without a copy. Empty otherwise (read it with gets). Valid until the next read.
+    std::string_view whole_line(int size);
     // The next bytes as the file holds them (CR bytes too) up to the byte 1Ah, taken from the
     // buffer: valid until the next read, empty at the end.
     std::string_view next_block();

@@ -11,7 +11,31 @@
 #include <string>
 #include <string_view>
 
+#include "host/shared_library.h"
+
 namespace {
+
+// libacl's functions, from the library the first rewrite opens: a run that rewrites nothing
+// maps none of it.
+struct AclFunctions {
+    decltype(&::acl_get_fd) get_fd = nullptr;
+    decltype(&::acl_equiv_mode) equiv_mode = nullptr;
+    decltype(&::acl_set_fd) set_fd = nullptr;
+    decltype(&::acl_free) free = nullptr;
+};
+
+const AclFunctions* acl_functions() {
+    static const AclFunctions* found = []() -> const AclFunctions* {
+        static SharedLibrary library("libacl.so.1");
+        static AclFunctions functions;
+        library.find(functions.get_fd, "acl_get_fd");
+        library.find(functions.equiv_mode, "acl_equiv_mode");
+        library.find(functions.set_fd, "acl_set_fd");
+        library.find(functions.free, "acl_free");
+        return library.usable() ? &functions : nullptr;
+    }();
+    return found;
+}
 
 bool give_owner(int to, const struct stat& from) {
     struct stat now;
@@ -21,12 +45,15 @@ bool give_owner(int to, const struct stat& from) {
 
 // Also a file without ACL entries of its own: the new file may have taken some from its
 // directory's default ACL, and they must go.
+// Without the library the ACL cannot be read, so it cannot be known to be kept.
 bool give_acl(int from, int to) {
-    acl_t acl = ::acl_get_fd(from);
+    const AclFunctions* acl_library = acl_functions();
+    if (acl_library == nullptr) return false;
+    acl_t acl = acl_library->get_fd(from);
     if (!acl) return errno == ENOTSUP;  // a file system without ACLs: none to keep
-    const bool extended = ::acl_equiv_mode(acl, nullptr) != 0;
-    const bool given = ::acl_set_fd(to, acl) == 0 || (!extended && errno == ENOTSUP);
-    ::acl_free(acl);
+    const bool extended = acl_library->equiv_mode(acl, nullptr) != 0;
+    const bool given = acl_library->set_fd(to, acl) == 0 || (!extended && errno == ENOTSUP);
+    acl_library->free(acl);
     return given;
 }
 

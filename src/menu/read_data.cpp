@@ -252,6 +252,19 @@ struct Loaded {
     bool c_oya = false;  // a line beginning with "/" was read
 };
 
+// A line the model ignores (an empty one, one starting with a blank or a NUL byte) in one
+// piece: passed over where it lies, never copied. The kind is the first byte but a CR, which
+// the piece would not hold.
+bool skip_ignored_line(TextFile& in) {
+    const std::string_view line = in.whole_line(kLoaderLineSize);
+    const std::size_t kind = line.find_first_not_of('\r');
+    if (kind == std::string_view::npos ||
+        (line[kind] != '\n' && line[kind] != '\0' && line[kind] != ' '))
+        return false;
+    in.skip(line.size());
+    return true;
+}
+
 // Reads the lines from the file's position on, in content.encoding; stops early, with the
 // model half built, once `detector` has seen more stray bytes than a UTF-8 file may hold.
 Loaded load_lines(MenuContent& content, const Options& options, TextFile& in,
@@ -264,8 +277,14 @@ Loaded load_lines(MenuContent& content, const Options& options, TextFile& in,
     std::int32_t p_fp = in.getpos();
     // The kind of a line is its first byte, ASCII in both encodings.
     char buf[kFileLoaderLineSize];
-    while (oya < limit && read_piece(in, content.encoding, buf, kLoaderLineSize)) {
+    while (oya < limit) {
+        const bool ignored = skip_ignored_line(in);
+        if (!ignored && !read_piece(in, content.encoding, buf, kLoaderLineSize)) break;
         if (detector && detector->failed()) break;
+        if (ignored) {
+            p_fp = in.getpos();
+            continue;
+        }
         const Piece piece{p_fp, in.getpos()};
         switch (buf[0]) {
             case '\n':

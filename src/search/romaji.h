@@ -3,10 +3,22 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 // Where the dictionary is looked for: $ZEL_MIGEMO_DICT when set, else Debian's place.
 inline constexpr const char* kDebianMigemoDictionary = "/usr/share/cmigemo/utf-8/migemo-dict";
+
+// The installed C/Migemo and PCRE2, opened by the loading thread.
+struct RomajiLibraryNames {
+    const char* migemo;
+    const char* pcre2;
+};
+inline constexpr RomajiLibraryNames kRomajiLibraries = {"libmigemo.so.1", "libpcre2-8.so.0"};
+// Opens the libraries and takes the functions the readings use from them; false, with the
+// loader's words for what is missing in `failure` and the functions taken before kept, when
+// one is missing.
+bool open_romaji_libraries(const RomajiLibraryNames& names, std::string& failure);
 
 // Starts loading the dictionary, the first time only. `loaded` is then called from the loading
 // thread once it is there, so that a wait for input can end and the text be matched again.

@@ -294,6 +294,13 @@ void enter() {
     switch_on();
 }
 
+void enter(std::string& codes) {
+    if (tty_fd < 0 || is_entered) return;
+    tcsetattr(tty_fd, TCSANOW, &menu_settings);
+    codes.append(on_codes.bytes, on_codes.length);
+    is_entered = 1;
+}
+
 void leave() {
     if (tty_fd < 0) return;
     switch_off();

@@ -13,6 +13,8 @@ bool take(int fd);
 void push(const std::string& on, const std::string& off);
 // Switches everything on (again): the tty settings for reading keys one by one, then the modes.
 void enter();
+// The same, the modes' codes appended to `codes` for the caller to send with what follows.
+void enter(std::string& codes);
 // Gives the terminal back as it was taken. Safe to call more than once.
 void leave();
 

@@ -26,7 +26,7 @@ Glyph single_cell(int column, unsigned char byte, std::uint8_t colour) {
     if (byte >= 0x20 && byte < 0x7F) {
         glyph.text[0] = static_cast<char>(byte);
     } else if (byte >= 0xA1 && byte <= 0xDF) {  // half-width katakana
-        std::string text = unicode_to_locale(cp932_to_unicode(byte));
+        std::string text = cp932_char_to_locale(byte);
         if (!text.empty() && locale_width(cp932_to_unicode(byte)) == 1) glyph.text = text;
     }
     return glyph;
@@ -38,7 +38,7 @@ Glyph double_cell(int column, unsigned char lead, unsigned char trail, std::uint
     Glyph glyph{column, 2, std::string(2, kReplacement), colour, false};
     const char32_t c = cp932_to_unicode(lead, trail);
     if (c == 0 || is_control(c)) return glyph;
-    std::string text = unicode_to_locale(c);
+    std::string text = cp932_char_to_locale(lead, trail);
     if (text.empty()) return glyph;
     switch (locale_width(c)) {
         case 2:

@@ -49,6 +49,7 @@ class TerminalBackend : public ConsoleBackend {
           decoder_(locale_is_utf8() ? nullptr : locale_charset_name()) {}
 
     void open() {
+        prepare_cp932_char_to_locale();
         std::fflush(stdout);
         terminal_modes::hold_output(STDOUT_FILENO);
         std::fflush(stderr);
@@ -71,7 +72,9 @@ class TerminalBackend : public ConsoleBackend {
             // Focus reports, so that the click that focuses the window chooses nothing.
             terminal_modes::push("\x1b[?1004h", "\x1b[?1004l");
         }
-        terminal_modes::enter();
+        // Modes, the width question, the clearing and the first screen go out in one write.
+        holding_ = true;
+        terminal_modes::enter(held_);
         ask_ambiguous_width();
         clear_all();
     }
@@ -92,10 +95,12 @@ class TerminalBackend : public ConsoleBackend {
         std::string out = renderer_.update(screen);
         place_cursor(screen, !out.empty(), out);
         send(out);
+        release();
     }
 
     // Returns once input came in, the time is up, or a resize or a resume needs the screen shown.
     void wait_input(int milliseconds) override {
+        release();
         end_on_ending_signal();
         // Stopped and continued: the screen is shown anew before anything waits.
         if (terminal_modes::stop_if_asked()) return;
@@ -197,7 +202,19 @@ class TerminalBackend : public ConsoleBackend {
 
   private:
     void send(const std::string& bytes) {
+        if (holding_) {
+            held_ += bytes;
+            return;
+        }
         terminal_modes::write_all(fd_, bytes.data(), bytes.size());
+    }
+
+    // What was held back for the first screen goes out.
+    void release() {
+        if (!holding_) return;
+        holding_ = false;
+        send(held_);
+        held_.clear();
     }
 
     void read_size() {
@@ -322,6 +339,8 @@ class TerminalBackend : public ConsoleBackend {
     InputDecoder decoder_;
     FocusGate focus_gate_;
     bool width_asked_ = false;
+    bool holding_ = false;
+    std::string held_;
     std::uint64_t last_input_ms_ = 0;
     int rows_ = 25;
     int columns_ = 80;

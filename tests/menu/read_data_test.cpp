@@ -171,6 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A line of 1023 bytes or more comes in pieces; each piece is a line of its own.
         LoadCase{"LongLinesComeInPieces", "#" + std::string(1022, 'x') + "next piece\n",
                  "r=2 k=0\n#" + std::string(41, 'x') + "\n1 next@1023:\n"},
+        // Ignored lines are passed over without a copy: the same pieces and positions.
+        LoadCase{"IgnoredLinesComeInPiecesToo", " " + std::string(1022, 'x') + "next piece\n",
+                 "r=2 k=0\n1 next@1023:\n"},
+        LoadCase{"AnIgnoredLineOfThePiecesSizeIsOnePiece",
+                 " " + std::string(1021, 'x') + "\n" + " " + std::string(1020, 'x') + "\r\na\n",
+                 "r=2 k=0\n1 a@2046:\n"},
+        LoadCase{"TheKindOfALineIsItsFirstByteButCr",
+                 std::string("\r\r x\n\r\n\0 y\n\r#t\n\rb\n", 17), "r=2 k=0\n#t\\n\n1 b@15:\n"},
         // Pieces measured in Shift-JIS form: 1023 bytes of it, whatever the encoding.
         LoadCase{"PiecesOfJapaneseText", "#" + std::string(1020, 'x') + "表next 表\n"_sj,
                  "r=2 k=0\n#" + std::string(41, 'x') + "\n1 next@1023:\n"},
@@ -180,6 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "set \\x|選択|ｶﾅ\n!末尾 表\\n\n"_sj,
                  "R"}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// Ignored lines passed over in the read buffer and across its end (ASCII: either encoding).
+TEST(LoaderBuffer, IgnoredLinesAcrossTheReadBufferKeepThePositions) {
+    Menu menu;
+    const int result =
+        load(menu, lines(" comment ", 1, 30000) + "a\r\n" + lines(" ", 1, 30000) + "/b\r\n");
+    EXPECT_EQ(dump(menu, result), "r=2 k=1\n1 a@468894: b@697791\n");
+}
 
 // What only UTF-8 has.
 TEST(LoaderUtf8, TheBomBelongsToNoLineAndPiecesKeepCharactersWhole) {

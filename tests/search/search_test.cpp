@@ -455,4 +455,28 @@ INSTANTIATE_TEST_SUITE_P(Forms, Romaji, testing::Values(FileForm::shift_jis, Fil
                              return info.param == FileForm::shift_jis ? "ShiftJis" : "Utf8";
                          });
 
+// The libraries are opened when the search first needs them: a missing one is named, and the
+// readings are left out rather than called through a function that is not there.
+TEST(RomajiLibraries, AMissingLibraryIsNamedAndNothingIsTaken) {
+    struct Case {
+        RomajiLibraryNames names;
+        const char* named;  // nullptr: opened
+    };
+    const Case cases[] = {
+        {{"libzel-no-migemo.so.1", kRomajiLibraries.pcre2}, "libzel-no-migemo.so.1"},
+        {{kRomajiLibraries.migemo, "libzel-no-pcre2.so.0"}, "libzel-no-pcre2.so.0"},
+        {{"libc.so.6", kRomajiLibraries.pcre2}, "migemo_open"},
+        {kRomajiLibraries, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.migemo + std::string(" ") + c.names.pcre2);
+        std::string failure;
+        EXPECT_EQ(open_romaji_libraries(c.names, failure), c.named == nullptr);
+        if (c.named != nullptr)
+            EXPECT_NE(failure.find(c.named), std::string::npos) << failure;
+        else
+            EXPECT_EQ(failure, "");
+    }
+}
+
 }  // namespace

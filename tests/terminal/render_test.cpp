@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "charset/charset.h"
 #include "charset/sjis_literal.h"
+#include "host/text_converter.h"
 #include "support/utf8_text.h"
 
 namespace {
@@ -94,6 +96,41 @@ TEST(RowGlyphs, NoByteValueBecomesAControlCode) {
             }
         }
         EXPECT_EQ(cells, 80) << lead;
+    }
+}
+
+// The UTF-8 bytes iconv gives the character, empty for none or for a control.
+std::string iconv_utf8(unsigned char lead, unsigned char trail) {
+    static TextConverter converter("UTF-8", "CP932");
+    const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    std::string out;
+    if (!converter.convert(std::string_view(bytes, trail ? 2 : 1), out)) return {};
+    const bool control = out.size() == 1 || out == "\xe2\x80\xa8" || out == "\xe2\x80\xa9" ||
+                         (out.size() == 2 && static_cast<unsigned char>(out[0]) == 0xC2 &&
+                          static_cast<unsigned char>(out[1]) < 0xA0);
+    return control ? std::string() : out;
+}
+
+// Every double-byte character and every half-width kana is sent in the bytes iconv gives it.
+TEST(RowGlyphs, EveryCharacterIsSentInIconvsBytes) {
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0; trail < 256; ++trail) {
+            const auto l = static_cast<unsigned char>(lead), t = static_cast<unsigned char>(trail);
+            const bool single = trail == 0;
+            if (single ? lead < 0xA1 || lead > 0xDF : !is_shift_jis_lead(l)) continue;
+            ScreenBuffer screen;
+            put(screen, 0, 0,
+                single ? std::string(1, static_cast<char>(l))
+                       : std::string{static_cast<char>(l), static_cast<char>(t)});
+            const Glyph glyph = row_glyphs(screen.cells[0], AmbiguousWidth::wide).front();
+            const std::string expected = iconv_utf8(l, t);
+            SCOPED_TRACE(testing::Message() << std::hex << lead << " " << trail);
+            if (glyph.cells == (single ? 1 : 2) && glyph.text != std::string(glyph.cells, '?')) {
+                ASSERT_EQ(glyph.text, expected);
+            } else if (glyph.cells == 2) {
+                ASSERT_TRUE(expected.empty() || locale_width(cp932_to_unicode(l, t)) < 1);
+            }
+        }
     }
 }
 

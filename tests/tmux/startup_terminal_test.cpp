@@ -1,4 +1,5 @@
 // zel's start-up on a real terminal: the texts it writes before any menu, and their statuses.
+#include <filesystem>
 #include <string>
 
 #include "charset/sjis_literal.h"
@@ -151,6 +152,92 @@ TEST_P(StartUp, TitleTextTypedInTheTerminalIsShownInTheTitle) {
     ASSERT_TRUE(zel.wait_exit());
     EXPECT_EQ(zel.standard_output(), "0/1 表 echo table  \n"_sj);  // data: Shift-JIS
     EXPECT_EQ(zel.status(), 1);
+}
+
+// zel in `dir` under strace, its openat and write calls (whole strings) going to dir/trace.
+TmuxOptions traced_options(const ScratchDir& dir, const std::string& term) {
+    write_file(dir.path("traced.sh"),
+               "#!/bin/sh\nexec strace -f -qq -s 4096 -e trace=openat,write -o trace '" +
+                   std::string(ZEL_BINARY) + "' \"$@\"\n");
+    std::filesystem::permissions(dir.path("traced.sh"), std::filesystem::perms::owner_all);
+    TmuxOptions options = TmuxOptions::with_term(term);
+    options.dir = dir.dir();
+    options.binary = dir.path("traced.sh");
+    options.start = false;
+    return options;
+}
+
+// The search opens C/Migemo and PCRE2 when it starts, and only when there is a dictionary to
+// read readings from.
+TEST_P(StartUp, TheSearchOpensItsLibrariesOnlyWithADictionary) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        std::string matched;  // what "ookii" finds
+        bool opened;
+    };
+    const Case cases[] = {
+        {"with the dictionary", {}, utf8(u8"<大きい順>"), true},
+        {"without", {"ZEL_MIGEMO_DICT=/nonexistent/migemo-dict"}, "ookii", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        write_file(dir.path("menu.dat"),
+                   read_file(std::string(ZEL_SOURCE_DIR) + "/examples/menu.dat"));
+        TmuxOptions options = traced_options(dir, GetParam());
+        options.environment = c.environment;
+        TmuxSession traced({"menu.dat"}, options);
+        traced.start();
+        ASSERT_TRUE(traced.wait_for("1:<"));
+        traced.send_text("/ookii");
+        ASSERT_TRUE(traced.wait_for(c.matched));
+        traced.send_keys({"C-c"});
+        ASSERT_TRUE(traced.wait_exit());
+        const std::string trace = read_file(dir.path("trace"));
+        for (const char* library : {"libmigemo.so.1", "libpcre2-8.so.0"})
+            EXPECT_EQ(trace.find(library) != std::string::npos, c.opened) << library;
+        EXPECT_EQ(traced.standard_error(), "");
+    }
+}
+
+// The first screen loads only what it draws and goes out in one write: modes, the width
+// question, the clearing and every item. The search's libraries, libacl and the modules of a
+// charset conversion are not opened on a UTF-8 terminal, from either form of menu file.
+TEST_P(StartUp, TheFirstScreenLoadsOnlyWhatItDrawsAndGoesOutInOneWrite) {
+    struct Form {
+        const char* name;
+        std::string menu;
+    };
+    const Form forms[] = {{"Shift-JIS", "#題\n表 echo 1\n終わり echo 2\n"_sj},
+                          {"UTF-8", utf8(u8"#題\n表 echo 1\n終わり echo 2\n")}};
+    for (const auto& [form, menu] : forms) {
+        SCOPED_TRACE(form);
+        ScratchDir dir;
+        write_file(dir.path("menu.dat"), menu);
+        TmuxSession traced({"menu.dat"}, traced_options(dir, GetParam()));
+        traced.start();
+        ASSERT_TRUE(traced.wait_for(utf8(u8" 2:終わり")));
+        traced.send_keys({"Enter"});
+        ASSERT_TRUE(traced.wait_exit());
+        const std::string trace = read_file(dir.path("trace"));
+        for (const char* library : {"libmigemo", "libpcre2", "libacl", "gconv/CP932", "gconv/EUC"})
+            EXPECT_EQ(trace.find(library), std::string::npos) << library << "\n" << trace;
+        // The first write to the terminal (opened after the menu is read) holds the whole first
+        // screen.
+        const std::size_t terminal = trace.find("\"/dev/tty\"");
+        ASSERT_NE(terminal, std::string::npos) << trace;
+        const std::size_t opened = trace.find("= ", terminal) + 2;
+        const std::string fd = trace.substr(opened, trace.find('\n', opened) - opened);
+        const std::size_t first_write = trace.find(" write(" + fd + ", ", terminal);
+        ASSERT_NE(first_write, std::string::npos) << trace;
+        const std::string line =
+            trace.substr(first_write, trace.find('\n', first_write) - first_write);
+        EXPECT_NE(line.find("\\33[?1049h"), std::string::npos) << line;
+        EXPECT_NE(line.find("\\33[6n"), std::string::npos) << line;
+        EXPECT_NE(line.find("2:\\347\\265\\202\\343\\202\\217\\343\\202\\212"), std::string::npos)
+            << line;  // "2:終わり", as strace shows it
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, StartUp, testing::ValuesIn(kTerminalTypes), terminal_name);
