@@ -124,9 +124,14 @@ void switch_off() {
     set_settings(taken_settings);
 }
 
-void switch_on() {
+// The menu's settings taken, and the modes' codes sent, or appended to `codes` for the caller
+// to send with what follows.
+void switch_on(std::string* codes = nullptr) {
     take_menu_settings();
-    write_all(tty_fd, on_codes.bytes, on_codes.length);
+    if (codes)
+        codes->append(on_codes.bytes, on_codes.length);
+    else
+        write_all(tty_fd, on_codes.bytes, on_codes.length);
     is_entered = 1;
     settings_to_check = 1;
 }
@@ -296,9 +301,7 @@ void enter() {
 
 void enter(std::string& codes) {
     if (tty_fd < 0 || is_entered) return;
-    tcsetattr(tty_fd, TCSANOW, &menu_settings);
-    codes.append(on_codes.bytes, on_codes.length);
-    is_entered = 1;
+    switch_on(&codes);
 }
 
 void leave() {
