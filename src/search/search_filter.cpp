@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "charset/charset.h"
 #include "charset/text_encoding.h"
 #include "console/dos_file.h"
 #include "menu/read_data.h"
@@ -11,11 +12,6 @@
 #include "search/search_fold.h"
 
 namespace {
-
-struct SearchWord {
-    std::string folded;
-    std::shared_ptr<const RomajiPattern> romaji;
-};
 
 // Only valid UTF-8 reaches the pattern matcher: a UTF-8 file told by its BOM may hold other
 // bytes.
@@ -54,22 +50,25 @@ bool is_romaji(std::string_view word) {
     return ascii && letter;
 }
 
-std::vector<SearchWord> search_words(std::string_view text) {
+void take_search_words(std::string_view text, SearchView& view) {
     std::string utf8;
     shift_jis_to_utf8(text, utf8);
     const std::string folded = fold_for_search(utf8);
-    std::vector<SearchWord> words;
+    view.words.clear();
+    view.romaji_asked = false;
     std::size_t at = 0;
     while (at < folded.size()) {
         const std::size_t blank = std::min(folded.find(' ', at), folded.size());
         if (blank > at) {
             SearchWord word{folded.substr(at, blank - at), nullptr};
-            if (is_romaji(word.folded)) word.romaji = romaji_pattern(word.folded);
-            words.push_back(std::move(word));
+            if (is_romaji(word.folded)) {
+                view.romaji_asked = true;
+                word.romaji = romaji_pattern(word.folded);
+            }
+            view.words.push_back(std::move(word));
         }
         at = blank + 1;
     }
-    return words;
 }
 
 bool line_matches(const SearchLine& line, const std::vector<SearchWord>& words) {
@@ -79,7 +78,125 @@ bool line_matches(const SearchLine& line, const std::vector<SearchWord>& words) 
     });
 }
 
+// One character of a Shift-JIS text and where it lies in that text's UTF-8 and folded forms.
+struct SpelledCharacter {
+    std::size_t shift_jis_begin, shift_jis_end;
+    std::size_t text_begin, text_end;
+    std::size_t folded_begin, folded_end;
+};
+
+struct Spelled {
+    std::string text;    // UTF-8
+    std::string folded;  // as fold_for_search gives it
+    std::vector<SpelledCharacter> characters;
+};
+
+std::size_t character_length(std::string_view text, std::size_t at) {
+    const bool pair = at + 1 < text.size() &&
+                      is_shift_jis_lead(static_cast<unsigned char>(text[at])) &&
+                      is_shift_jis_trail(static_cast<unsigned char>(text[at + 1]));
+    return pair ? 2 : 1;
+}
+
+bool is_half_width_voiced_mark(std::string_view text, std::size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) == 0xDE ||
+                                static_cast<unsigned char>(text[at]) == 0xDF);
+}
+
+Spelled spelled(std::string_view shift_jis) {
+    Spelled out;
+    for (std::size_t at = 0; at < shift_jis.size();) {
+        std::size_t length = character_length(shift_jis, at);
+        std::string utf8;
+        shift_jis_to_utf8(shift_jis.substr(at, length), utf8);
+        std::string folded = fold_for_search(utf8);
+        // A half-width voiced mark that the folding joins to its kana belongs to that character.
+        if (is_half_width_voiced_mark(shift_jis, at + length)) {
+            std::string both = utf8;
+            shift_jis_to_utf8(shift_jis.substr(at + length, 1), both);
+            if (std::string joined = fold_for_search(both); joined.size() <= folded.size()) {
+                length += 1;
+                utf8 = std::move(both);
+                folded = std::move(joined);
+            }
+        }
+        out.characters.push_back({at, at + length, out.text.size(), out.text.size() + utf8.size(),
+                                  out.folded.size(), out.folded.size() + folded.size()});
+        out.text += utf8;
+        out.folded += folded;
+        at += length;
+    }
+    return out;
+}
+
+// Marks every character of `spelled` that lies in [`begin`, `end`) of its folded form, or of
+// its UTF-8 form.
+void mark_span(const Spelled& spelled, std::size_t begin, std::size_t end, bool in_folded,
+               std::vector<bool>& marked) {
+    for (const SpelledCharacter& c : spelled.characters) {
+        const std::size_t from = in_folded ? c.folded_begin : c.text_begin;
+        const std::size_t to = in_folded ? c.folded_end : c.text_end;
+        if (from < end && to > begin)
+            std::fill(marked.begin() + static_cast<std::ptrdiff_t>(c.shift_jis_begin),
+                      marked.begin() + static_cast<std::ptrdiff_t>(c.shift_jis_end), true);
+    }
+}
+
 }  // namespace
+
+bool first_match(const MenuContent& content, const SearchView& view, int& lev, int& i) {
+    const int parents = content.entry_count[0];
+    if (parents < 1) return false;
+    const bool on_parent = lev == 0;
+    int start = on_parent ? i : lev;
+    int start_child = on_parent ? 0 : i;
+    if (start < 1 || start > parents) start = 1, start_child = 0;
+    // Once round, and the start's own list again for the children before the start.
+    for (int n = 0; n <= parents; ++n) {
+        const int p = (start - 1 + n) % parents + 1;
+        const int from = n == 0 ? start_child : 0;
+        if (from == 0 && view.matched[0][p]) {
+            lev = 0;
+            i = p;
+            return true;
+        }
+        for (int c = std::max(from, 1); c <= content.entry_count[p]; ++c) {
+            if (!view.matched[p][c]) continue;
+            lev = p;
+            i = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool text_matches(const SearchView& view, std::string_view text) {
+    return line_matches(search_line(text, false, TextEncoding::shift_jis), view.words);
+}
+
+void mark_matches(const SearchView& view, std::string_view text, std::vector<bool>& marked) {
+    marked.assign(text.size(), false);
+    if (view.words.empty()) return;
+    const Spelled spelling = spelled(text);
+    for (const SearchWord& word : view.words) {
+        for (std::size_t at = spelling.folded.find(word.folded); at != std::string::npos;
+             at = spelling.folded.find(word.folded, at + 1))
+            mark_span(spelling, at, at + word.folded.size(), true, marked);
+        if (word.romaji == nullptr) continue;
+        std::size_t begin = 0, end = 0;
+        for (std::size_t from = 0; romaji_find(*word.romaji, spelling.text, from, begin, end);
+             from = std::max(end, begin + 1))
+            mark_span(spelling, begin, end, false, marked);
+    }
+}
+
+std::string command_of(const SearchView& view, int l, int k) {
+    const std::string& text = view.line[l][k].text;
+    const std::size_t blank = text.find(' ');
+    if (blank == std::string::npos) return {};
+    const std::size_t command = text.find_first_not_of(' ', blank);
+    return command == std::string::npos ? std::string() : shift_jis_form(text.substr(command));
+}
 
 bool read_search_lines(const MenuContent& content, SearchView& view) {
     TextFile file;
@@ -97,7 +214,8 @@ bool read_search_lines(const MenuContent& content, SearchView& view) {
 }
 
 void filter_menu(const MenuContent& content, SearchView& view, std::string_view text) {
-    const std::vector<SearchWord> words = search_words(text);
+    take_search_words(text, view);
+    const std::vector<SearchWord>& words = view.words;
     view.matches = 0;
     for (int p = 1; p <= content.entry_count[0]; ++p) {
         bool child_matched = false;
