@@ -77,23 +77,22 @@ int marked_colour(int colour) {
     return colour ^ 0x08;
 }
 
-// Shift-JIS text at the console cursor in `colour`, the characters a word found in the marked
-// colour; at most `room` bytes, a double-byte character whole.
 // The bytes of the Shift-JIS `text` that fit `room` columns, a double-byte character whole.
 std::size_t fitting(std::string_view text, int room) {
     std::size_t end = 0;
     while (end < text.size()) {
-        const std::size_t length =
-            end + 1 < text.size() && nthctype(text.data(), static_cast<int>(end)) == 1 ? 2 : 1;
+        const bool pair =
+            end + 1 < text.size() && is_shift_jis_lead(static_cast<unsigned char>(text[end]));
+        const std::size_t length = pair ? 2 : 1;
         if (static_cast<int>(end + length) > room) break;
         end += length;
     }
     return end;
 }
 
-void write_marked(const SearchView& view, std::string_view text, int colour, int room) {
-    std::vector<bool> marked;
-    mark_matches(view, text, marked);
+// Shift-JIS text at the console cursor in `colour`, the characters a word found in the marked
+// colour; at most `room` bytes, a double-byte character whole.
+void write_marked(std::string_view text, const std::vector<bool>& marked, int colour, int room) {
     const std::size_t end = fitting(text, room);
     for (std::size_t at = 0; at < end;) {
         std::size_t run = at;
@@ -110,7 +109,9 @@ void write_shown_item(const Menu& menu, const SearchView& view, int l, int k) {
     const int colour = item_colour(menu, l, k);
     textcolor(colour);
     cprintf("%2d:", k);
-    write_marked(view, menu.content.item[l][k], colour, kScreenColumns);
+    std::vector<bool> marked;
+    mark_label(view, l, k, marked);
+    write_marked(menu.content.item[l][k], marked, colour, kScreenColumns);
 }
 
 // Titles, the shown parents one under the other with their own numbers, the end titles.
@@ -191,7 +192,11 @@ void draw_search_note(const Menu& menu, const Search& search, int column) {
         text_matches(search.view, menu.content.item[l][k]))
         return;
     gotoxy(column, bottom_row(menu.options));
-    write_marked(search.view, command_of(search.view, l, k), menu.options.low_colour, room);
+    std::size_t from = 0;
+    const std::string command = command_of(search.view, l, k, from);
+    std::vector<bool> marked;
+    mark_matches(search.view, command, search.view.line[l][k].readings, from, marked);
+    write_marked(command, marked, menu.options.low_colour, room);
 }
 
 // "/" and the text with the cursor after it, the note, and the count of matching items at the

@@ -106,18 +106,13 @@ std::shared_ptr<const RomajiPattern> romaji_pattern(std::string_view word) {
     return patterns[std::string(word)] = compile(word);
 }
 
-bool romaji_matches(const RomajiPattern& pattern, std::string_view text) {
-    std::size_t begin = 0, end = 0;
-    return romaji_find(pattern, text, 0, begin, end);
-}
-
-bool romaji_find(const RomajiPattern& pattern, std::string_view text, std::size_t from,
-                 std::size_t& begin, std::size_t& end) {
+bool romaji_find(const RomajiPattern& pattern, std::string_view text, std::size_t& begin,
+                 std::size_t& end) {
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
     const int found =
         pattern.jit
-            ? pcre2_jit_match(pattern.code, subject, text.size(), from, 0, pattern.match, nullptr)
-            : pcre2_match(pattern.code, subject, text.size(), from, 0, pattern.match, nullptr);
+            ? pcre2_jit_match(pattern.code, subject, text.size(), 0, 0, pattern.match, nullptr)
+            : pcre2_match(pattern.code, subject, text.size(), 0, 0, pattern.match, nullptr);
     if (found < 0) return false;
     const PCRE2_SIZE* span = pcre2_get_ovector_pointer(pattern.match);
     begin = span[0];

@@ -22,9 +22,7 @@ bool romaji_settled();
 // plainly).
 struct RomajiPattern;
 std::shared_ptr<const RomajiPattern> romaji_pattern(std::string_view word);
-// True when the UTF-8 `text` holds one of the pattern's readings, case-insensitively.
-bool romaji_matches(const RomajiPattern& pattern, std::string_view text);
-// The first reading in the UTF-8 `text` at or after byte `from`: true, with its bytes
-// [`begin`, `end`).
-bool romaji_find(const RomajiPattern& pattern, std::string_view text, std::size_t from,
-                 std::size_t& begin, std::size_t& end);
+// True when the UTF-8 `text` holds one of the pattern's readings, case-insensitively; the
+// first of them is at bytes [`begin`, `end`).
+bool romaji_find(const RomajiPattern& pattern, std::string_view text, std::size_t& begin,
+                 std::size_t& end);

@@ -71,25 +71,19 @@ void take_search_words(std::string_view text, SearchView& view) {
     }
 }
 
-bool line_matches(const SearchLine& line, const std::vector<SearchWord>& words) {
+// The readings found are kept for the marks, so that no label shown is matched against the
+// dictionary again.
+bool line_matches(SearchLine& line, const std::vector<SearchWord>& words) {
+    line.readings.clear();
     return std::all_of(words.begin(), words.end(), [&](const SearchWord& word) {
-        return line.folded.find(word.folded) != std::string::npos ||
-               (word.romaji != nullptr && romaji_matches(*word.romaji, line.text));
+        if (line.folded.find(word.folded) != std::string::npos) return true;
+        Reading found{0, 0};
+        if (word.romaji == nullptr || !romaji_find(*word.romaji, line.text, found.begin, found.end))
+            return false;
+        line.readings.push_back(found);
+        return true;
     });
 }
-
-// One character of a Shift-JIS text and where it lies in that text's UTF-8 and folded forms.
-struct SpelledCharacter {
-    std::size_t shift_jis_begin, shift_jis_end;
-    std::size_t text_begin, text_end;
-    std::size_t folded_begin, folded_end;
-};
-
-struct Spelled {
-    std::string text;    // UTF-8
-    std::string folded;  // as fold_for_search gives it
-    std::vector<SpelledCharacter> characters;
-};
 
 std::size_t character_length(std::string_view text, std::size_t at) {
     const bool pair = at + 1 < text.size() &&
@@ -98,32 +92,39 @@ std::size_t character_length(std::string_view text, std::size_t at) {
     return pair ? 2 : 1;
 }
 
-bool is_half_width_voiced_mark(std::string_view text, std::size_t at) {
-    return at < text.size() && (static_cast<unsigned char>(text[at]) == 0xDE ||
-                                static_cast<unsigned char>(text[at]) == 0xDF);
+char32_t shift_jis_character(std::string_view text, std::size_t at, std::size_t length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const char32_t c = length == 2
+                           ? cp932_to_unicode(lead, static_cast<unsigned char>(text[at + 1]))
+                           : cp932_to_unicode(lead);
+    return c != 0 ? c : U'?';  // as shift_jis_to_utf8 shows it
 }
 
+// Character by character, without a string a character: every label shown is spelled out on
+// every key.
 Spelled spelled(std::string_view shift_jis) {
     Spelled out;
+    out.text.reserve(shift_jis.size() * 2);
+    out.folded.reserve(shift_jis.size() * 2);
     for (std::size_t at = 0; at < shift_jis.size();) {
         std::size_t length = character_length(shift_jis, at);
-        std::string utf8;
-        shift_jis_to_utf8(shift_jis.substr(at, length), utf8);
-        std::string folded = fold_for_search(utf8);
+        const char32_t c = shift_jis_character(shift_jis, at, length);
+        char32_t folded = fold_character(c);
+        SpelledCharacter spelling{at, 0, out.text.size(), 0, out.folded.size(), 0};
+        append_utf8(out.text, c);
         // A half-width voiced mark that the folding joins to its kana belongs to that character.
-        if (is_half_width_voiced_mark(shift_jis, at + length)) {
-            std::string both = utf8;
-            shift_jis_to_utf8(shift_jis.substr(at + length, 1), both);
-            if (std::string joined = fold_for_search(both); joined.size() <= folded.size()) {
+        if (at + length < shift_jis.size()) {
+            const char32_t mark = shift_jis_character(shift_jis, at + length, 1);
+            if (join_voiced_mark(mark, folded)) {
+                append_utf8(out.text, mark);
                 length += 1;
-                utf8 = std::move(both);
-                folded = std::move(joined);
             }
         }
-        out.characters.push_back({at, at + length, out.text.size(), out.text.size() + utf8.size(),
-                                  out.folded.size(), out.folded.size() + folded.size()});
-        out.text += utf8;
-        out.folded += folded;
+        append_utf8(out.folded, folded);
+        spelling.shift_jis_end = at + length;
+        spelling.text_end = out.text.size();
+        spelling.folded_end = out.folded.size();
+        out.characters.push_back(spelling);
         at += length;
     }
     return out;
@@ -142,6 +143,23 @@ void mark_span(const Spelled& spelled, std::size_t begin, std::size_t end, bool 
     }
 }
 
+std::vector<bool> mark_spelled(const SearchView& view, const Spelled& spelling, std::size_t length,
+                               const std::vector<Reading>& readings, std::size_t from) {
+    std::vector<bool> marked(length, false);
+    if (view.words.empty()) return marked;
+    for (const SearchWord& word : view.words) {
+        for (std::size_t at = spelling.folded.find(word.folded); at != std::string::npos;
+             at = spelling.folded.find(word.folded, at + 1))
+            mark_span(spelling, at, at + word.folded.size(), true, marked);
+    }
+    for (const Reading& reading : readings) {
+        if (reading.end <= from) continue;
+        mark_span(spelling, reading.begin > from ? reading.begin - from : 0, reading.end - from,
+                  false, marked);
+    }
+    return marked;
+}
+
 }  // namespace
 
 bool first_match(const MenuContent& content, const SearchView& view, int& lev, int& i) {
@@ -150,7 +168,10 @@ bool first_match(const MenuContent& content, const SearchView& view, int& lev, i
     const bool on_parent = lev == 0;
     int start = on_parent ? i : lev;
     int start_child = on_parent ? 0 : i;
-    if (start < 1 || start > parents) start = 1, start_child = 0;
+    if (start < 1 || start > parents) {
+        start = 1;
+        start_child = 0;
+    }
     // Once round, and the start's own list again for the children before the start.
     for (int n = 0; n <= parents; ++n) {
         const int p = (start - 1 + n) % parents + 1;
@@ -171,31 +192,31 @@ bool first_match(const MenuContent& content, const SearchView& view, int& lev, i
 }
 
 bool text_matches(const SearchView& view, std::string_view text) {
-    return line_matches(search_line(text, false, TextEncoding::shift_jis), view.words);
+    SearchLine line = search_line(text, false, TextEncoding::shift_jis);
+    return line_matches(line, view.words);
 }
 
-void mark_matches(const SearchView& view, std::string_view text, std::vector<bool>& marked) {
-    marked.assign(text.size(), false);
-    if (view.words.empty()) return;
-    const Spelled spelling = spelled(text);
-    for (const SearchWord& word : view.words) {
-        for (std::size_t at = spelling.folded.find(word.folded); at != std::string::npos;
-             at = spelling.folded.find(word.folded, at + 1))
-            mark_span(spelling, at, at + word.folded.size(), true, marked);
-        if (word.romaji == nullptr) continue;
-        std::size_t begin = 0, end = 0;
-        for (std::size_t from = 0; romaji_find(*word.romaji, spelling.text, from, begin, end);
-             from = std::max(end, begin + 1))
-            mark_span(spelling, begin, end, false, marked);
-    }
+void mark_matches(const SearchView& view, std::string_view text,
+                  const std::vector<Reading>& readings, std::size_t from,
+                  std::vector<bool>& marked) {
+    marked = mark_spelled(view, spelled(text), text.size(), readings, from);
 }
 
-std::string command_of(const SearchView& view, int l, int k) {
+void mark_label(const SearchView& view, int l, int k, std::vector<bool>& marked) {
+    const Spelled& label = view.label[l][k];
+    const std::size_t length = label.characters.empty() ? 0 : label.characters.back().shift_jis_end;
+    marked = mark_spelled(view, label, length, view.line[l][k].readings, 0);
+}
+
+std::string command_of(const SearchView& view, int l, int k, std::size_t& from) {
     const std::string& text = view.line[l][k].text;
+    from = text.size();
     const std::size_t blank = text.find(' ');
     if (blank == std::string::npos) return {};
     const std::size_t command = text.find_first_not_of(' ', blank);
-    return command == std::string::npos ? std::string() : shift_jis_form(text.substr(command));
+    if (command == std::string::npos) return {};
+    from = command;
+    return shift_jis_form(text.substr(command));
 }
 
 bool read_search_lines(const MenuContent& content, SearchView& view) {
@@ -205,9 +226,11 @@ bool read_search_lines(const MenuContent& content, SearchView& view) {
     for (int p = 1; p <= content.entry_count[0]; ++p) {
         if (!read_loaded_line(content, file, 0, p, buf)) return false;
         view.line[0][p] = search_line(buf, false, content.encoding);
+        view.label[0][p] = spelled(content.item[0][p]);
         for (int c = 1; c <= content.entry_count[p]; ++c) {
             if (!read_loaded_line(content, file, p, c, buf)) return false;
             view.line[p][c] = search_line(buf, true, content.encoding);
+            view.label[p][c] = spelled(content.item[p][c]);
         }
     }
     return true;

@@ -11,9 +11,16 @@
 
 struct RomajiPattern;
 
+// Where a reading of the dictionary lies in a line's UTF-8 text: bytes [begin, end).
+struct Reading {
+    std::size_t begin, end;
+};
+
 struct SearchLine {
     std::string text;    // the item's line in UTF-8, label and command, without a child's "/"
     std::string folded;  // the same as fold_for_search gives it
+    // The first reading of each word that the last match found through the dictionary alone.
+    std::vector<Reading> readings;
 };
 
 // One blank-separated word of the search text.
@@ -22,8 +29,24 @@ struct SearchWord {
     std::shared_ptr<const RomajiPattern> romaji;  // its readings, when the dictionary gave them
 };
 
+// One character of a Shift-JIS text and where it lies in that text's UTF-8 and folded forms.
+struct SpelledCharacter {
+    std::size_t shift_jis_begin, shift_jis_end;
+    std::size_t text_begin, text_end;
+    std::size_t folded_begin, folded_end;
+};
+
+// A Shift-JIS text character by character, as the marks find words in it.
+struct Spelled {
+    std::string text;    // UTF-8
+    std::string folded;  // as fold_for_search gives it
+    std::vector<SpelledCharacter> characters;
+};
+
 struct SearchView {
     SearchLine line[kLists][kLists];
+    // Every label spelled out once, when the lines are read: they are marked on every key.
+    Spelled label[kLists][kLists];
     bool matched[kLists][kLists] = {};
     // A parent is shown when it or a child matches; a child when it matches, or, when none of
     // its list does, when its parent matches.
@@ -50,10 +73,16 @@ bool first_match(const MenuContent& content, const SearchView& view, int& lev, i
 // True when the Shift-JIS `text` alone holds every word of the search.
 bool text_matches(const SearchView& view, std::string_view text);
 // Which bytes of the Shift-JIS `text` belong to a character that a word of the search found
-// there: `marked` gets one flag a byte.
-void mark_matches(const SearchView& view, std::string_view text, std::vector<bool>& marked);
-// The command of entry `k` of list `l`: its line after the label, in Shift-JIS.
-std::string command_of(const SearchView& view, int l, int k);
+// there, or that lies in one of the `readings` of the line `text` was taken from at byte `from`
+// of its UTF-8 form: `marked` gets one flag a byte.
+void mark_matches(const SearchView& view, std::string_view text,
+                  const std::vector<Reading>& readings, std::size_t from,
+                  std::vector<bool>& marked);
+// mark_matches for the label of entry `k` of list `l`.
+void mark_label(const SearchView& view, int l, int k, std::vector<bool>& marked);
+// The command of entry `k` of list `l`: its line after the label, in Shift-JIS; `from` gets
+// where it begins in the line's UTF-8 text.
+std::string command_of(const SearchView& view, int l, int k, std::size_t& from);
 
 // The first shown entry of list `l` at or after `from`, round the end of the list; 0 for none.
 int first_shown(const MenuContent& content, const SearchView& view, int l, int from);

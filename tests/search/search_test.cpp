@@ -278,10 +278,14 @@ TEST(SearchMarks, EveryPlaceAWordIsFound) {
         std::string marks;  // a flag a byte
     };
     const Case cases[] = {
-        {"abcabc", "bc", ".##.##"},      {"aaa", "aa", "###"},
-        {"ｶﾞｯｺｳ"_sj, "ガ"_sj, "##..."},  {"ガッコウ"_sj, "ｶﾞ"_sj, "##......"},
+        {"abcabc", "bc", ".##.##"},
+        {"aaa", "aa", "###"},
+        {"ｶﾞｯｺｳ"_sj, "ガ"_sj, "##..."},
+        {"ガッコウ"_sj, "ｶﾞ"_sj, "##......"},
+        {"カﾞ"_sj, "ガ"_sj, "###"},
         {"表示 ソ"_sj, "\\", "......."},  // a trail byte 5Ch is no backslash
-        {"ls -la", "zz", "......"},      {"ls -la", "", "......"},
+        {"ls -la", "zz", "......"},
+        {"ls -la", "", "......"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -289,7 +293,7 @@ TEST(SearchMarks, EveryPlaceAWordIsFound) {
         MenuContent content;
         filter_menu(content, *view, c.typed);
         std::vector<bool> marked;
-        mark_matches(*view, c.text, marked);
+        mark_matches(*view, c.text, {}, 0, marked);
         std::string got;
         for (const bool mark : marked) got += mark ? '#' : '.';
         EXPECT_EQ(got, c.marks);
