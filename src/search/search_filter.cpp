@@ -92,35 +92,37 @@ std::size_t character_length(std::string_view text, std::size_t at) {
     return pair ? 2 : 1;
 }
 
-char32_t shift_jis_character(std::string_view text, std::size_t at, std::size_t length) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const char32_t c = length == 2
-                           ? cp932_to_unicode(lead, static_cast<unsigned char>(text[at + 1]))
-                           : cp932_to_unicode(lead);
-    return c != 0 ? c : U'?';  // as shift_jis_to_utf8 shows it
+// The half-width voiced and semi-voiced marks, ﾞ and ﾟ, as single Shift-JIS bytes.
+char32_t half_width_mark(unsigned char byte) {
+    return byte == 0xDE ? 0xFF9E : byte == 0xDF ? 0xFF9F : 0;
 }
 
-// Character by character, without a string a character: every label shown is spelled out on
-// every key.
+// Character by character through the conversion table: every label is spelled out at each
+// search.
 Spelled spelled(std::string_view shift_jis) {
     Spelled out;
-    out.text.reserve(shift_jis.size() * 2);
-    out.folded.reserve(shift_jis.size() * 2);
     for (std::size_t at = 0; at < shift_jis.size();) {
         std::size_t length = character_length(shift_jis, at);
-        const char32_t c = shift_jis_character(shift_jis, at, length);
-        char32_t folded = fold_character(c);
         SpelledCharacter spelling{at, 0, out.text.size(), 0, out.folded.size(), 0};
-        append_utf8(out.text, c);
+        shift_jis_to_utf8(shift_jis.substr(at, length), out.text);
+        std::string_view added(out.text);
+        added.remove_prefix(spelling.text_begin);
+        char32_t folded = 0;
+        bool any = false;
+        for (char32_t c = 0; take_valid_utf8(added, c) > 0; any = true) {
+            if (any) append_utf8(out.folded, folded);
+            folded = fold_character(c);
+        }
         // A half-width voiced mark that the folding joins to its kana belongs to that character.
-        if (at + length < shift_jis.size()) {
-            const char32_t mark = shift_jis_character(shift_jis, at + length, 1);
-            if (join_voiced_mark(mark, folded)) {
+        if (any && at + length < shift_jis.size()) {
+            const char32_t mark =
+                half_width_mark(static_cast<unsigned char>(shift_jis[at + length]));
+            if (mark != 0 && join_voiced_mark(mark, folded)) {
                 append_utf8(out.text, mark);
                 length += 1;
             }
         }
-        append_utf8(out.folded, folded);
+        if (any) append_utf8(out.folded, folded);
         spelling.shift_jis_end = at + length;
         spelling.text_end = out.text.size();
         spelling.folded_end = out.folded.size();
