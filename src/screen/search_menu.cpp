@@ -110,7 +110,7 @@ void write_shown_item(const Menu& menu, const SearchView& view, int l, int k) {
     textcolor(colour);
     cprintf("%2d:", k);
     std::vector<bool> marked;
-    mark_label(view, l, k, marked);
+    mark_matches(view, menu.content.item[l][k], view.line[l][k].readings, 0, marked);
     write_marked(menu.content.item[l][k], marked, colour, kScreenColumns);
 }
 

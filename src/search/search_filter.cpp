@@ -13,6 +13,20 @@
 
 namespace {
 
+// One character of a Shift-JIS text and where it lies in that text's UTF-8 and folded forms.
+struct SpelledCharacter {
+    std::size_t shift_jis_begin, shift_jis_end;
+    std::size_t text_begin, text_end;
+    std::size_t folded_begin, folded_end;
+};
+
+// A Shift-JIS text character by character, as the marks find words in it.
+struct Spelled {
+    std::string text;    // UTF-8
+    std::string folded;  // as fold_for_search gives it
+    std::vector<SpelledCharacter> characters;
+};
+
 // Only valid UTF-8 reaches the pattern matcher: a UTF-8 file told by its BOM may hold other
 // bytes.
 std::string valid_utf8(std::string_view text) {
@@ -204,12 +218,6 @@ void mark_matches(const SearchView& view, std::string_view text,
     marked = mark_spelled(view, spelled(text), text.size(), readings, from);
 }
 
-void mark_label(const SearchView& view, int l, int k, std::vector<bool>& marked) {
-    const Spelled& label = view.label[l][k];
-    const std::size_t length = label.characters.empty() ? 0 : label.characters.back().shift_jis_end;
-    marked = mark_spelled(view, label, length, view.line[l][k].readings, 0);
-}
-
 std::string command_of(const SearchView& view, int l, int k, std::size_t& from) {
     const std::string& text = view.line[l][k].text;
     from = text.size();
@@ -228,11 +236,9 @@ bool read_search_lines(const MenuContent& content, SearchView& view) {
     for (int p = 1; p <= content.entry_count[0]; ++p) {
         if (!read_loaded_line(content, file, 0, p, buf)) return false;
         view.line[0][p] = search_line(buf, false, content.encoding);
-        view.label[0][p] = spelled(content.item[0][p]);
         for (int c = 1; c <= content.entry_count[p]; ++c) {
             if (!read_loaded_line(content, file, p, c, buf)) return false;
             view.line[p][c] = search_line(buf, true, content.encoding);
-            view.label[p][c] = spelled(content.item[p][c]);
         }
     }
     return true;

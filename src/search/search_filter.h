@@ -29,24 +29,8 @@ struct SearchWord {
     std::shared_ptr<const RomajiPattern> romaji;  // its readings, when the dictionary gave them
 };
 
-// One character of a Shift-JIS text and where it lies in that text's UTF-8 and folded forms.
-struct SpelledCharacter {
-    std::size_t shift_jis_begin, shift_jis_end;
-    std::size_t text_begin, text_end;
-    std::size_t folded_begin, folded_end;
-};
-
-// A Shift-JIS text character by character, as the marks find words in it.
-struct Spelled {
-    std::string text;    // UTF-8
-    std::string folded;  // as fold_for_search gives it
-    std::vector<SpelledCharacter> characters;
-};
-
 struct SearchView {
     SearchLine line[kLists][kLists];
-    // Every label spelled out once, when the lines are read: they are marked on every key.
-    Spelled label[kLists][kLists];
     bool matched[kLists][kLists] = {};
     // A parent is shown when it or a child matches; a child when it matches, or, when none of
     // its list does, when its parent matches.
@@ -78,8 +62,6 @@ bool text_matches(const SearchView& view, std::string_view text);
 void mark_matches(const SearchView& view, std::string_view text,
                   const std::vector<Reading>& readings, std::size_t from,
                   std::vector<bool>& marked);
-// mark_matches for the label of entry `k` of list `l`.
-void mark_label(const SearchView& view, int l, int k, std::vector<bool>& marked);
 // The command of entry `k` of list `l`: its line after the label, in Shift-JIS; `from` gets
 // where it begins in the line's UTF-8 text.
 std::string command_of(const SearchView& view, int l, int k, std::size_t& from);
