@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "charset/charset.h"
 #include "charset/sjis_literal.h"
@@ -36,8 +38,10 @@ void (*wake)() = nullptr;
 
 struct Search {
     SearchView view;
-    std::string text;     // Shift-JIS, as typed
-    bool romaji = false;  // the dictionary took part in the last match
+    std::string text;      // Shift-JIS, as typed
+    bool romaji = false;   // the dictionary took part in the last match
+    bool settled = false;  // the loading of the dictionary had ended by the last match
+    int rows = 0;          // the terminal showed so many when the search was drawn
 };
 
 bool bar_on_item(const Menu& menu, const Search& search) {
@@ -45,22 +49,20 @@ bool bar_on_item(const Menu& menu, const Search& search) {
            search.view.shown[menu.cursor.lev][menu.cursor.i];
 }
 
-// The bar goes to the first match at or after the item it was on; an open list whose parent
-// is gone is left for the parents.
+// The bar goes to the first item that itself matches at or after the one it was on, into its
+// list when only a child matches, so that Enter chooses a match; with no match at all an open
+// list is left for the parents.
 void place_bar(Menu& menu, const SearchView& view) {
+    if (first_match(menu.content, view, menu.cursor.lev, menu.cursor.i)) return;
     if (menu.cursor.lev != 0) {
-        if (view.shown[0][menu.cursor.lev] && any_shown(menu.content, view, menu.cursor.lev)) {
-            menu.cursor.i = first_shown(menu.content, view, menu.cursor.lev, menu.cursor.i);
-            return;
-        }
         menu.cursor.i = menu.cursor.lev;
         menu.cursor.lev = 0;
     }
-    if (const int k = first_shown(menu.content, view, 0, menu.cursor.i); k != 0) menu.cursor.i = k;
 }
 
 void match_again(Menu& menu, Search& search) {
     search.romaji = romaji_ready();
+    search.settled = romaji_settled();
     filter_menu(menu.content, search.view, search.text);
     place_bar(menu, search.view);
 }
@@ -68,6 +70,49 @@ void match_again(Menu& menu, Search& search) {
 int item_colour(const Menu& menu, int l, int k) {
     return menu.cursor.lev == l && menu.cursor.i == k ? menu.options.highlight_colour
                                                       : menu.options.low_colour;
+}
+
+// The bright half of the colour, or the dim half of a bright one: a mark on every theme that
+// keeps the colour's background.
+int marked_colour(int colour) {
+    return colour ^ 0x08;
+}
+
+// The bytes of the Shift-JIS `text` that fit `room` columns, a double-byte character whole.
+std::size_t fitting(std::string_view text, int room) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const bool pair =
+            end + 1 < text.size() && is_shift_jis_lead(static_cast<unsigned char>(text[end]));
+        const std::size_t length = pair ? 2 : 1;
+        if (static_cast<int>(end + length) > room) break;
+        end += length;
+    }
+    return end;
+}
+
+// Shift-JIS text at the console cursor in `colour`, the characters a word found in the marked
+// colour; at most `room` bytes, a double-byte character whole.
+void write_marked(std::string_view text, const std::vector<bool>& marked, int colour, int room) {
+    const std::size_t end = fitting(text, room);
+    for (std::size_t at = 0; at < end;) {
+        std::size_t run = at;
+        while (run < end && marked[run] == marked[at]) ++run;
+        textcolor(marked[at] ? marked_colour(colour) : colour);
+        cprintf("%.*s", static_cast<int>(run - at), text.data() + at);
+        at = run;
+    }
+    textcolor(colour);
+}
+
+// "%2d:%s" as the full menu writes an item, its label marked.
+void write_shown_item(const Menu& menu, const SearchView& view, int l, int k) {
+    const int colour = item_colour(menu, l, k);
+    textcolor(colour);
+    cprintf("%2d:", k);
+    std::vector<bool> marked;
+    mark_matches(view, menu.content.item[l][k], view.line[l][k].readings, 0, marked);
+    write_marked(menu.content.item[l][k], marked, colour, kScreenColumns);
 }
 
 // Titles, the shown parents one under the other with their own numbers, the end titles.
@@ -81,8 +126,7 @@ void draw_parents(const Menu& menu, const SearchView& view) {
     for (int p = 1; p <= menu.content.entry_count[0]; ++p) {
         if (!view.shown[0][p]) continue;
         gotoxy(1, ++row);
-        textcolor(item_colour(menu, 0, p));
-        write_item(menu.content, 0, p);
+        write_shown_item(menu, view, 0, p);
         clreol();
     }
     textcolor(menu.options.normal_colour);
@@ -106,8 +150,7 @@ void draw_children(const Menu& menu, const SearchView& view) {
     for (int c = 1; c <= menu.content.entry_count[parent]; ++c) {
         if (!view.shown[parent][c]) continue;
         gotoxy(kChildColumn, ++row);
-        textcolor(item_colour(menu, parent, c));
-        write_item(menu.content, parent, c);
+        write_shown_item(menu, view, parent, c);
         clreol();
     }
     textcolor(menu.options.normal_colour);
@@ -122,29 +165,70 @@ void draw_children(const Menu& menu, const SearchView& view) {
     }
 }
 
-// "/" and the text with the cursor after it; the count of matching items at the right.
-void draw_search_line(const Options& options, const Search& search) {
+// The dictionary may still find what the text finds nothing for: no count is known yet.
+bool count_unknown(const SearchView& view) {
+    return view.matches == 0 && view.romaji_asked && !romaji_settled();
+}
+
+bool romaji_needs_dictionary(const SearchView& view) {
+    return view.matches == 0 && view.romaji_asked && romaji_settled() && !romaji_ready();
+}
+
+// What the line says after the text, from `column` to before the count: why the item under the
+// bar is there when its label does not show it (its command, marked), or that romaji needs the
+// dictionary.
+void draw_search_note(const Menu& menu, const Search& search, int column) {
+    const int room = kCountColumn - 1 - column;
+    if (room < 1) return;
+    if (romaji_needs_dictionary(search.view)) {
+        gotoxy(column, bottom_row(menu.options));
+        textcolor(menu.options.low_colour);
+        const std::string_view note = screen_text("romaji needs the dictionary (cmigemo-common)");
+        cprintf("%.*s", static_cast<int>(fitting(note, room)), note.data());
+        return;
+    }
+    const int l = menu.cursor.lev;
+    const int k = menu.cursor.i;
+    if (!bar_on_item(menu, search) || !search.view.matched[l][k] ||
+        text_matches(search.view, menu.content.item[l][k]))
+        return;
+    gotoxy(column, bottom_row(menu.options));
+    std::size_t from = 0;
+    const std::string command = command_of(search.view, l, k, from);
+    std::vector<bool> marked;
+    mark_matches(search.view, command, search.view.line[l][k].readings, from, marked);
+    write_marked(command, marked, menu.options.low_colour, room);
+}
+
+// "/" and the text with the cursor after it, the note, and the count of matching items at the
+// right.
+void draw_search_line(const Menu& menu, const Search& search) {
+    const Options& options = menu.options;
     const int row = bottom_row(options);
     gotoxy(1, row);
     textcolor(options.normal_colour);
     clreol();
     cprintf("/%s", search.text.c_str());
+    const int text_end = 2 + static_cast<int>(search.text.size());
+    draw_search_note(menu, search, text_end + 2);
     gotoxy(kCountColumn, row);
-    if (search.view.matches == 0) {
-        cprintf("%s", screen_text("no match"));
-    } else {
+    textcolor(options.normal_colour);
+    if (search.view.matches != 0) {
         cprintf(screen_text("%d found"), search.view.matches);
+    } else if (!count_unknown(search.view)) {
+        cprintf("%s", screen_text("no match"));
     }
-    gotoxy(2 + static_cast<int>(search.text.size()), row);
+    gotoxy(text_end, row);
     _setcursortype(1);
 }
 
-void draw(const Menu& menu, const Search& search) {
+void draw(const Menu& menu, Search& search) {
+    search.rows = shown_rows();
     textcolor(menu.options.low_colour);
     clrscr();
     draw_parents(menu, search.view);
     draw_children(menu, search.view);
-    draw_search_line(menu.options, search);
+    draw_search_line(menu, search);
 }
 
 int pointer_move(const Options& options) {
@@ -167,14 +251,22 @@ void point_bar_at_shown(Menu& menu, const SearchView& view, std::optional<TextCe
 }
 
 // The next key, a left click (Enter, on the item clicked) or a step of the pointer; kNothing
-// when the dictionary came in between. The right and middle buttons start nothing here.
+// when the dictionary came in between, or the terminal's rows changed and the search line must
+// go to its new bottom row. The right and middle buttons start nothing here.
 int next_event(Menu& menu, const Search& search) {
+    const auto changed = [&search] {
+        return romaji_ready() != search.romaji || romaji_settled() != search.settled ||
+               shown_rows() != search.rows;
+    };
+    // Each read of the keyboard or the mouse may wait: what changed during a wait is seen
+    // before the next one.
     for (;;) {
+        if (changed()) return kNothing;
         if (kbhit()) {
             const int key = getch();
             return key == 0 ? kScanKey | getch() : key;
         }
-        if (romaji_ready() != search.romaji) return kNothing;
+        if (changed()) return kNothing;
         if (get_Button(kLeftButton) == button_Down) {
             const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
             while (get_Button(kLeftOrRight) == button_Down) {
@@ -241,6 +333,7 @@ SearchEnd search_menu(Menu& menu) {
         switch (key) {
             case kNothing:
                 if (romaji_ready() != search->romaji) match_again(menu, *search);
+                search->settled = romaji_settled();
                 break;
             case kKeyEsc:
                 menu.cursor.lev = lev;

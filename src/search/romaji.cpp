@@ -30,6 +30,7 @@ struct RomajiFunctions {
     decltype(&pcre2_match_data_create_from_pattern) match_data_create = nullptr;
     decltype(&pcre2_jit_match) jit_match = nullptr;
     decltype(&pcre2_match) match = nullptr;
+    decltype(&pcre2_get_ovector_pointer) ovector_pointer = nullptr;
     decltype(&pcre2_match_data_free) match_data_free = nullptr;
     decltype(&pcre2_code_free) code_free = nullptr;
 };
@@ -136,6 +137,7 @@ bool open_romaji_libraries(const RomajiLibraryNames& names, std::string& failure
     pcre2.find(f.match_data_create, "pcre2_match_data_create_from_pattern_8");
     pcre2.find(f.jit_match, "pcre2_jit_match_8");
     pcre2.find(f.match, "pcre2_match_8");
+    pcre2.find(f.ovector_pointer, "pcre2_get_ovector_pointer_8");
     pcre2.find(f.match_data_free, "pcre2_match_data_free_8");
     pcre2.find(f.code_free, "pcre2_code_free_8");
     failure = !migemo.usable() ? migemo.failure() : pcre2.failure();
@@ -175,11 +177,16 @@ std::shared_ptr<const RomajiPattern> romaji_pattern(std::string_view word) {
     return patterns[std::string(word)] = compile(word);
 }
 
-bool romaji_matches(const RomajiPattern& pattern, std::string_view text) {
+bool romaji_find(const RomajiPattern& pattern, std::string_view text, std::size_t& begin,
+                 std::size_t& end) {
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
     const int found =
         pattern.jit
             ? functions.jit_match(pattern.code, subject, text.size(), 0, 0, pattern.match, nullptr)
             : functions.match(pattern.code, subject, text.size(), 0, 0, pattern.match, nullptr);
-    return found >= 0;
+    if (found < 0) return false;
+    const PCRE2_SIZE* span = functions.ovector_pointer(pattern.match);
+    begin = span[0];
+    end = span[1];
+    return true;
 }

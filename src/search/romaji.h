@@ -2,6 +2,7 @@
 // is loaded on a thread of its own so that no key waits for it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,5 +34,7 @@ bool romaji_settled();
 // plainly).
 struct RomajiPattern;
 std::shared_ptr<const RomajiPattern> romaji_pattern(std::string_view word);
-// True when the UTF-8 `text` holds one of the pattern's readings, case-insensitively.
-bool romaji_matches(const RomajiPattern& pattern, std::string_view text);
+// True when the UTF-8 `text` holds one of the pattern's readings, case-insensitively; the
+// first of them is at bytes [`begin`, `end`).
+bool romaji_find(const RomajiPattern& pattern, std::string_view text, std::size_t& begin,
+                 std::size_t& end);

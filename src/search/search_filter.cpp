@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "charset/charset.h"
 #include "charset/text_encoding.h"
 #include "console/dos_file.h"
 #include "menu/read_data.h"
@@ -12,9 +13,18 @@
 
 namespace {
 
-struct SearchWord {
-    std::string folded;
-    std::shared_ptr<const RomajiPattern> romaji;
+// One character of a Shift-JIS text and where it lies in that text's UTF-8 and folded forms.
+struct SpelledCharacter {
+    std::size_t shift_jis_begin, shift_jis_end;
+    std::size_t text_begin, text_end;
+    std::size_t folded_begin, folded_end;
+};
+
+// A Shift-JIS text character by character, as the marks find words in it.
+struct Spelled {
+    std::string text;    // UTF-8
+    std::string folded;  // as fold_for_search gives it
+    std::vector<SpelledCharacter> characters;
 };
 
 // Only valid UTF-8 reaches the pattern matcher: a UTF-8 file told by its BOM may hold other
@@ -54,32 +64,170 @@ bool is_romaji(std::string_view word) {
     return ascii && letter;
 }
 
-std::vector<SearchWord> search_words(std::string_view text) {
+void take_search_words(std::string_view text, SearchView& view) {
     std::string utf8;
     shift_jis_to_utf8(text, utf8);
     const std::string folded = fold_for_search(utf8);
-    std::vector<SearchWord> words;
+    view.words.clear();
+    view.romaji_asked = false;
     std::size_t at = 0;
     while (at < folded.size()) {
         const std::size_t blank = std::min(folded.find(' ', at), folded.size());
         if (blank > at) {
             SearchWord word{folded.substr(at, blank - at), nullptr};
-            if (is_romaji(word.folded)) word.romaji = romaji_pattern(word.folded);
-            words.push_back(std::move(word));
+            if (is_romaji(word.folded)) {
+                view.romaji_asked = true;
+                word.romaji = romaji_pattern(word.folded);
+            }
+            view.words.push_back(std::move(word));
         }
         at = blank + 1;
     }
-    return words;
 }
 
-bool line_matches(const SearchLine& line, const std::vector<SearchWord>& words) {
+// The readings found are kept for the marks, so that no label shown is matched against the
+// dictionary again.
+bool line_matches(SearchLine& line, const std::vector<SearchWord>& words) {
+    line.readings.clear();
     return std::all_of(words.begin(), words.end(), [&](const SearchWord& word) {
-        return line.folded.find(word.folded) != std::string::npos ||
-               (word.romaji != nullptr && romaji_matches(*word.romaji, line.text));
+        if (line.folded.find(word.folded) != std::string::npos) return true;
+        Reading found{0, 0};
+        if (word.romaji == nullptr || !romaji_find(*word.romaji, line.text, found.begin, found.end))
+            return false;
+        line.readings.push_back(found);
+        return true;
     });
 }
 
+std::size_t character_length(std::string_view text, std::size_t at) {
+    const bool pair = at + 1 < text.size() &&
+                      is_shift_jis_lead(static_cast<unsigned char>(text[at])) &&
+                      is_shift_jis_trail(static_cast<unsigned char>(text[at + 1]));
+    return pair ? 2 : 1;
+}
+
+// The half-width voiced and semi-voiced marks, ﾞ and ﾟ, as single Shift-JIS bytes.
+char32_t half_width_mark(unsigned char byte) {
+    return byte == 0xDE ? 0xFF9E : byte == 0xDF ? 0xFF9F : 0;
+}
+
+// Character by character through the conversion table: every label is spelled out at each
+// search.
+Spelled spelled(std::string_view shift_jis) {
+    Spelled out;
+    for (std::size_t at = 0; at < shift_jis.size();) {
+        std::size_t length = character_length(shift_jis, at);
+        SpelledCharacter spelling{at, 0, out.text.size(), 0, out.folded.size(), 0};
+        shift_jis_to_utf8(shift_jis.substr(at, length), out.text);
+        std::string_view added(out.text);
+        added.remove_prefix(spelling.text_begin);
+        char32_t folded = 0;
+        bool any = false;
+        for (char32_t c = 0; take_valid_utf8(added, c) > 0; any = true) {
+            if (any) append_utf8(out.folded, folded);
+            folded = fold_character(c);
+        }
+        // A half-width voiced mark that the folding joins to its kana belongs to that character.
+        if (any && at + length < shift_jis.size()) {
+            const char32_t mark =
+                half_width_mark(static_cast<unsigned char>(shift_jis[at + length]));
+            if (mark != 0 && join_voiced_mark(mark, folded)) {
+                append_utf8(out.text, mark);
+                length += 1;
+            }
+        }
+        if (any) append_utf8(out.folded, folded);
+        spelling.shift_jis_end = at + length;
+        spelling.text_end = out.text.size();
+        spelling.folded_end = out.folded.size();
+        out.characters.push_back(spelling);
+        at += length;
+    }
+    return out;
+}
+
+// Marks every character of `spelled` that lies in [`begin`, `end`) of its folded form, or of
+// its UTF-8 form.
+void mark_span(const Spelled& spelled, std::size_t begin, std::size_t end, bool in_folded,
+               std::vector<bool>& marked) {
+    for (const SpelledCharacter& c : spelled.characters) {
+        const std::size_t from = in_folded ? c.folded_begin : c.text_begin;
+        const std::size_t to = in_folded ? c.folded_end : c.text_end;
+        if (from < end && to > begin)
+            std::fill(marked.begin() + static_cast<std::ptrdiff_t>(c.shift_jis_begin),
+                      marked.begin() + static_cast<std::ptrdiff_t>(c.shift_jis_end), true);
+    }
+}
+
+std::vector<bool> mark_spelled(const SearchView& view, const Spelled& spelling, std::size_t length,
+                               const std::vector<Reading>& readings, std::size_t from) {
+    std::vector<bool> marked(length, false);
+    if (view.words.empty()) return marked;
+    for (const SearchWord& word : view.words) {
+        for (std::size_t at = spelling.folded.find(word.folded); at != std::string::npos;
+             at = spelling.folded.find(word.folded, at + 1))
+            mark_span(spelling, at, at + word.folded.size(), true, marked);
+    }
+    for (const Reading& reading : readings) {
+        if (reading.end <= from) continue;
+        mark_span(spelling, reading.begin > from ? reading.begin - from : 0, reading.end - from,
+                  false, marked);
+    }
+    return marked;
+}
+
 }  // namespace
+
+bool first_match(const MenuContent& content, const SearchView& view, int& lev, int& i) {
+    const int parents = content.entry_count[0];
+    if (parents < 1) return false;
+    const bool on_parent = lev == 0;
+    int start = on_parent ? i : lev;
+    int start_child = on_parent ? 0 : i;
+    if (start < 1 || start > parents) {
+        start = 1;
+        start_child = 0;
+    }
+    // Once round, and the start's own list again for the children before the start.
+    for (int n = 0; n <= parents; ++n) {
+        const int p = (start - 1 + n) % parents + 1;
+        const int from = n == 0 ? start_child : 0;
+        if (from == 0 && view.matched[0][p]) {
+            lev = 0;
+            i = p;
+            return true;
+        }
+        for (int c = std::max(from, 1); c <= content.entry_count[p]; ++c) {
+            if (!view.matched[p][c]) continue;
+            lev = p;
+            i = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool text_matches(const SearchView& view, std::string_view text) {
+    SearchLine line = search_line(text, false, TextEncoding::shift_jis);
+    return line_matches(line, view.words);
+}
+
+void mark_matches(const SearchView& view, std::string_view text,
+                  const std::vector<Reading>& readings, std::size_t from,
+                  std::vector<bool>& marked) {
+    marked = mark_spelled(view, spelled(text), text.size(), readings, from);
+}
+
+std::string command_of(const SearchView& view, int l, int k, std::size_t& from) {
+    const std::string& text = view.line[l][k].text;
+    from = text.size();
+    const std::size_t blank = text.find(' ');
+    if (blank == std::string::npos) return {};
+    const std::size_t command = text.find_first_not_of(' ', blank);
+    if (command == std::string::npos) return {};
+    from = command;
+    return shift_jis_form(text.substr(command));
+}
 
 bool read_search_lines(const MenuContent& content, SearchView& view) {
     TextFile file;
@@ -97,7 +245,8 @@ bool read_search_lines(const MenuContent& content, SearchView& view) {
 }
 
 void filter_menu(const MenuContent& content, SearchView& view, std::string_view text) {
-    const std::vector<SearchWord> words = search_words(text);
+    take_search_words(text, view);
+    const std::vector<SearchWord>& words = view.words;
     view.matches = 0;
     for (int p = 1; p <= content.entry_count[0]; ++p) {
         bool child_matched = false;

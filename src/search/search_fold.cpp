@@ -54,6 +54,14 @@ char32_t folded(char32_t c) {
 
 }  // namespace
 
+char32_t fold_character(char32_t c) {
+    return folded(c);
+}
+
+bool join_voiced_mark(char32_t mark, char32_t& kana) {
+    return (mark == kHalfVoiced || mark == kHalfSemiVoiced) && join_mark(mark, kana);
+}
+
 int take_valid_utf8(std::string_view& text, char32_t& c) {
     while (!text.empty()) {
         const int length = utf8_character(text, c);
@@ -72,8 +80,7 @@ std::string fold_for_search(std::string_view text) {
     char32_t pending = 0;  // held back for a voiced mark that may follow
     bool has_pending = false;
     for (char32_t c = 0; take_valid_utf8(text, c) > 0;) {
-        if (has_pending && (c == kHalfVoiced || c == kHalfSemiVoiced) && join_mark(c, pending))
-            continue;
+        if (has_pending && join_voiced_mark(c, pending)) continue;
         if (has_pending) append_utf8(out, pending);
         pending = folded(c);
         has_pending = true;

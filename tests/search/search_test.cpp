@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "menu/read_data.h"
 #include "screen/do_loop.h"
 #include "search/romaji.h"
+#include "search/search_filter.h"
 #include "search/search_fold.h"
 #include "support/test_support.h"
 #include "support/two_encodings.h"
@@ -49,6 +51,10 @@ class SearchTest : public testing::Test {
         std::snprintf(menu.content.data_file, sizeof menu.content.data_file, "%s", path().c_str());
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
         ASSERT_EQ(read_data(menu.content, menu.options, menu.content.data_file), DataFile::loaded);
+        // Until the dictionary's loading has ended, a word it might read has no count.
+        romaji_start_loading(nullptr);
+        for (int waited = 0; !romaji_settled() && waited < 30000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     std::string path() const { return dir.path("menu.dat"); }
@@ -209,19 +215,138 @@ TEST_P(Choice, EnterChoosesTheItemUnderTheBar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Choice,
-    testing::Values(ChoiceCase{"TheParentOfAMatchingChild", "/log", 0, 2},
-                    ChoiceCase{"RightOpensTheFilteredList", "/log\x0c", 2, 1},
-                    ChoiceCase{"TheBarGoesToTheFirstMatchAtOrAfterIt", "\x0a\x0a/l", 0, 4},
-                    ChoiceCase{"TheBarStaysOnAMatch", "\x0a/l", 0, 2},
-                    ChoiceCase{"DownSkipsWhatIsHidden", "/-h\x0a", 0, 3},
-                    ChoiceCase{"DownWrapsRound", "/-h" + ibm(kScanDown) + ibm(kScanDown), 0, 1},
-                    ChoiceCase{"UpWrapsRound", "/-h\x0b", 0, 3},
-                    ChoiceCase{"OnlyMatchingChildren", "/-h" + ibm(kScanRight), 1, 2},
+    testing::Values(ChoiceCase{"AMatchingChildNotItsParent", "/log", 2, 1},
+                    ChoiceCase{"ThatChildFromTheParentLevelToo", "\x0a/log", 2, 1},
+                    ChoiceCase{"RightOpensTheFilteredList", "/git" + ibm(kScanRight), 2, 1},
+                    ChoiceCase{"TheBarGoesToTheFirstMatchAtOrAfterIt", "\x0a\x0a/l", 4, 1},
+                    ChoiceCase{"TheBarStaysOnAMatch", "\x0a\x0a/e", 0, 3},
+                    ChoiceCase{"AParentThatMatchesBeforeItsChildren", "/ls", 0, 1},
+                    ChoiceCase{"DownSkipsWhatIsHidden", "/-h" + ibm(kScanLeft) + "\x0a", 0, 3},
+                    ChoiceCase{"DownWrapsRound",
+                               "/-h" + ibm(kScanLeft) + ibm(kScanDown) + ibm(kScanDown), 0, 1},
+                    ChoiceCase{"UpWrapsRound", "/-h" + ibm(kScanLeft) + "\x0b", 0, 3},
+                    ChoiceCase{"OnlyMatchingChildren", "/-h" + ibm(kScanLeft) + ibm(kScanRight), 1,
+                               2},
                     ChoiceCase{"LeftGoesBack", "/-h\x0c" + ibm(kScanLeft), 0, 1},
                     ChoiceCase{"AMatchInTheOpenList", "\x0c/df", 1, 2},
                     ChoiceCase{"AnOpenListWithoutMatchIsLeft", "\x0c/git", 0, 2},
                     ChoiceCase{"BackspaceIsNoLeft", "\x0c/d\b", 1, 1}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+// Which cells of a row are marked: '#' where the colour is the bright (or dim) half of the colour
+// the row's item number has at `number`, '.' elsewhere, from `from` for `length` cells.
+std::string marks(const HeadlessConsole& console, int number, int from, int row, int length) {
+    const int colour = console.colour_at(number, row);
+    std::string out;
+    for (int x = from; x < from + length; ++x)
+        out += console.colour_at(x, row) == (colour ^ 0x08) ? '#' : '.';
+    return out;
+}
+
+struct MarkCase {
+    const char* name;
+    std::string typed;
+    int column, row;    // where the label begins (after "%2d:")
+    std::string marks;  // of the label's cells
+};
+
+class Marks : public SearchTest, public testing::WithParamInterface<MarkCase> {};
+
+// The characters a word found are marked in the labels shown, unlit or under the bar, a
+// double-byte character whole.
+TEST_P(Marks, AreTheMatchedCharactersOfTheLabel) {
+    const MarkCase& k = GetParam();
+    for (const FileForm form : kFileForms) {
+        SCOPED_TRACE(static_cast<int>(form));
+        load(in_form(kMenu, form));
+        HeadlessConsole typing;
+        typing.keys("/" + k.typed);
+        EXPECT_EQ(run_loop(), std::nullopt);
+        const int number = k.column - 3;
+        EXPECT_EQ(marks(typing, number, k.column, k.row, static_cast<int>(k.marks.size())),
+                  k.marks);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, Marks,
+    testing::Values(MarkCase{"UnderTheBar", "log", 24, 2, ".###."},
+                    MarkCase{"AnUnlitParent", "-h", 4, 3, "........."},
+                    MarkCase{"CaseFolded", "LO", 24, 2, ".##.."},
+                    MarkCase{"AParentShownForItsChild", "t", 4, 2, ".........."},
+                    MarkCase{"AParentThatMatches", "t", 4, 3, "..#"},
+                    MarkCase{"TwoWords", "g t", 4, 2, "#.#"},
+                    MarkCase{"KanjiWhole", "予定"_sj, 24, 2, ".......####."},
+                    MarkCase{"KanaWithItsVoicedMark", "ディ"_sj, 24, 2, ".####......"},
+                    MarkCase{"HalfWidthTypedFullWidthShown", "ｼｽ"_sj, 4, 2, ".####......."}),
+    [](const testing::TestParamInfo<MarkCase>& info) { return info.param.name; });
+
+// Every place a word is found is marked, in text of either width.
+TEST(SearchMarks, EveryPlaceAWordIsFound) {
+    struct Case {
+        std::string text;  // Shift-JIS
+        std::string typed;
+        std::string marks;  // a flag a byte
+    };
+    const Case cases[] = {
+        {"abcabc", "bc", ".##.##"},
+        {"aaa", "aa", "###"},
+        {"ｶﾞｯｺｳ"_sj, "ガ"_sj, "##..."},
+        {"ガッコウ"_sj, "ｶﾞ"_sj, "##......"},
+        {"カﾞ"_sj, "ガ"_sj, "###"},
+        {"表示 ソ"_sj, "\\", "......."},  // a trail byte 5Ch is no backslash
+        {"ls -la", "zz", "......"},
+        {"ls -la", "", "......"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto view = std::make_unique<SearchView>();
+        MenuContent content;
+        filter_menu(content, *view, c.typed);
+        std::vector<bool> marked;
+        mark_matches(*view, c.text, {}, 0, marked);
+        std::string got;
+        for (const bool mark : marked) got += mark ? '#' : '.';
+        EXPECT_EQ(got, c.marks);
+    }
+}
+
+struct CommandCase {
+    const char* name;
+    std::string typed;
+    std::string line;   // the search line, up to the count
+    std::string marks;  // of the command shown, from its first cell
+};
+
+class CommandShown : public SearchTest, public testing::WithParamInterface<CommandCase> {};
+
+// An item under the bar that matches by its command alone shows it, marked, after the text.
+TEST_P(CommandShown, WhenOnlyTheCommandMatches) {
+    const CommandCase& k = GetParam();
+    for (const FileForm form : kFileForms) {
+        SCOPED_TRACE(static_cast<int>(form));
+        load(in_form(kMenu, form));
+        HeadlessConsole typing;
+        typing.keys("/" + k.typed);
+        EXPECT_EQ(run_loop(), std::nullopt);
+        EXPECT_EQ(trimmed(typing.text(1, 25, 64)), k.line);
+        const int command = 4 + static_cast<int>(k.typed.size());
+        std::string shown;
+        for (int x = command; x < command + static_cast<int>(k.marks.size()); ++x)
+            shown += typing.colour_at(x, 25) == (menu.options.low_colour ^ 0x08) ? '#' : '.';
+        EXPECT_EQ(shown, k.marks);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandShown,
+    testing::Values(CommandCase{"AParentsCommand", "-la", "/-la  ls -la #", "...###.."},
+                    CommandCase{"AChildsCommand", "head", "/head  ls -lt | head", ".........####"},
+                    CommandCase{"AWordInEachPart", "git -n", "/git -n  git log --oneline -n 20",
+                                "###...............##..."},
+                    CommandCase{"NotWhenTheLabelMatches", "ファイル"_sj, "/ファイル"_sj, ""},
+                    CommandCase{"NotWhenNothingMatches", "zzz", "/zzz", ""}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
 TEST_F(SearchTest, EnterWithoutAMatchChoosesNothing) {
     load(kMenu);
@@ -301,7 +426,7 @@ TEST_F(SearchTest, TheLineTakesOnlyWholeCharactersThatFit) {
         HeadlessConsole typing;
         typing.keys("/" + c.typed);
         EXPECT_EQ(run_loop(), std::nullopt);
-        EXPECT_EQ(trimmed(typing.text(1, 25, 62)), c.shown);
+        EXPECT_EQ(trimmed(typing.text(1, 25, static_cast<int>(c.shown.size()) + 1)), c.shown);
     }
 }
 
@@ -311,7 +436,7 @@ TEST_F(SearchTest, TheMouseActsOnTheFilteredMenuAndOffersNoEditing) {
     edit_commands().add_item = [](Menu&) { added = true; };
     console.with_mouse();
     console.move_to(40, 12);
-    console.keys("/-h");
+    console.keys("/-h" + ibm(kScanLeft));
     console.move_to(40, 15);  // one step down: from parent 1 to parent 3
     console.click(2).press(2).click(1).release(2).click(4);
     console.click(1);
@@ -322,7 +447,8 @@ TEST_F(SearchTest, TheMouseActsOnTheFilteredMenuAndOffersNoEditing) {
 
 struct SearchClickCase {
     const char* name;
-    std::string keys;  // after "/-h": parents 1 and 3 on rows 2 and 3, parent 1's child 2 beside
+    std::string keys;  // after "/-h" and Left: parents 1 and 3 on rows 2 and 3, parent 1's
+                       // child 2 beside
     int column, row;
     int lev, i;  // the choice
 };
@@ -341,7 +467,7 @@ TEST_P(SearchClick, ChoosesTheShownItemUnderIt) {
     load(kMenu);
     console.with_mouse();
     console.move_to(40, 12);
-    console.keys("/-h" + k.keys);
+    console.keys("/-h" + ibm(kScanLeft) + k.keys);
     console.mouse({MouseReport::Kind::press, k.column, k.row, 1});
     console.mouse({MouseReport::Kind::release, k.column, k.row, 1});
     EXPECT_EQ(run_loop(), k.i);
@@ -395,9 +521,6 @@ class Romaji : public SearchTest, public testing::WithParamInterface<FileForm> {
   protected:
     void SetUp() override {
         load(in_form(kMenu, GetParam()));
-        romaji_start_loading(nullptr);
-        for (int waited = 0; !romaji_settled() && waited < 30000; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(romaji_ready()) << "no dictionary at " << kDebianMigemoDictionary;
     }
 };
@@ -436,6 +559,12 @@ TEST_P(Romaji, AnAsciiWordFindsItsJapaneseReadings) {
         EXPECT_EQ(parents, c.parents);
         EXPECT_EQ(children, c.children);
     }
+}
+
+TEST_P(Romaji, MarksTheReadingFound) {
+    console.keys("/fairu");
+    EXPECT_EQ(run_loop(), std::nullopt);
+    EXPECT_EQ(marks(console, 1, 4, 2, 10), ".########.");
 }
 
 // Migemo gives an unbalanced pattern for a bracket: the word is then matched plainly.

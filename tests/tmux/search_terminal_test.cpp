@@ -1,10 +1,17 @@
 // The search line on a real terminal: romaji, kana, kanji and digits typed after "/", on the
 // Shift-JIS example menu and the same menu in UTF-8, chosen with the output and status of a
 // normal choice; the same without a dictionary; Esc and Ctrl-C.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -69,6 +76,16 @@ const FindCase kFindCases[] = {
      utf8(u8"2:<待ち受け>"),
      {"Right", "Enter"},
      {"Up", "Right", "Down", "Enter"}},
+    {"AChildAtOnce",
+     "ookii",
+     utf8(u8"2:<大きい順>"),
+     {"Enter", "Enter"},
+     {"Right", "Down", "Enter", "Enter"}},
+    {"AChildByItsCommand",
+     "-tuln",
+     utf8(u8"2:<待ち受け>"),
+     {"Enter"},
+     {"Up", "Right", "Down", "Enter"}},
     {"DigitsAreText",
      "20",
      "2:<log>",
@@ -118,9 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Examples, SearchChoice,
 
 class SearchOnTerminal : public testing::TestWithParam<std::string> {};
 
-// Without a dictionary romaji finds nothing and zel says nothing; the rest works. Backspace
-// brings the menu back, and Esc the bar. A file that is no dictionary (gzipped, a binary, random
-// bytes), which C/Migemo would crash on, is as none.
+const std::string kRomajiNote = utf8(u8"ローマ字の検索には辞書が要ります (cmigemo-common)");
+
+// Without a dictionary romaji finds nothing, and the search line says what it needs; the rest
+// works. Backspace brings the menu back, and Esc the bar. A file that is no dictionary (gzipped,
+// a binary, random bytes), which C/Migemo would crash on, is as none.
 TEST_P(SearchOnTerminal, WithoutADictionaryMatchesPlainly) {
     ScratchDir dictionaries;
     std::mt19937 random(7);
@@ -143,10 +162,15 @@ TEST_P(SearchOnTerminal, WithoutADictionaryMatchesPlainly) {
         zel->send_keys({"Down", "Down"});
         zel->send_text("/ookii");
         ASSERT_TRUE(zel->wait_for(utf8(u8"該当なし")));
+        if (path == paths.front()) {
+            EXPECT_EQ(zel->row(25),
+                      "/ookii  " + kRomajiNote + std::string(8, ' ') + utf8(u8"該当なし"));
+        }
         zel->send_keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
         ASSERT_TRUE(zel->wait_for(utf8(u8"6:<ネットワーク>")));
         zel->send_text("pull");
         ASSERT_TRUE(zel->wait_for("4:<pull>"));
+        EXPECT_EQ(zel->screen_text().find("cmigemo"), std::string::npos);
         zel->send_keys({"Escape"});
         ASSERT_TRUE(zel->wait_for(utf8(u8"6:<ネットワーク>")));
         ASSERT_TRUE(zel->wait_quiet());
@@ -155,6 +179,49 @@ TEST_P(SearchOnTerminal, WithoutADictionaryMatchesPlainly) {
         EXPECT_EQ(ending.status, 3);
         EXPECT_EQ(zel->standard_error(), "");
     }
+}
+
+// While the dictionary is loading, a word it may read has no count yet: the line says nothing
+// rather than a "no match" the dictionary may undo. Its file is a pipe here, so that the loading
+// lasts until the test lets it end (with an empty dictionary).
+TEST_P(SearchOnTerminal, SaysNoMatchOnlyOnceTheDictionaryIsKnown) {
+    ScratchDir dir;
+    const std::string fifo = dir.path("migemo-dict");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto zel = start_zel(GetParam(), {"ZEL_MIGEMO_DICT=" + fifo});
+    zel->send_text("/fairu");
+    ASSERT_TRUE(zel->wait_for("/fairu"));
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_EQ(zel->row(25), "/fairu");
+    // Every open of the pipe for reading is let through, as an empty file, until the count comes.
+    for (int waited = 0; waited < TmuxSession::kDefaultWaitMs; waited += 20) {
+        if (const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            close(writer);
+        if (zel->screen_text().find(utf8(u8"該当なし")) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(zel->wait_for(utf8(u8"該当なし")));
+    zel->send_keys({"C-c"});
+    EXPECT_TRUE(zel->wait_exit());
+}
+
+// The search line goes to the bottom row the terminal has after a resize, without a key.
+TEST_P(SearchOnTerminal, TheLineStaysOnTheBottomRowThroughAResize) {
+    auto zel = start_zel(GetParam());
+    zel->send_text("/ls");
+    ASSERT_TRUE(zel->wait_for("/ls"));
+    ASSERT_TRUE(zel->wait_quiet());
+    for (const auto& [columns, rows, row] : {std::tuple{80, 24, 24}, std::tuple{100, 30, 25},
+                                             std::tuple{80, 15, 15}, std::tuple{80, 25, 25}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        zel->resize(columns, rows);
+        ASSERT_TRUE(zel->wait_quiet());
+        EXPECT_EQ(zel->row(row).substr(0, 3), "/ls");
+    }
+    zel->send_keys({"Escape"});
+    ASSERT_TRUE(zel->wait_for(utf8(u8"2:<移動>")));
+    ASSERT_TRUE(zel->wait_quiet());
+    EXPECT_EQ(zel->screen_text().find("/ls"), std::string::npos);
 }
 
 TEST_P(SearchOnTerminal, CtrlCLeavesFromTheSearch) {

@@ -398,12 +398,13 @@ TEST_P(PointingOnTerminal, F4OpensTheUsersEditorAndSaysWhenItCannotStart) {
 }
 
 // In the search a click chooses the filtered item it is on: "/child" leaves Alpha on row 2 and
-// Gamma on row 3, Alpha's children one and two beside them; the search line is the last row.
+// Gamma on row 3, Alpha's children one and two beside them, the bar on child one, the first
+// match; the search line is the last row.
 TEST_P(PointingOnTerminal, AClickInTheSearchChoosesTheShownItemItIsOn) {
     const std::vector<ClickScript> scripts = {
         {"the second shown parent", {}, 2, 3, 3},
         {"a shown child", {}, 22, 3, 32},
-        {"off the items: the bar's item", {}, 50, 12, 1},
+        {"off the items: the bar's item", {}, 50, 12, 31},
     };
     for (const ClickScript& script : scripts) {
         SCOPED_TRACE(script.name);
