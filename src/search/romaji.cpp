@@ -13,6 +13,7 @@
 
 #include "console/messages.h"
 #include "console/translation.h"
+#include "host/file.h"
 #include "host/shared_library.h"
 #include "search/dictionary_check.h"
 
@@ -70,11 +71,11 @@ std::string dictionary_path() {
     return chosen != nullptr && *chosen != '\0' ? chosen : kDebianMigemoDictionary;
 }
 
-bool readable(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
+// Whether there is a dictionary to read at all, asked without opening it: an open can wait (a
+// pipe), and this is asked as the search starts.
+bool present(const std::string& path) {
+    FileStatus status;
+    return file_status(path.c_str(), status);
 }
 
 void load(std::string path, bool usable, void (*loaded)()) {
@@ -154,7 +155,7 @@ void romaji_start_loading(void (*loaded)()) {
     // exit must never meet a library half opened. Without a dictionary there are no readings
     // to match, and the libraries stay unopened.
     std::string failure;
-    const bool usable = readable(path) && open_romaji_libraries(kRomajiLibraries, failure);
+    const bool usable = present(path) && open_romaji_libraries(kRomajiLibraries, failure);
     // Said once, after the screen: the search goes on, matching plainly.
     if (!failure.empty())
         write_message(failure, message_text("the search cannot match romaji readings"));

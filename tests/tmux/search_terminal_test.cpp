@@ -182,25 +182,19 @@ TEST_P(SearchOnTerminal, WithoutADictionaryMatchesPlainly) {
 }
 
 // While the dictionary is loading, a word it may read has no count yet: the line says nothing
-// rather than a "no match" the dictionary may undo. Its file is a pipe here, so that the loading
-// lasts until the test lets it end (with an empty dictionary).
+// rather than a "no match" the dictionary undoes a moment later. The installed dictionary takes
+// a while to load; the screen is watched from the first key until the match comes.
 TEST_P(SearchOnTerminal, SaysNoMatchOnlyOnceTheDictionaryIsKnown) {
-    ScratchDir dir;
-    const std::string fifo = dir.path("migemo-dict");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    auto zel = start_zel(GetParam(), {"ZEL_MIGEMO_DICT=" + fifo});
+    auto zel = start_zel(GetParam());
     zel->send_text("/fairu");
-    ASSERT_TRUE(zel->wait_for("/fairu"));
-    ASSERT_TRUE(zel->wait_quiet());
-    EXPECT_EQ(zel->row(25), "/fairu");
-    // Every open of the pipe for reading is let through, as an empty file, until the count comes.
-    for (int waited = 0; waited < TmuxSession::kDefaultWaitMs; waited += 20) {
-        if (const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
-            close(writer);
-        if (zel->screen_text().find(utf8(u8"該当なし")) != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool found = false;
+    for (int waited = 0; !found && waited < TmuxSession::kDefaultWaitMs; waited += 5) {
+        const std::string line = zel->row(25);
+        EXPECT_EQ(line.find(utf8(u8"該当なし")), std::string::npos) << line;
+        found = line.find(utf8(u8"件")) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(zel->wait_for(utf8(u8"該当なし")));
+    EXPECT_TRUE(found) << "the dictionary reads fairu as a word of the menu";
     zel->send_keys({"C-c"});
     EXPECT_TRUE(zel->wait_exit());
 }
