@@ -10,7 +10,7 @@
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "console/messages.h"
-#include "edit/replace_file.h"
+#include "store/replace_file.h"
 #include "host/standard_streams.h"
 #include "input/fep.h"
 #include "menu/fit_text.h"

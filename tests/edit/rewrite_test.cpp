@@ -15,7 +15,7 @@
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_sys.h"
-#include "edit/replace_file.h"
+#include "store/replace_file.h"
 #include "edit_fixture.h"
 #include "support/two_encodings.h"
 
