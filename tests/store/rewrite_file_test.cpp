@@ -1,5 +1,3 @@
-#include "edit/rewrite.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -15,8 +13,9 @@
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "console/dos_sys.h"
+#include "edit/edit_fixture.h"
+#include "edit/rewrite.h"
 #include "store/replace_file.h"
-#include "edit_fixture.h"
 #include "support/two_encodings.h"
 
 namespace {
