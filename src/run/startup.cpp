@@ -10,7 +10,6 @@
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
 #include "console/messages.h"
-#include "store/replace_file.h"
 #include "host/standard_streams.h"
 #include "input/fep.h"
 #include "menu/fit_text.h"
@@ -18,6 +17,7 @@
 #include "menu/read_data.h"
 #include "run/messages.h"
 #include "run/platform.h"
+#include "store/replace_file.h"
 
 namespace {
 

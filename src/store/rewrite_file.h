@@ -10,7 +10,7 @@ struct MenuContent;
 enum class RewriteResult {
     done,       // the file was rewritten (and, by the command, loaded again)
     changed,    // the file no longer held what the model was loaded from: loaded again as it is
-    failed,     // the file was left as it was and the messages were shown
+    failed,     // the file was left as it was; the outcome says why
     no_change,  // no entry at (lev, i) for a change that needs one, or add or edit without a line
 };
 
