@@ -14,7 +14,7 @@ cmake --build build-release -j 4 --target zel >/dev/null
 driver="$work/rewrite_driver"
 rooms=""
 # Each room before the rooms it stands on.
-for room in run edit screen output lineedit search menu input terminal desktop console machine \
+for room in run edit store screen output lineedit search menu input terminal desktop console machine \
             charset host; do
   rooms="$rooms build-release/libzel_$room.a"
 done

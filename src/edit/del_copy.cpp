@@ -2,6 +2,7 @@
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "console/translation.h"
+#include "edit/command_screen.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
 #include "input/mymouse.h"

@@ -6,6 +6,7 @@
 #include "console/conio.h"
 #include "console/dos_file.h"
 #include "console/translation.h"
+#include "edit/command_screen.h"
 #include "edit/edit_commands.h"
 #include "edit/rewrite.h"
 #include "edit/stored_line.h"

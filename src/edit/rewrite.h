@@ -2,7 +2,9 @@
 #pragma once
 
 #include "console/translation.h"
+#include "edit/command_screen.h"
 #include "menu/model.h"
+#include "store/rewrite_file.h"
 
 enum class Rewrite {
     add,          // insert `line` in front of the line of entry (lev, i); without such an
@@ -17,11 +19,6 @@ enum class Rewrite {
                   // line or its last child's), whatever follows; without parent i at the end
 };
 
-struct RewriteMessages {
-    const char* first;
-    const char* second;
-};
-
 // The second failure line of add, delete and copy.
 inline constexpr const char* kUseEditCommand = text_id("Please use the EDIT command. _(._.)_\n");
 
@@ -33,21 +30,5 @@ inline constexpr const char* kUseEditCommand = text_id("Please use the EDIT comm
 // reason until the user presses a key; a change that needs an entry while (lev, i) names none,
 // or add and edit without a line, change nothing. `line` is Shift-JIS, as typed or edited, and
 // is written in the file's encoding; it ends in "\n" (one is added if not).
-enum class RewriteResult {
-    done,       // the file was rewritten and loaded again
-    changed,    // the file no longer held what the model was loaded from: loaded again as it is
-    failed,     // the file was left as it was and the messages were shown
-    no_change,  // no entry at (lev, i) for a change that needs one, or add or edit without a line
-};
 RewriteResult rewrite_data(Menu& menu, Rewrite change, const char* line,
                            const RewriteMessages& messages);
-
-// True when (lev, i) names an entry of its list.
-bool cursor_on_item(const Menu& menu);
-
-// Waits for any key or mouse button and takes it, so that it does not act on the menu.
-void wait_for_any_key();
-
-// The redraw every editing command ends with: the left column and, inside a child list, the
-// child column.
-void redraw_menu(const Menu& menu);

@@ -12,7 +12,6 @@
 #include "console/dos_sys.h"
 #include "console/messages.h"
 #include "console/translation.h"
-#include "edit/replace_file.h"
 #include "host/standard_streams.h"
 #include "input_method/fep.h"
 #include "menu/fit_text.h"
@@ -21,6 +20,7 @@
 #include "run/default_menu.h"
 #include "run/messages.h"
 #include "run/platform.h"
+#include "store/replace_file.h"
 
 namespace {
 

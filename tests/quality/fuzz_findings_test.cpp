@@ -10,9 +10,9 @@
 #include "lineedit/field_editor.h"
 #include "output/exc.h"
 #include "output/out_s.h"
-#include "quality/child_process.h"
-#include "quality/scratch_menu.h"
 #include "screen/do_loop.h"
+#include "support/child_process.h"
+#include "support/scratch_menu.h"
 #include "terminal/key_decoder.h"
 
 namespace {

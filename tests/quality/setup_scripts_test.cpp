@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quality/child_process.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "edit/replace_file.h"
+#include "store/replace_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -16,8 +16,8 @@
 
 #include "edit/rewrite.h"
 #include "menu/model.h"
-#include "quality/child_process.h"
-#include "quality/scratch_menu.h"
+#include "support/child_process.h"
+#include "support/scratch_menu.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "charset/sjis_literal.h"
 #include "edit/rewrite.h"
-#include "quality/scratch_menu.h"
+#include "support/scratch_menu.h"
 
 namespace {
 

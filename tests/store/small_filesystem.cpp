@@ -1,4 +1,4 @@
-#include "quality/small_filesystem.h"
+#include "store/small_filesystem.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>

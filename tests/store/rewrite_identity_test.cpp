@@ -19,8 +19,8 @@
 #include <string>
 
 #include "edit/rewrite.h"
-#include "quality/child_process.h"
-#include "quality/scratch_menu.h"
+#include "support/child_process.h"
+#include "support/scratch_menu.h"
 
 namespace {
 

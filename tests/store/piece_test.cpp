@@ -7,7 +7,7 @@
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "edit/edit_commands.h"
-#include "edit_fixture.h"
+#include "edit/edit_fixture.h"
 #include "support/two_encodings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "quality/scratch_menu.h"
+#include "support/scratch_menu.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,9 +14,9 @@
 
 #include "charset/sjis_literal.h"
 #include "edit/rewrite.h"
-#include "quality/child_process.h"
-#include "quality/scratch_menu.h"
-#include "quality/small_filesystem.h"
+#include "store/small_filesystem.h"
+#include "support/child_process.h"
+#include "support/scratch_menu.h"
 
 namespace {
 

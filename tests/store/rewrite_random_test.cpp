@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <random>
 
+#include "edit/edit_fixture.h"
 #include "edit/rewrite.h"
-#include "edit_fixture.h"
 
 namespace {
 
