@@ -86,8 +86,7 @@ void report_no_default_menu(const std::string& path) {
 void report_menu_started(const std::string& path) {
     const std::string line =
         "zel: " + quoted_name(path) + ": " +
-        message_text("the example menu is here now; 'zel' opens it, any editor changes it") +
-        "\n";
+        message_text("the example menu is here now; 'zel' opens it, any editor changes it") + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }
@@ -98,7 +97,7 @@ void report_menu_already_there(const std::string& path) {
 
 void report_no_place_for_menu() {
     write_message("", message_text("neither XDG_CONFIG_HOME nor HOME is an absolute path: no "
-                                    "place for the default menu"));
+                                   "place for the default menu"));
 }
 
 void report_unknown_option(const char* argument) {

@@ -126,19 +126,22 @@ void draw_load_notes(const Menu& menu) {
     textcolor(menu.options.highlight_colour);
     if (content.suffix_note) {
         gotoxy(1, row--);
-        cprintf("%s", screen_text("The suffix line is too long: what is past 1022 bytes became a line "
-                                        "of its own."));
+        cprintf("%s",
+                screen_text("The suffix line is too long: what is past 1022 bytes became a line "
+                            "of its own."));
     }
     if (content.left_behind[0] != '\0') {
         gotoxy(1, row--);
         if (content.left_behind_of[0] != '\0')
-            cprintf(screen_text("  To put it back: mv %s %s"), shell_word(content.left_behind).c_str(),
+            cprintf(screen_text("  To put it back: mv %s %s"),
+                    shell_word(content.left_behind).c_str(),
                     shell_word(content.left_behind_of).c_str());
         else
             cprintf(screen_text("  %s may be the copy of another menu of the same name: check it."),
                     content.left_behind);
         gotoxy(1, row--);
-        cprintf(screen_text("%s is left: the content before a rewrite that was cut off."), content.left_behind);
+        cprintf(screen_text("%s is left: the content before a rewrite that was cut off."),
+                content.left_behind);
     }
 }
 

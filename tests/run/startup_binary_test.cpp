@@ -44,8 +44,7 @@ enum class Output { file, full, closed };
 // seconds. The default menu is looked for in `config` (XDG_CONFIG_HOME), an empty scratch
 // directory unless given.
 Finished run_zel(const std::vector<std::string>& arguments, const char* locale,
-                 bool as_nobody = false, Output to = Output::file,
-                 const std::string& config = "") {
+                 bool as_nobody = false, Output to = Output::file, const std::string& config = "") {
     ScratchDir files;
     const std::string out = files.path("stdout"), err = files.path("stderr");
     // Opened before rights are given up: the build tree may lie where another user cannot go
@@ -192,7 +191,8 @@ TEST_P(Messages, GoToStandardErrorWithTheReasonAndStatus255) {
     };
     for (const Case& c : cases) {
         if (c.as_nobody && getuid() != 0 && access(unreadable.c_str(), R_OK) == 0) continue;
-        Finished zel = run_zel(c.arguments, locale.lc_all, c.as_nobody, Output::file, dir.path("config"));
+        Finished zel =
+            run_zel(c.arguments, locale.lc_all, c.as_nobody, Output::file, dir.path("config"));
         EXPECT_EQ(zel.output, "") << testing::PrintToString(c.arguments);
         EXPECT_EQ(zel.errors, c.errors) << testing::PrintToString(c.arguments);
         EXPECT_EQ(zel.status, 255) << testing::PrintToString(c.arguments);
