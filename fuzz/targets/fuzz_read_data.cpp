@@ -131,8 +131,9 @@ void check_model(const std::string& path, std::size_t file_size, DataFile result
         if (s < menu.content.set_count)
             FUZZ_CHECK(menu.content.set_words[s][0][0] == '\\', std::to_string(s));
     }
-    FUZZ_CHECK(terminated_within(menu.content.suffix_line, kFileLineSize), "add_com");
-    FUZZ_CHECK(form(menu.content.suffix_line).size() < kLineSize, "add_com");
+    // The suffix is kept as whole as an item's line: the loader's line, never cut shorter.
+    FUZZ_CHECK(terminated_within(menu.content.suffix_line, kFileLoaderLineSize), "add_com");
+    FUZZ_CHECK(form(menu.content.suffix_line).size() < kLoaderLineSize, "add_com");
     FUZZ_CHECK(menu.content.most_children >= 0 && menu.content.most_children <= limit - 1,
                std::to_string(menu.content.most_children));
 }
