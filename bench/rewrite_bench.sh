@@ -14,8 +14,8 @@ cmake --build build-release -j 4 --target zel >/dev/null
 driver="$work/rewrite_driver"
 rooms=""
 # Each room before the rooms it stands on.
-for room in run edit store screen output lineedit search menu input terminal desktop console machine \
-            charset host; do
+for room in testing run edit store screen output lineedit search menu input input_method terminal desktop \
+            console machine charset host; do
   rooms="$rooms build-release/libzel_$room.a"
 done
 g++ -std=c++20 -O2 -Isrc bench/rewrite_driver.cpp $rooms \

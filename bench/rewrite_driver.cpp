@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/headless.h"
 #include "edit/rewrite.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
+#include "testing/headless.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "console/headless.h"
 #include "lineedit/field_editor.h"
 #include "menu/model.h"
 #include "support/fuzz_support.h"
 #include "support/gesture_script.h"
+#include "testing/headless.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 
-#include "console/headless.h"
 #include "input/mymouse.h"
 #include "support/fuzz_support.h"
 #include "terminal/key_decoder.h"
+#include "testing/headless.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "charset/text_encoding.h"
-#include "console/headless.h"
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "output/out_s.h"
 #include "support/fuzz_support.h"
+#include "testing/headless.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "console/headless.h"
 #include "edit/edit_commands.h"
 #include "input/mymouse.h"
 #include "menu/model.h"
@@ -20,6 +19,7 @@
 #include "screen/do_loop.h"
 #include "support/fuzz_support.h"
 #include "support/gesture_script.h"
+#include "testing/headless.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -115,6 +115,7 @@ int unicode_to_cp932(char32_t code_point, unsigned char* out) {
     std::string bytes;
     if (!from_utf32_to_cp932().convert(utf32_bytes(cp932_equivalent(code_point)), bytes)) return 0;
     if (bytes.empty() || bytes.size() > 2) return 0;
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): bytes and their count, no string
     std::memcpy(out, bytes.data(), bytes.size());
     return static_cast<int>(bytes.size());
 }

@@ -89,6 +89,7 @@ int form_of(char32_t c, char* out) {
     const std::uint16_t code = is_hidden_control(c) ? 0 : reverse_table()[c];
     if (code == 0) {
         if (is_wide(c)) {
+            // NOLINTNEXTLINE(bugprone-not-null-terminated-result): bytes, counted
             std::memcpy(out, kWideMark, 2);
             return 2;
         }

@@ -1,4 +1,5 @@
-// The seam between the console services and what shows them: a terminal or a test's script.
+// The seam between the DOS console services (console/) and what shows them: the Linux terminal
+// (terminal/) or a test's script.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The DOS console operations the system draws and reads with: a text screen of cells, the
+// The DOS console service the system draws and reads with: a text screen of cells, the
 // keyboard as DOS gives it (IBM 0 + scan code, PC-98 control codes, Shift-JIS one byte a call).
 #pragma once
 

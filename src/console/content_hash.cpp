@@ -37,7 +37,7 @@ std::uint64_t mix(std::uint64_t value) {
 }  // namespace
 
 void ContentHash::add_block(const unsigned char* block) {
-    for (int lane = 0; lane < 4; ++lane)
+    for (std::size_t lane = 0; lane < 4; ++lane)
         lanes_[lane] =
             round(lanes_[lane], word_at(block + 16 * lane), word_at(block + 16 * lane + 8));
 }

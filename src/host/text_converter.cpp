@@ -7,6 +7,7 @@
 
 namespace {
 
+// NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own sentinel for a failed open
 const iconv_t kNotOpen = reinterpret_cast<iconv_t>(-1);
 
 }  // namespace

@@ -27,5 +27,6 @@ class TextConverter {
     const char* to_;
     const char* from_;
     bool opened_ = false;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv's own (iconv_t)-1, the converter not open
     void* cd_ = reinterpret_cast<void*>(-1);  // an iconv_t
 };

@@ -191,8 +191,8 @@ void delete_at_cursor(Editor& e) {
     int length = field_length(e);
     if (e.pos > length) return;
     int width = nthctype(f, e.pos - 1) == 1 && e.pos < length ? 2 : 1;
-    std::memmove(f + e.pos - 1, f + e.pos - 1 + width,
-                 static_cast<std::size_t>(length - (e.pos - 1) - width + 1));
+    const int moved = length - (e.pos - 1) - width + 1;  // the rest, its end included
+    std::memmove(f + e.pos - 1, f + e.pos - 1 + width, static_cast<std::size_t>(moved));
 }
 
 void type_code(Editor& e) {
@@ -200,8 +200,8 @@ void type_code(Editor& e) {
     if (!e.ins_f) delete_at_cursor(e);
     char* f = field(e);
     int length = field_length(e);
-    std::memmove(f + e.pos - 1 + width, f + e.pos - 1,
-                 static_cast<std::size_t>(length - (e.pos - 1) + 1));
+    const int moved = length - (e.pos - 1) + 1;  // the rest, its end included
+    std::memmove(f + e.pos - 1 + width, f + e.pos - 1, static_cast<std::size_t>(moved));
     if (width == 2) {
         f[e.pos - 1] = static_cast<char>(e.c >> 8);
         f[e.pos] = static_cast<char>(e.c & 0xFF);

@@ -19,6 +19,7 @@ bool split_fields(const char* line, FieldRows& ff, int& m_l) {
     for (;;) {
         const char* blank = std::strchr(rest, ' ');
         std::size_t length = blank ? static_cast<std::size_t>(blank - rest) : std::strlen(rest);
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a search within the field, no copy
         const char* line_end = static_cast<const char*>(std::memchr(rest, '\n', length));
         std::size_t shown = line_end ? static_cast<std::size_t>(line_end - rest) : length;
         if (count == kFields) {

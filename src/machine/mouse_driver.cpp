@@ -116,7 +116,8 @@ void copy_settings(CpuRegs& r, bool save) {
     if (r.bx < sizeof(Settings)) return;
     auto* bytes = reinterpret_cast<unsigned char*>(&driver.settings);
     const FarAddress buffer{r.dx, r.es};
-    for (std::uint16_t k = 0; k < sizeof(Settings); ++k) {
+    constexpr std::uint16_t kSettingsBytes{sizeof(Settings)};
+    for (std::uint16_t k = 0; k < kSettingsBytes; ++k) {
         if (save) {
             pokeb(buffer + k, bytes[k]);
         } else {

@@ -9,7 +9,7 @@
 #include "console/content_hash.h"
 #include "console/dos_file.h"
 #include "console/dos_sys.h"
-#include "console/messages.h"
+#include "console/message_writer.h"
 #include "menu/file_text.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"

@@ -11,7 +11,7 @@
 #include "console/dos_file.h"
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
-#include "console/messages.h"
+#include "console/message_writer.h"
 #include "console/translation.h"
 #include "menu/file_text.h"
 #include "menu/read_data.h"
@@ -35,7 +35,8 @@ int char_length(const char* text, TextEncoding encoding) {
 std::size_t replaced_length(const MenuContent& content, const char* marker_place) {
     int first = char_length(marker_place, content.encoding);
     if (marker_place[first] == '\0') return static_cast<std::size_t>(first);
-    return static_cast<std::size_t>(first + char_length(marker_place + first, content.encoding));
+    const int both = first + char_length(marker_place + first, content.encoding);
+    return static_cast<std::size_t>(both);
 }
 
 // The first "<" through the first ">" after it goes, once.

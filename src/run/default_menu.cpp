@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "console/dos_sys.h"
-#include "console/messages.h"
+#include "console/message_writer.h"
 #include "host/descriptor.h"
 #include "host/directory.h"
 #include "host/file.h"
 #include "host/process.h"
-#include "run/messages.h"
+#include "run/usage_texts.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string default_menu_path() {
 }
 
 std::string default_menu_or_exit() {
-    const std::string path = default_menu_path();
+    std::string path = default_menu_path();
     if (!path.empty() && exists(path)) return path;
     if (path.empty())
         report_no_menu_file();

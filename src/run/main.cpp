@@ -1,10 +1,10 @@
 // zel: a two-level menu selector. Start-up, then the menu on the terminal until a choice.
 #include "console/dos_sys.h"
 #include "host/standard_streams.h"
+#include "run/linux_backends.h"
 #include "run/main_loop.h"
-#include "run/messages.h"
-#include "run/platform.h"
 #include "run/startup.h"
+#include "run/usage_texts.h"
 
 int main(int argc, char** argv) {
     open_standard_descriptors();

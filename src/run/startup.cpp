@@ -10,7 +10,7 @@
 #include "console/conio.h"
 #include "console/dos_stdout.h"
 #include "console/dos_sys.h"
-#include "console/messages.h"
+#include "console/message_writer.h"
 #include "console/translation.h"
 #include "host/standard_streams.h"
 #include "input_method/fep.h"
@@ -18,8 +18,8 @@
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "run/default_menu.h"
-#include "run/messages.h"
-#include "run/platform.h"
+#include "run/linux_backends.h"
+#include "run/usage_texts.h"
 #include "store/replace_file.h"
 
 namespace {

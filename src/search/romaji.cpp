@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "console/messages.h"
+#include "console/message_writer.h"
 #include "console/translation.h"
 #include "host/file.h"
 #include "host/shared_library.h"
@@ -78,7 +78,7 @@ bool present(const std::string& path) {
     return file_status(path.c_str(), status);
 }
 
-void load(std::string path, bool usable, void (*loaded)()) {
+void load(const std::string& path, bool usable, void (*loaded)()) {
     // C/Migemo crashes on a file that is no dictionary: such a one is left out.
     migemo* opened =
         usable && migemo_dictionary_usable(path) ? functions.open(path.c_str()) : nullptr;

@@ -150,11 +150,11 @@ Outcome rewrite_file(const MenuContent& content, const Change& change, LockWaitS
     TextFile in;
     if (!in.open(target.path.c_str(), "rt")) return failed(errno);
     LockWait wait(screen);
-    if (const Outcome locked = lock_data_file(in, target, wait); locked.kind != RewriteResult::done)
+    if (Outcome locked = lock_data_file(in, target, wait); locked.kind != RewriteResult::done)
         return locked;
     if (!same_as_loaded(content, in, target.path.c_str())) return changed();
     const HeldFile held{target, in, wait};
-    const Outcome renamed = rewrite_locked(content, change, held, false);
+    Outcome renamed = rewrite_locked(content, change, held, false);
     if (renamed.kind != RewriteResult::failed || renamed.why != Why::system ||
         !FileRewrite::rename_refused(renamed.error) || !in.rewind())
         return renamed;

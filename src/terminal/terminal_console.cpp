@@ -355,6 +355,16 @@ namespace {
 
 TerminalBackend* backend = nullptr;
 
+// Whether the terminal at `fd` can show the menu, its modes taken when it can; the first reason
+// it cannot otherwise.
+TerminalOpening take_terminal(int fd, const Capabilities& caps) {
+    if (!isatty(fd)) return TerminalOpening::no_terminal;
+    if (!caps.described) return TerminalOpening::no_description;
+    if (!caps.places_cursor) return TerminalOpening::no_cursor_addressing;
+    if (!terminal_modes::take(fd)) return TerminalOpening::no_terminal;
+    return TerminalOpening::opened;
+}
+
 }  // namespace
 
 bool terminal_reports_mouse() {
@@ -368,16 +378,7 @@ TerminalOpening open_terminal_console() {
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return TerminalOpening::no_terminal;
     Capabilities caps = load_capabilities(fd);
-    TerminalOpening opening = TerminalOpening::opened;
-    if (!isatty(fd)) {
-        opening = TerminalOpening::no_terminal;
-    } else if (!caps.described) {
-        opening = TerminalOpening::no_description;
-    } else if (!caps.places_cursor) {
-        opening = TerminalOpening::no_cursor_addressing;
-    } else if (!terminal_modes::take(fd)) {
-        opening = TerminalOpening::no_terminal;
-    }
+    const TerminalOpening opening = take_terminal(fd, caps);
     if (opening != TerminalOpening::opened) {
         close(fd);
         return opening;

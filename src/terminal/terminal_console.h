@@ -1,4 +1,5 @@
-// The terminal backend: the console on the user's terminal (/dev/tty), never on standard output.
+// The Linux terminal behind the DOS console services: the console on the user's terminal
+// (/dev/tty), never on standard output.
 #pragma once
 
 // What became of opening the terminal: the console, or why there is none.

@@ -27,6 +27,7 @@ std::size_t padding_length(std::string_view text) {
 // sent as text.
 std::string capability(const char* name) {
     char* value = tigetstr(name);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr's own (char*)-1, not a string capability
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
     std::string_view text(value);
     std::string out;

@@ -22,10 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/desktop_input_method.h"
 #include "desktop/fep_stand_in.h"
-#include "desktop/host_framework.h"
-#include "desktop/host_holders.h"
-#include "desktop/host_input_method.h"
+#include "desktop/framework.h"
+#include "desktop/holders.h"
 #include "edit/edit_commands.h"
 #include "host/process.h"
 #include "input/mymouse.h"

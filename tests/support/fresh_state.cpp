@@ -1,7 +1,7 @@
 // Every test starts from the state the program starts in, whatever the tests before it left.
 #include <gtest/gtest.h>
 
-#include "run/program_state.h"
+#include "testing/program_state.h"
 
 namespace {
 

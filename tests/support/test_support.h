@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "console/headless.h"
 #include "menu/model.h"
+#include "testing/headless.h"
 
 // A new directory named PREFIX-XXXXXX in $TMPDIR (else /tmp); the caller removes it.
 std::string make_temp_dir(const std::string& prefix);

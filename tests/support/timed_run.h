@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/headless.h"
+#include "testing/headless.h"
 
 // How the steps of a script come: `gap` ms apart, and taken in one at a time by each wait, or
 // all that is due by each wait (as one read of a terminal takes all that came).

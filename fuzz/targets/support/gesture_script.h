@@ -3,7 +3,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "console/headless.h"
+#include "testing/headless.h"
 
 // Adds steps until the input runs out: key bytes as getch gives them, a press, a release, a
 // pointer move or a pause; every button is released at the end.

@@ -1,4 +1,4 @@
-#include "console/messages.h"
+#include "console/message_writer.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "console/headless.h"
 #include "input/mymouse.h"
 #include "lineedit/field_editor.h"
 #include "output/exc.h"
@@ -14,6 +13,7 @@
 #include "support/child_process.h"
 #include "support/scratch_menu.h"
 #include "terminal/key_decoder.h"
+#include "testing/headless.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/headless.h"
+#include "testing/headless.h"
 
 #include <algorithm>
 

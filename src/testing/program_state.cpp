@@ -1,7 +1,7 @@
-#include "run/program_state.h"
+#include "testing/program_state.h"
 
 #include "console/backend.h"
-#include "desktop/host_input_method.h"
+#include "desktop/desktop_input_method.h"
 #include "input/mymouse.h"
 #include "input_method/fep_state.h"
 #include "machine/boot.h"

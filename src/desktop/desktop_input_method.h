@@ -3,7 +3,7 @@
 // command-line controller.
 #pragma once
 
-#include "desktop/host_controller.h"
+#include "desktop/controller.h"
 
 // The longest a key waits for the input method to reach the state asked for: a search and a
 // switch, each call within its own bound.

@@ -1,11 +1,11 @@
-#include "run/messages.h"
+#include "run/usage_texts.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "charset/visible_controls.h"
-#include "console/messages.h"
+#include "console/message_writer.h"
 #include "console/translation.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "desktop/host_framework.h"
+#include "desktop/framework.h"
 
 #include <cstdlib>
 #include <string_view>
 
-#include "desktop/host_controller.h"
+#include "desktop/controller.h"
 #include "host/directory.h"
 #include "host/file.h"
 #include "host/process.h"

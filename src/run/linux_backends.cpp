@@ -1,8 +1,8 @@
-#include "run/platform.h"
+#include "run/linux_backends.h"
 
 #include "console/backend.h"
 #include "console/translation.h"
-#include "desktop/host_input_method.h"
+#include "desktop/desktop_input_method.h"
 #include "host/file.h"
 #include "host/process.h"
 #include "input_method/fep.h"

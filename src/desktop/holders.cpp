@@ -1,11 +1,11 @@
-#include "desktop/host_holders.h"
+#include "desktop/holders.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <utility>
 
-#include "desktop/host_controller.h"
+#include "desktop/controller.h"
 #include "host/directory.h"
 #include "host/file.h"
 #include "host/process.h"
@@ -13,7 +13,7 @@
 namespace {
 
 // Far more than the holders of one session ever fill; a longer file is read as empty.
-constexpr std::size_t kRecordRoom = 64 * 1024;
+constexpr std::size_t kRecordRoom = std::size_t{64} * 1024;
 
 template <typename Number>
 bool parse_number(std::string_view text, Number& value) {

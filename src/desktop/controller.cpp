@@ -1,4 +1,4 @@
-#include "desktop/host_controller.h"
+#include "desktop/controller.h"
 
 #include <atomic>
 
@@ -8,7 +8,7 @@ namespace {
 
 // Far more than any controller prints (ibus lists a few hundred engines in some 20 KB); an answer
 // that does not fit is taken as none, never as a cut list.
-constexpr std::size_t kAnswerRoom = 64 * 1024;
+constexpr std::size_t kAnswerRoom = std::size_t{64} * 1024;
 constexpr std::size_t kMostArguments = 6;
 
 std::atomic<int> answer_ms{kControllerAnswerMs};

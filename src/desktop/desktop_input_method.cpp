@@ -1,4 +1,4 @@
-#include "desktop/host_input_method.h"
+#include "desktop/desktop_input_method.h"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/host_controller.h"
-#include "desktop/host_framework.h"
-#include "desktop/host_holders.h"
+#include "desktop/controller.h"
+#include "desktop/framework.h"
+#include "desktop/holders.h"
 #include "host/descriptor.h"
 #include "host/signals.h"
 #include "machine/dos_device.h"
