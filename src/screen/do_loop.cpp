@@ -129,8 +129,8 @@ void left_button(Menu& menu, LoopState& state) {
     while (get_Button(kLeftOrRight) == button_Down) {
         if (get_Button(kRightButton) == button_Down) state.event = kEditorGesture;
     }
-    if (state.event != kLeftClick || !pressed) return;
-    if (item_at(menu, *pressed)) {
+    if (state.event != kLeftClick) return;
+    if (clicked_entry(menu, pressed)) {
         point_bar_at(menu, pressed);
     } else {
         state.event = kClickOnNothing;

@@ -66,6 +66,17 @@ std::optional<MenuEntry> item_at(const Menu& menu, TextCell cell, const ShownIte
     return std::nullopt;
 }
 
+std::optional<MenuEntry> clicked_entry(const Menu& menu, std::optional<TextCell> pressed) {
+    if (!pressed) return MenuEntry{menu.cursor.lev, menu.cursor.i};
+    return item_at(menu, *pressed);
+}
+
+std::optional<MenuEntry> clicked_entry(const Menu& menu, std::optional<TextCell> pressed,
+                                       const ShownItem& shown) {
+    if (!pressed) return MenuEntry{menu.cursor.lev, menu.cursor.i};
+    return item_at(menu, *pressed, shown);
+}
+
 void point_bar_at(Menu& menu, std::optional<TextCell> cell) {
     if (!cell) return;
     const std::optional<MenuEntry> entry = item_at(menu, *cell);

@@ -24,3 +24,8 @@ std::optional<MenuEntry> item_at(const Menu& menu, TextCell cell, const ShownIte
 // Moves the bar onto the item drawn on `cell`, opening or leaving the child list as the keys
 // would; anywhere else, or without a cell, the bar stays.
 void point_bar_at(Menu& menu, std::optional<TextCell> cell);
+// What a left click chooses: the item drawn on its cell, nothing when the cell is on no item;
+// where the terminal gave no cell, the bar's own item.
+std::optional<MenuEntry> clicked_entry(const Menu& menu, std::optional<TextCell> pressed);
+std::optional<MenuEntry> clicked_entry(const Menu& menu, std::optional<TextCell> pressed,
+                                       const ShownItem& shown);

@@ -68,12 +68,12 @@ void match_again(Menu& menu, Search& search) {
 }
 
 int item_colour(const Menu& menu, int l, int k) {
-    return menu.cursor.lev == l && menu.cursor.i == k ? menu.options.highlight_colour
+    return menu.cursor.lev == l && menu.cursor.i == k ? bar_attribute(menu.options.highlight_colour)
                                                       : menu.options.low_colour;
 }
 
 // The bright half of the colour, or the dim half of a bright one: a mark on every theme that
-// keeps the colour's background.
+// keeps the colour's background, the bar's too.
 int marked_colour(int colour) {
     return colour ^ 0x08;
 }
@@ -113,6 +113,7 @@ void write_shown_item(const Menu& menu, const SearchView& view, int l, int k) {
     std::vector<bool> marked;
     mark_matches(view, menu.content.item[l][k], view.line[l][k].readings, 0, marked);
     write_marked(menu.content.item[l][k], marked, colour, kScreenColumns);
+    textcolor(menu.options.low_colour);  // the bar ends with its label, as on the full menu
 }
 
 // Titles, the shown parents one under the other with their own numbers, the end titles.
@@ -240,19 +241,31 @@ int pointer_move(const Options& options) {
     return kMoves[motion - 2];
 }
 
-// A click on a shown item puts the bar on it first, as on the full menu.
-void point_bar_at_shown(Menu& menu, const SearchView& view, std::optional<TextCell> cell) {
-    if (!cell) return;
-    const std::optional<MenuEntry> entry =
-        item_at(menu, *cell, [&view](int l, int k) { return view.shown[l][k]; });
-    if (!entry) return;
+ShownItem shown_in(const SearchView& view) {
+    return [&view](int l, int k) { return view.shown[l][k]; };
+}
+
+// False where there is no entry and the bar stays.
+bool put_bar_on(Menu& menu, std::optional<MenuEntry> entry) {
+    if (!entry) return false;
     menu.cursor.lev = entry->lev;
     menu.cursor.i = entry->i;
+    return true;
+}
+
+// The bar follows the pointer onto a shown item, and goes to what a click chooses before it
+// is chosen, as on the full menu.
+bool point_bar_at_shown(Menu& menu, const SearchView& view, std::optional<TextCell> cell) {
+    return cell && put_bar_on(menu, item_at(menu, *cell, shown_in(view)));
+}
+bool point_click(Menu& menu, const SearchView& view, std::optional<TextCell> pressed) {
+    return put_bar_on(menu, clicked_entry(menu, pressed, shown_in(view)));
 }
 
 // The next key, a left click (Enter, on the item clicked) or a step of the pointer; kNothing
-// when the dictionary came in between, or the terminal's rows changed and the search line must
-// go to its new bottom row. The right and middle buttons start nothing here.
+// when a click chose nothing, the pointer moved the bar, the dictionary came in between, or the
+// terminal's rows changed and the search line must go to its new bottom row. The right and middle
+// buttons start nothing here.
 int next_event(Menu& menu, const Search& search) {
     const auto changed = [&search] {
         return romaji_ready() != search.romaji || romaji_settled() != search.settled ||
@@ -271,9 +284,11 @@ int next_event(Menu& menu, const Search& search) {
             const std::optional<TextCell> pressed = last_press_cell(kLeftButton);
             while (get_Button(kLeftOrRight) == button_Down) {
             }
-            point_bar_at_shown(menu, search.view, pressed);
-            return kKeyEnter;
+            // The way to the click is no step of the bar.
+            put_pointer_home(menu.options.mouse_step_x, menu.options.mouse_step_y);
+            return point_click(menu, search.view, pressed) ? kKeyEnter : kNothing;
         }
+        if (point_bar_at_shown(menu, search.view, pointer_cell_moved())) return kNothing;
         if (const int move = pointer_move(menu.options); move != kNothing) return move;
     }
 }

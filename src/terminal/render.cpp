@@ -87,7 +87,8 @@ std::vector<Glyph> row_glyphs(const Cell* row, AmbiguousWidth ambiguous) {
 void monochrome_row(const Cell* row, int bar_colour, Cell* out) {
     bool tail = true;  // no text of the bar to the right yet, inside this run of bar cells
     for (int x = kScreenColumns - 1; x >= 0; --x) {
-        const bool bar = row[x].colour == bar_colour;
+        // A mark in the bar differs from it by brightness alone: it shows bold in the reverse.
+        const bool bar = (row[x].colour | 0x08) == (bar_colour | 0x08);
         tail = !bar || (tail && row[x].byte == ' ');
         const auto bright = static_cast<std::uint8_t>(row[x].colour & 0x08);
         out[x] = Cell{row[x].byte,

@@ -7,9 +7,11 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
 #include "menu/read_data.h"
@@ -450,7 +452,8 @@ struct SearchClickCase {
     std::string keys;  // after "/-h" and Left: parents 1 and 3 on rows 2 and 3, parent 1's
                        // child 2 beside
     int column, row;
-    int lev, i;  // the choice
+    int lev, i;  // the choice, or where the bar stays
+    bool chosen = true;
 };
 
 // Named in test output by what it is.
@@ -460,9 +463,9 @@ void PrintTo(const SearchClickCase& c, std::ostream* os) {
 
 class SearchClick : public SearchTest, public testing::WithParamInterface<SearchClickCase> {};
 
-// A click chooses the filtered item drawn where it is, in either column; anywhere else, the
-// bar's item.
-TEST_P(SearchClick, ChoosesTheShownItemUnderIt) {
+// A click chooses the filtered item drawn where it is, in either column; anywhere else
+// nothing, the bar left where it was.
+TEST_P(SearchClick, ChoosesTheShownItemUnderItAndNothingElsewhere) {
     const SearchClickCase& k = GetParam();
     load(kMenu);
     console.with_mouse();
@@ -470,8 +473,9 @@ TEST_P(SearchClick, ChoosesTheShownItemUnderIt) {
     console.keys("/-h" + ibm(kScanLeft) + k.keys);
     console.mouse({MouseReport::Kind::press, k.column, k.row, 1});
     console.mouse({MouseReport::Kind::release, k.column, k.row, 1});
-    EXPECT_EQ(run_loop(), k.i);
+    EXPECT_EQ(run_loop(), k.chosen ? std::optional<int>(k.i) : std::nullopt);
     EXPECT_EQ(menu.cursor.lev, k.lev);
+    EXPECT_EQ(menu.cursor.i, k.i);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -480,10 +484,53 @@ INSTANTIATE_TEST_SUITE_P(
                     SearchClickCase{"TheFirstShownParentFromTheSecond", "\x0a", 13, 2, 0, 1},
                     SearchClickCase{"AShownChild", "", 22, 2, 1, 2},
                     SearchClickCase{"AParentFromInsideTheList", "\x0c", 2, 3, 0, 3},
-                    SearchClickCase{"PastTheLabel", "\x0a", 14, 2, 0, 3},
-                    SearchClickCase{"TheEndTitle", "\x0a", 2, 4, 0, 3},
-                    SearchClickCase{"ARowLeftEmptyByTheFilter", "", 2, 5, 0, 1}),
+                    SearchClickCase{"PastTheLabel", "\x0a", 14, 2, 0, 3, false},
+                    SearchClickCase{"TheTitle", "", 2, 1, 0, 1, false},
+                    SearchClickCase{"TheEndTitle", "\x0a", 2, 4, 0, 3, false},
+                    SearchClickCase{"ARowLeftEmptyByTheFilter", "", 2, 5, 0, 1, false},
+                    SearchClickCase{"TheSearchLine", "", 2, 25, 0, 1, false},
+                    SearchClickCase{"BelowTheMenu", "\x0a", 40, 20, 0, 3, false}),
     [](const testing::TestParamInfo<SearchClickCase>& info) { return info.param.name; });
+
+// Where the terminal reports the pointer wherever it goes, the bar follows it onto the shown
+// items and stays where it is over anything else.
+TEST_F(SearchTest, TheBarFollowsThePointerOntoShownItems) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> path;  // cells after "/-h" and Left
+        int lev, i;
+    } cases[] = {
+        {"OntoTheSecondParent", {{3, 3}}, 0, 3},
+        {"OntoAShownChild", {{23, 2}}, 1, 2},
+        {"OverBlankCellsTheBarStays", {{3, 3}, {60, 20}, {2, 1}, {2, 25}}, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(kMenu);
+        HeadlessConsole pointing;
+        pointing.with_mouse();
+        pointing.reports_cells = true;
+        pointing.move_to(40, 12);
+        pointing.keys("/-h" + ibm(kScanLeft));
+        for (const auto& [column, row] : c.path) pointing.move_to(column, row);
+        pointing.keys("\r");
+        EXPECT_EQ(run_loop(), c.i);
+        EXPECT_EQ(menu.cursor.lev, c.lev);
+    }
+}
+
+// The bar is drawn as the full menu draws it: its colour as a background, to the end of its
+// label; the marks inside it keep that background.
+TEST_F(SearchTest, TheBarIsTheMenusBar) {
+    load(kMenu);
+    console.keys("/log");
+    EXPECT_EQ(run_loop(), std::nullopt);
+    const int bar = bar_attribute(menu.options.highlight_colour);
+    EXPECT_EQ(console.colour_at(22, 2), bar);         // child 1 of parent 2, " 1:log"
+    EXPECT_EQ(console.colour_at(25, 2), bar ^ 0x08);  // the mark, on the bar's background
+    EXPECT_EQ(console.colour_at(29, 2), menu.options.low_colour);  // past the label
+    EXPECT_EQ(console.colour_at(2, 2), menu.options.low_colour);   // the parent, unlit
+}
 
 // A file changed behind the menu is loaded again, and the search does not open on it.
 TEST_F(SearchTest, AChangedFileEndsTheSearchWithTheNote) {

@@ -397,14 +397,16 @@ TEST_P(PointingOnTerminal, F4OpensTheUsersEditorAndSaysWhenItCannotStart) {
     EXPECT_EQ(status_after_enter(*zel), 1);
 }
 
-// In the search a click chooses the filtered item it is on: "/child" leaves Alpha on row 2 and
-// Gamma on row 3, Alpha's children one and two beside them, the bar on child one, the first
-// match; the search line is the last row.
+// In the search a click chooses the filtered item it is on and nothing elsewhere: "/child"
+// leaves Alpha on row 2 and Gamma on row 3, Alpha's children one and two beside them, the bar on
+// child one, the first match; the search line is the last row.
 TEST_P(PointingOnTerminal, AClickInTheSearchChoosesTheShownItemItIsOn) {
     const std::vector<ClickScript> scripts = {
         {"the second shown parent", {}, 2, 3, 3},
         {"a shown child", {}, 22, 3, 32},
-        {"off the items: the bar's item", {}, 50, 12, 31},
+        {"blank cells: nothing, the bar stays", {}, 50, 12, 31, {"Enter"}},
+        {"the title: nothing", {}, 3, 1, 31, {"Enter"}},
+        {"the search line: nothing", {}, 30, GetParam(), 31, {"Enter"}},
     };
     for (const ClickScript& script : scripts) {
         SCOPED_TRACE(script.name);
@@ -419,6 +421,21 @@ TEST_P(PointingOnTerminal, AClickInTheSearchChoosesTheShownItemItIsOn) {
         }
         ASSERT_TRUE(zel->wait_exit());
         EXPECT_EQ(zel->status(), script.status);
+    }
+}
+
+// In the search too the bar is the one line on a background, or in reverse without colours,
+// the matched character inside it too: "/o" puts it on Alpha's child one, its "o" marked.
+TEST_P(PointingOnTerminal, TheSearchsBarIsTheOnlyLineOnABackground) {
+    for (const char* colours : {"NO_COLOR=", "NO_COLOR=1"}) {
+        SCOPED_TRACE(colours);
+        auto zel = start(kPointingMenu, {colours});
+        zel->send_text("/o");
+        ASSERT_TRUE(zel->wait_for("/o"));
+        ASSERT_TRUE(zel->wait_quiet());
+        EXPECT_EQ(on_background(zel->screen_with_colours()), " 1:one\n");
+        zel->send_keys({"C-c"});
+        ASSERT_TRUE(zel->wait_exit());
     }
 }
 
