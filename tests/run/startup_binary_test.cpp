@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -39,6 +40,38 @@ constexpr uid_t kNobody = 65534;
 // Where standard output goes: a file read back, a full disk, or nowhere (closed).
 enum class Output { file, full, closed };
 
+// build/zel with what it reads beside it (its catalogues, the starter) copied where any user
+// can reach them: the build tree may lie where another user cannot go (a mode-700 home), and a
+// zel that cannot read its catalogue would speak English.
+const std::string& binary_for_anyone() {
+    static ScratchDir dir;
+    static const std::string binary = [] {
+        namespace fs = std::filesystem;
+        const fs::path built = ZEL_BINARY;
+        fs::copy_file(built, dir.path("zel"));
+        for (const char* beside : {"locale", "share"})
+            if (fs::exists(built.parent_path() / beside))
+                fs::copy(built.parent_path() / beside, dir.path(beside),
+                         fs::copy_options::recursive);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.dir()))
+            fs::permissions(entry.path(),
+                            entry.is_directory()
+                                ? fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec
+                                : fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::others_read,
+                            fs::perm_options::replace);
+        fs::permissions(dir.path("zel"),
+                        fs::perms::others_exec | fs::perms::group_exec | fs::perms::owner_exec,
+                        fs::perm_options::add);
+        fs::permissions(dir.dir(), fs::perms::group_exec | fs::perms::others_exec,
+                        fs::perm_options::add);
+        return dir.path("zel");
+    }();
+    return binary;
+}
+
 // Runs build/zel in a session of its own with standard input from /dev/null and the locale given
 // (nullptr: none chosen), as another user when asked and run as root, waiting at most ten
 // seconds. The default menu is looked for in `config` (XDG_CONFIG_HOME), an empty scratch
@@ -47,9 +80,8 @@ Finished run_zel(const std::vector<std::string>& arguments, const char* locale,
                  bool as_nobody = false, Output to = Output::file, const std::string& config = "") {
     ScratchDir files;
     const std::string out = files.path("stdout"), err = files.path("stderr");
-    // Opened before rights are given up: the build tree may lie where another user cannot go
-    // (a mode-700 home), while the binary itself may be run by anyone.
-    const int binary = open(ZEL_BINARY, O_RDONLY);
+    const bool nobody = as_nobody && getuid() == 0;
+    const int binary = open(nobody ? binary_for_anyone().c_str() : ZEL_BINARY, O_RDONLY);
     pid_t child = fork();
     if (child == 0) {
         setsid();
@@ -63,8 +95,7 @@ Finished run_zel(const std::vector<std::string>& arguments, const char* locale,
             unsetenv(variable);
         if (locale) setenv("LC_ALL", locale, 1);
         setenv("XDG_CONFIG_HOME", (config.empty() ? files.path("config") : config).c_str(), 1);
-        if (as_nobody && getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(126);
+        if (nobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
         std::vector<char*> argv{const_cast<char*>(ZEL_BINARY)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -57,7 +57,8 @@ class RewriteFault : public ScratchMenuTest {
                 rewrite_data(menu, Rewrite::add, "/new 追加\n"_sj, kAdd);
             } catch (const ScriptRanDry&) {
                 if (console.row_text(4) != "   ****   Hit Any Key *****") return 2;
-                return console.row_text(3) == converted(std::strerror(error), "UTF-8", "CP932") ? 0
+                // The system's words in zel's language, as this user gets them.
+                return console.row_text(3) == converted(system_reason(error), "UTF-8", "CP932") ? 0
                                                                                                 : 3;
             }
             return 1;
