@@ -10,6 +10,7 @@
 #include "edit/edit_commands.h"
 #include "input/mymouse.h"
 #include "input_method/fep.h"
+#include "menu/chained_file.h"
 #include "menu/read_data.h"
 #include "output/out_s.h"
 #include "screen/do_loop.h"
@@ -59,15 +60,6 @@ void reload_for_the_user(Menu& menu) {
     reload_changed_data(menu.content, menu.options);
 }
 
-// A pattern that matches a file, or a file that cannot be read, is no data file to load: the
-// line is then the command, as for a name that matches nothing.
-bool data_file_readable(const char* path) {
-    find_t found;
-    if (_dos_findfirst(path, 0, &found) != 0) return false;
-    TextFile probe;
-    return probe.open(path, "rt");
-}
-
 // Loads the file the line names, with the cursor on parent 1; false when it names none.
 bool chain_to(Menu& menu, const char* line) {
     char file[kPathSize];
@@ -102,31 +94,6 @@ int choose_entry(Menu& menu) {
 }
 
 }  // namespace
-
-Chain chained_file(const Menu& menu, const char* line, char (&file)[kPathSize]) {
-    const char* mark = std::strchr(line, '?');
-    if (mark == nullptr) return Chain::none;
-    const char* dir = menu.options.chain_dir;
-    const char* name = mark + 1;
-    if (*name == '%') {
-        dir = "";
-        ++name;
-    } else if (*name == '?') {
-        dir = menu.options.command_line_file;
-        name = "";
-    }
-    // Only the name from the line is cut: a directory or a command-line path with a blank in it
-    // is taken whole.
-    std::size_t name_length = std::strcspn(name, " \n");
-    std::size_t dir_length = std::strlen(dir);
-    if (dir_length + name_length >= sizeof file) return Chain::none;
-    std::memcpy(file, dir, dir_length);
-    std::memcpy(file + dir_length, name, name_length);
-    file[dir_length + name_length] = '\0';
-    return find_mark(name + name_length, "k", menu.content.encoding) != nullptr
-               ? Chain::file_with_option_k
-               : Chain::file;
-}
 
 void main_loop(Menu& menu) {
     install_edit_commands();
