@@ -2,6 +2,7 @@
 // which items match and which are shown.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,8 +42,10 @@ struct SearchView {
 };
 
 // Reads the line of every item from the data file; false when the file no longer holds the
-// lines the menu shows.
-bool read_search_lines(const MenuContent& content, SearchView& view);
+// lines the menu shows. `each_line`, when given, sees every entry's line as the file holds it.
+using EachLine = std::function<void(int l, int k, const char* line)>;
+bool read_search_lines(const MenuContent& content, SearchView& view,
+                       const EachLine& each_line = {});
 
 // Matches every item against the Shift-JIS `text`: each blank-separated word must be found in
 // the line, in any order; an ASCII word of three letters or more also through its romaji
