@@ -14,6 +14,7 @@
 #include "menu/read_data.h"
 #include "output/out_s.h"
 #include "screen/do_loop.h"
+#include "screen/menu_draw.h"
 
 namespace {
 
@@ -78,18 +79,56 @@ bool chain_to(Menu& menu, const char* line) {
     return true;
 }
 
+// The next choice of a route the search found, made on the menu just loaded as the user would
+// make it, the menu on the screen with the bar on it; false when the route is over, or the menu
+// no longer holds the entry the search showed (the user then chooses).
+bool take_route_step(Menu& menu) {
+    Route& route = menu.route;
+    if (route.next >= route.count) return false;
+    const RouteStep step = route.steps[static_cast<std::size_t>(route.next++)];
+    const MenuContent& content = menu.content;
+    if (step.lev < 0 || step.lev > content.entry_count[0] || step.i < 1 ||
+        step.i > content.entry_count[step.lev] ||
+        std::strcmp(content.item[step.lev][step.i], step.label) != 0) {
+        route = Route{};
+        return false;
+    }
+    menu.cursor.lev = step.lev;
+    menu.cursor.i = menu.cursor.pi = step.i;
+    type_oya(menu);
+    if (step.lev != 0) {
+        draw_open_parent(menu, step.lev);
+    } else if (content.entry_count[step.i] >= 1) {
+        ko_print(menu, step.i);
+    }
+    draw_bar(menu);
+    return true;
+}
+
 // The selection until an entry is chosen that chains to no other data file.
 int choose_entry(Menu& menu) {
     for (;;) {
-        const int rc = do_loop(menu);
-        fep_term();
-        if (menu.cursor.lev == 0 && menu.options.no_parent_choice == 1) continue;
+        int rc = 0;
+        if (take_route_step(menu)) {
+            rc = menu.cursor.i;
+        } else {
+            rc = do_loop(menu);
+            fep_term();
+        }
+        if (menu.cursor.lev == 0 && menu.options.no_parent_choice == 1) {
+            menu.route = Route{};
+            continue;
+        }
         char buf[kFileLoaderLineSize];
         if (!read_chosen_line(menu, buf)) {
+            menu.route = Route{};
             reload_for_the_user(menu);
             continue;
         }
-        if (std::strchr(buf, '?') == nullptr || !chain_to(menu, buf)) return rc;
+        if (std::strchr(buf, '?') == nullptr || !chain_to(menu, buf)) {
+            menu.route = Route{};
+            return rc;
+        }
     }
 }
 

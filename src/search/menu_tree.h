@@ -56,6 +56,7 @@ public:
     TreeReader& operator=(const TreeReader&) = delete;
     // The tree, once the reading has ended; nullptr before.
     MenuTree* tree();
+    bool done() const { return done_; }
 
 private:
     std::unique_ptr<MenuContent> root_;
