@@ -27,9 +27,8 @@ Chain chained_file(const Options& options, TextEncoding encoding, const char* li
     std::memcpy(file, dir, dir_length);
     std::memcpy(file + dir_length, name, name_length);
     file[dir_length + name_length] = '\0';
-    return find_mark(name + name_length, "k", encoding) != nullptr
-               ? Chain::file_with_option_k
-               : Chain::file;
+    return find_mark(name + name_length, "k", encoding) != nullptr ? Chain::file_with_option_k
+                                                                   : Chain::file;
 }
 
 bool data_file_readable(const char* path) {

@@ -51,8 +51,8 @@ struct MenuContent {
     bool suffix_note = false;
     char left_behind[kPathSize] = {};
     char left_behind_of[kPathSize] = {};
-    int dropped_items = 0;       // behind the limits of entries and lists: not shown
-    bool dropped_note = false;   // the menu's first screen says so, until a key
+    int dropped_items = 0;      // behind the limits of entries and lists: not shown
+    bool dropped_note = false;  // the menu's first screen says so, until a key
 
     char item[kLists][kLists][kLabelSize] = {};
     std::int32_t line_pos[kLists][kLists] = {};   // i_fp: byte offset of each entry's line

@@ -76,10 +76,11 @@ const char* heading(const SearchTree& search, const Menu& menu) {
 
 void draw_rows(const SearchTree& search, const Menu& menu, int m, int bar) {
     const TreeMenu& chained = tree_menu(search, m);
-    const std::vector<TreeRow> rows = search.open() ? search.levels.back().rows : rows_of(search, m);
+    const std::vector<TreeRow> rows =
+        search.open() ? search.levels.back().rows : rows_of(search, m);
     const int last_row = bottom_row(menu.options) - 1;
-    const ColumnView window = column_view(2, static_cast<int>(rows.size()), 0, last_row,
-                                          bar == kNoMenu ? 1 : bar + 1);
+    const ColumnView window =
+        column_view(2, static_cast<int>(rows.size()), 0, last_row, bar == kNoMenu ? 1 : bar + 1);
     int row = 1;
     for (int n = window.first; n <= window.last; ++n) {
         const TreeRow entry = rows[static_cast<std::size_t>(n - 1)];

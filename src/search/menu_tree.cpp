@@ -100,8 +100,7 @@ void read_menu_tree(const MenuContent& root, const Options& options, MenuTree& t
         if (menu == nullptr) continue;
         const int index = static_cast<int>(tree.menus.size());
         found.clear();
-        if (!read_lines(menu->content, options, menu->view, index + 1, next.depth, found))
-            continue;
+        if (!read_lines(menu->content, options, menu->view, index + 1, next.depth, found)) continue;
         waiting.insert(waiting.end(), found.begin(), found.end());
         tree.chains[next.from][next.l][next.k] = index;
         tree.chains.push_back(no_chains());

@@ -49,7 +49,7 @@ int filter_tree(const MenuContent& root, SearchView& view, MenuTree& tree, std::
 
 // The reading on its own thread, begun at once; `done` calls `wake` when it is over.
 class TreeReader {
-public:
+  public:
     TreeReader(const MenuContent& root, const Options& options, void (*wake)());
     ~TreeReader();
     TreeReader(const TreeReader&) = delete;
@@ -58,7 +58,7 @@ public:
     MenuTree* tree();
     bool done() const { return done_; }
 
-private:
+  private:
     std::unique_ptr<MenuContent> root_;
     Options options_;
     MenuTree tree_;

@@ -2,7 +2,6 @@
 #include "search/menu_tree.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -46,8 +45,8 @@ class MenuTreeTest : public testing::Test {
 
 // A Shift-JIS menu chains to a UTF-8 one, which chains to a Shift-JIS one and back to the first.
 TEST_F(MenuTreeTest, ReadsEachFileInItsOwnEncodingOnceAndCutsTheCycle) {
-    write_file(dir.path("git.dat"), in_form("<履歴> git log\n<深く> ?deep.dat\n<戻る> ??\n"_sj,
-                                            FileForm::utf8));
+    write_file(dir.path("git.dat"),
+               in_form("<履歴> git log\n<深く> ?deep.dat\n<戻る> ??\n"_sj, FileForm::utf8));
     write_file(dir.path("deep.dat"), "<再構成> git rebase -i\n/<上へ> ?git.dat\n"_sj);
     load_root("#メイン\n<ギット> ?git.dat\n<一覧> ls\n<また> ?%"_sj + dir.path("git.dat") + "\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"git.dat", "deep.dat"}));
@@ -79,12 +78,13 @@ TEST_F(MenuTreeTest, LeavesOutWhatIsNoMenuToSearch) {
     std::filesystem::create_directory(dir.path("folder.dat"));
     write_file(dir.path("locked.dat"), "<locked> echo locked\n");
     std::filesystem::permissions(dir.path("locked.dat"), std::filesystem::perms::none);
-    load_root("<a> ?missing.dat\n<b> ?empty.dat\n<c> ?folder.dat\n<d> ?locked.dat\n"
-              "<e> copy a?.txt\n<f> ?good.dat\n");
+    load_root(
+        "<a> ?missing.dat\n<b> ?empty.dat\n<c> ?folder.dat\n<d> ?locked.dat\n"
+        "<e> copy a?.txt\n<f> ?good.dat\n");
     const bool root_reads_anything = ::geteuid() == 0;
-    const std::vector<std::string> read =
-        root_reads_anything ? std::vector<std::string>{"locked.dat", "good.dat"}
-                            : std::vector<std::string>{"good.dat"};
+    const std::vector<std::string> read = root_reads_anything
+                                              ? std::vector<std::string>{"locked.dat", "good.dat"}
+                                              : std::vector<std::string>{"good.dat"};
     EXPECT_EQ(names(), read);
 }
 
