@@ -323,6 +323,42 @@ void take_back_character(Menu& menu, Search& search) {
     match_again(menu, search);
 }
 
+// The chained menus, once read, and the dictionary, once loaded, take part in the match; the
+// chained menus leave the bar where the user put it.
+void take_arrivals(Menu& menu, Search& search) {
+    if (search_tree_arrived(search.tree) && !search.tree.tree->menus.empty())
+        match_again(menu, search, true);
+    if (romaji_ready() != search.romaji) match_again(menu, search);
+    search.settled = romaji_settled();
+}
+
+// Enter: the item under the bar, or in an open chained menu the route to it; false when the bar
+// is on none.
+bool choose(Menu& menu, const Search& search) {
+    if (!search.tree.open()) return bar_on_item(menu, search);
+    choose_tree_row(search.tree, menu);
+    return true;
+}
+
+// The moves in an open chained menu, and Right onto one; false when the key is not theirs.
+bool take_tree_key(Menu& menu, Search& search, int key) {
+    switch (key) {
+        case kPc98Up:
+        case kMoveUp:
+            return tree_step(search.tree, -1);
+        case kPc98Down:
+        case kMoveDown:
+            return tree_step(search.tree, 1);
+        case kPc98Right:
+        case kMoveRight:
+            return tree_right(search.tree, menu, search.view);
+        case kMoveLeft:
+            return tree_left(search.tree);
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void set_search_wake(void (*wake_up)()) {
@@ -338,7 +374,6 @@ SearchEnd search_menu(Menu& menu) {
     const int lev = menu.cursor.lev;
     const int i = menu.cursor.i;
     const int pi = menu.cursor.pi;
-    menu.route = Route{};
     start_search_tree(search->tree, menu, wake);
     romaji_start_loading(wake);
     match_again(menu, *search);
@@ -346,12 +381,10 @@ SearchEnd search_menu(Menu& menu) {
     for (;;) {
         draw(menu, *search);
         const int key = next_event(menu, *search);
+        if (take_tree_key(menu, *search, key)) continue;
         switch (key) {
             case kNothing:
-                if (search_tree_arrived(search->tree) && !search->tree.tree->menus.empty())
-                    match_again(menu, *search, true);
-                if (romaji_ready() != search->romaji) match_again(menu, *search);
-                search->settled = romaji_settled();
+                take_arrivals(menu, *search);
                 break;
             case kKeyEsc:
                 menu.cursor.lev = lev;
@@ -360,8 +393,7 @@ SearchEnd search_menu(Menu& menu) {
                 _setcursortype(0);
                 return SearchEnd::closed;
             case kKeyEnter:
-                if (search->tree.open()) choose_tree_row(search->tree, menu);
-                if (!search->tree.open() && !bar_on_item(menu, *search)) break;
+                if (!choose(menu, *search)) break;
                 menu.cursor.pi = menu.cursor.i;
                 _setcursortype(0);
                 return SearchEnd::chosen;
@@ -377,7 +409,6 @@ SearchEnd search_menu(Menu& menu) {
             case kPc98Down:
             case kMoveDown: {
                 const int step = key == kPc98Up || key == kMoveUp ? -1 : 1;
-                if (tree_step(search->tree, step)) break;
                 if (const int k =
                         next_shown(menu.content, view, menu.cursor.lev, menu.cursor.i, step);
                     k != 0)
@@ -386,7 +417,6 @@ SearchEnd search_menu(Menu& menu) {
             }
             case kPc98Right:
             case kMoveRight:
-                if (tree_right(search->tree, menu, view)) break;
                 if (menu.cursor.lev == 0 && bar_on_item(menu, *search) &&
                     any_shown(menu.content, view, menu.cursor.i)) {
                     menu.cursor.lev = menu.cursor.i;
@@ -394,7 +424,6 @@ SearchEnd search_menu(Menu& menu) {
                 }
                 break;
             case kMoveLeft:
-                if (tree_left(search->tree)) break;
                 if (menu.cursor.lev != 0) {
                     menu.cursor.i = menu.cursor.lev;
                     menu.cursor.lev = 0;

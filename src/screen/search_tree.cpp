@@ -99,7 +99,8 @@ void draw_rows(const SearchTree& search, const Menu& menu, int m, int bar) {
 
 }  // namespace
 
-void start_search_tree(SearchTree& search, const Menu& menu, void (*wake)()) {
+void start_search_tree(SearchTree& search, Menu& menu, void (*wake)()) {
+    menu.route = Route{};
     search.reader = std::make_unique<TreeReader>(menu.content, menu.options, wake);
 }
 

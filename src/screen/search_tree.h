@@ -31,9 +31,9 @@ struct SearchTree {
     bool arriving() const { return tree == nullptr && reader != nullptr && reader->done(); }
 };
 
-// Begins reading the tree below the menu on the screen; `wake` ends the wait for a key when the
-// reading is over.
-void start_search_tree(SearchTree& search, const Menu& menu, void (*wake)());
+// Begins reading the tree below the menu on the screen, with no route chosen yet; `wake` ends the
+// wait for a key when the reading is over.
+void start_search_tree(SearchTree& search, Menu& menu, void (*wake)());
 // True, once, when the tree has come since the last call.
 bool search_tree_arrived(SearchTree& search);
 

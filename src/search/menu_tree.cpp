@@ -36,13 +36,14 @@ struct Chaining {
     int depth = 0;
 };
 
-// Reads the search lines of `content`, and every entry that chains, into `found`.
+// Reads the search lines of `content`, and every entry that chains, into `found` (one file
+// down from the chained menus that chain to it: its depth is the caller's to set).
 bool read_lines(const MenuContent& content, const Options& options, SearchView& view, int from,
-                int depth, std::vector<Chaining>& found) {
+                std::vector<Chaining>& found) {
     return read_search_lines(content, view, [&](int l, int k, const char* line) {
         char file[kPathSize];
         const Chain chain = chained_file(options, content.encoding, line, file);
-        if (chain != Chain::none) found.push_back({from, l, k, file, chain, depth + 1});
+        if (chain != Chain::none) found.push_back({from, l, k, file, chain, 1});
     });
 }
 
@@ -87,7 +88,7 @@ void read_menu_tree(const MenuContent& root, const Options& options, MenuTree& t
     std::vector<std::string> seen{file_key(root.data_file)};
     std::vector<Chaining> found;
     SearchView root_view;
-    if (!read_lines(root, options, root_view, 0, 0, found)) return;
+    if (!read_lines(root, options, root_view, 0, found)) return;
     std::deque<Chaining> waiting(found.begin(), found.end());
     while (!waiting.empty() && !stop && tree.menus.size() < kTreeFiles) {
         const Chaining next = waiting.front();
@@ -100,7 +101,8 @@ void read_menu_tree(const MenuContent& root, const Options& options, MenuTree& t
         if (menu == nullptr) continue;
         const int index = static_cast<int>(tree.menus.size());
         found.clear();
-        if (!read_lines(menu->content, options, menu->view, index + 1, next.depth, found)) continue;
+        if (!read_lines(menu->content, options, menu->view, index + 1, found)) continue;
+        for (Chaining& below : found) below.depth = next.depth + 1;
         waiting.insert(waiting.end(), found.begin(), found.end());
         tree.chains[next.from][next.l][next.k] = index;
         tree.chains.push_back(no_chains());
