@@ -241,6 +241,7 @@ void draw(const Menu& menu, Search& search) {
     textcolor(menu.options.low_colour);
     clrscr();
     draw_parents(menu, search.view);
+    prepare_tree_column(search.tree, menu, search.view);
     if (!draw_tree_column(search.tree, menu, search.view)) draw_children(menu, search.view);
     draw_search_line(menu, search);
 }

@@ -113,6 +113,7 @@ bool search_tree_arrived(SearchTree& search) {
 void match_search_tree(SearchTree& search, const Menu& menu, SearchView& view,
                        std::string_view text) {
     if (search.tree == nullptr) return;
+    search.text = text;
     view.matches += filter_tree(menu.content, view, *search.tree, text);
     int from = menu.cursor.lev;
     int k = menu.cursor.i;
@@ -123,6 +124,7 @@ void match_search_tree(SearchTree& search, const Menu& menu, SearchView& view,
             search.levels.resize(n);
             break;
         }
+        filter_tree_menu(*search.tree, level.menu, text);
         level.rows = rows_of(search, level.menu);
         level.bar = std::min(level.bar, static_cast<int>(level.rows.size()) - 1);
         const TreeRow row = level.rows[static_cast<std::size_t>(level.bar)];
@@ -144,6 +146,11 @@ bool first_chaining_match(const SearchTree& search, const Menu& menu, int& lev, 
         }
     }
     return false;
+}
+
+void prepare_tree_column(SearchTree& search, const Menu& menu, const SearchView& view) {
+    const int m = shown_menu(search, menu, view);
+    if (m != kNoMenu) filter_tree_menu(*search.tree, m, search.text);
 }
 
 bool draw_tree_column(const SearchTree& search, const Menu& menu, const SearchView& view) {
@@ -169,6 +176,7 @@ std::string_view tree_file_shown(const SearchTree& search, const Menu& menu,
 bool tree_right(SearchTree& search, const Menu& menu, const SearchView& view) {
     const int m = under_bar(search, menu, view);
     if (m == kNoMenu || static_cast<int>(search.levels.size()) >= kTreeDepth) return false;
+    filter_tree_menu(*search.tree, m, search.text);
     std::vector<TreeRow> rows = rows_of(search, m);
     if (rows.empty()) return false;
     search.levels.push_back({m, std::move(rows), 0});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct SearchTree {
     std::unique_ptr<TreeReader> reader;
     MenuTree* tree = nullptr;  // once the reading has ended
     std::vector<TreeLevel> levels;
+    std::string text;  // matched last
     bool open() const { return !levels.empty(); }
     // The reading has ended and the tree is not taken yet.
     bool arriving() const { return tree == nullptr && reader != nullptr && reader->done(); }
@@ -38,14 +40,16 @@ void start_search_tree(SearchTree& search, Menu& menu, void (*wake)());
 bool search_tree_arrived(SearchTree& search);
 
 // Matches the tree against `text` after the menu's own `view` was: the entries that lead to a
-// match are shown there too, and view.matches counts the matches of the whole tree. Levels that
-// no longer lead to a match are closed.
+// match are shown there too, and view.matches counts them with the menu's own matches. Levels
+// that no longer lead to a match are closed.
 void match_search_tree(SearchTree& search, const Menu& menu, SearchView& view,
                        std::string_view text);
 // The first entry of the menu on the screen, at or after the bar, that leads to a match in a
 // chained menu; false when none does.
 bool first_chaining_match(const SearchTree& search, const Menu& menu, int& lev, int& i);
 
+// The chained menu the right column is to show filtered for the text, before it is drawn.
+void prepare_tree_column(SearchTree& search, const Menu& menu, const SearchView& view);
 // The right column when it shows a chained menu: the open level's rows with the bar, or the rows
 // of the menu the entry under the bar chains to. False when it shows none.
 bool draw_tree_column(const SearchTree& search, const Menu& menu, const SearchView& view);

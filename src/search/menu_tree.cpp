@@ -62,21 +62,30 @@ std::unique_ptr<TreeMenu> load_chained(const Chaining& chaining, const Options& 
     return menu;
 }
 
-// Shows every entry of a menu that chains to a menu holding a match, with its parent; true
-// when there is one.
-bool show_chains(const MenuContent& content, SearchView& view, const Chains& chains,
-                 const MenuTree& tree) {
-    bool any = false;
+// Shows every entry of a menu that chains to a menu holding a match, with its parent; how many
+// such entries do not match themselves.
+int show_chains(const MenuContent& content, SearchView& view, const Chains& chains,
+                const MenuTree& tree) {
+    int leading = 0;
     for (int l = 0; l <= content.entry_count[0]; ++l) {
         for (int k = 1; k <= content.entry_count[l]; ++k) {
             const int to = chains[l][k];
             if (to == kNoMenu || !tree.menus[to]->reach) continue;
             view.shown[l][k] = true;
             if (l != 0) view.shown[0][l] = true;
-            any = true;
+            leading += view.matched[l][k] ? 0 : 1;
         }
     }
-    return any;
+    return leading;
+}
+
+bool leads_on(const MenuContent& content, const Chains& chains, const MenuTree& tree) {
+    for (int l = 0; l <= content.entry_count[0]; ++l)
+        for (int k = 1; k <= content.entry_count[l]; ++k)
+            if (chains[l][k] != kNoMenu &&
+                tree.menus[static_cast<std::size_t>(chains[l][k])]->reach)
+                return true;
+    return false;
 }
 
 }  // namespace
@@ -111,19 +120,22 @@ void read_menu_tree(const MenuContent& root, const Options& options, MenuTree& t
 }
 
 int filter_tree(const MenuContent& root, SearchView& view, MenuTree& tree, std::string_view text) {
-    int matches = 0;
-    for (const auto& menu : tree.menus) {
-        filter_menu(menu->content, menu->view, text);
-        matches += menu->view.matches;
-        menu->reach = menu->view.matches > 0;
-    }
     // A menu is found after the one that chains to it: the deepest are settled first.
     for (std::size_t m = tree.menus.size(); m-- > 0;) {
         TreeMenu& menu = *tree.menus[m];
-        if (show_chains(menu.content, menu.view, tree.chains[m + 1], tree)) menu.reach = true;
+        menu.filtered = false;
+        menu.reach = leads_on(menu.content, tree.chains[m + 1], tree) ||
+                     menu_matches(menu.content, menu.view, text);
     }
-    show_chains(root, view, tree.chains[0], tree);
-    return matches;
+    return show_chains(root, view, tree.chains[0], tree);
+}
+
+void filter_tree_menu(MenuTree& tree, int m, std::string_view text) {
+    TreeMenu& menu = *tree.menus[static_cast<std::size_t>(m)];
+    if (menu.filtered) return;
+    filter_menu(menu.content, menu.view, text);
+    show_chains(menu.content, menu.view, tree.chains[static_cast<std::size_t>(m) + 1], tree);
+    menu.filtered = true;
 }
 
 TreeReader::TreeReader(const MenuContent& root, const Options& options, void (*wake)())

@@ -25,7 +25,8 @@ struct TreeMenu {
     int depth = 1;     // 1: chained from the menu on the screen
     MenuContent content;
     Options options;  // as the chaining leaves them
-    SearchView view;
+    SearchView view;  // as filtered for the text, once the right column shows it
+    bool filtered = false;
     bool reach = false;  // it, or a file below it, holds a match
 };
 
@@ -42,10 +43,13 @@ struct MenuTree {
 void read_menu_tree(const MenuContent& root, const Options& options, MenuTree& tree,
                     const std::atomic<bool>& stop);
 
-// Matches every menu of the tree against `text` and shows, in every menu and in the root's
-// `view`, each chaining entry (and its parent) that leads to a match; the number of matches in
-// the chained menus.
+// Finds which menus of the tree lead to a match of `text`, each only as far as its first match,
+// and shows in the root's `view` each chaining entry (and its parent) that does; the number of
+// such entries that do not match themselves. The chained menus are filtered when shown.
 int filter_tree(const MenuContent& root, SearchView& view, MenuTree& tree, std::string_view text);
+// Filters chained menu `m` for `text`, as filter_menu would, with its chaining entries that lead
+// to a match shown; once a text.
+void filter_tree_menu(MenuTree& tree, int m, std::string_view text);
 
 // The reading on its own thread, begun at once; `done` calls `wake` when it is over.
 class TreeReader {

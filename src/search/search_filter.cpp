@@ -265,6 +265,16 @@ void filter_menu(const MenuContent& content, SearchView& view, std::string_view 
     }
 }
 
+bool menu_matches(const MenuContent& content, SearchView& view, std::string_view text) {
+    take_search_words(text, view);
+    for (int p = 1; p <= content.entry_count[0]; ++p) {
+        if (line_matches(view.line[0][p], view.words)) return true;
+        for (int c = 1; c <= content.entry_count[p]; ++c)
+            if (line_matches(view.line[p][c], view.words)) return true;
+    }
+    return false;
+}
+
 int next_shown(const MenuContent& content, const SearchView& view, int l, int from, int step) {
     const int count = content.entry_count[l];
     if (count < 1) return 0;

@@ -52,6 +52,10 @@ bool read_search_lines(const MenuContent& content, SearchView& view,
 // readings.
 void filter_menu(const MenuContent& content, SearchView& view, std::string_view text);
 
+// True when an item of the menu matches `text` as filter_menu would match it; only the view's
+// words are taken from `text`.
+bool menu_matches(const MenuContent& content, SearchView& view, std::string_view text);
+
 // The first item that itself matches, at or after entry `i` of list `lev` in the order the
 // menu reads (each parent, then its children), round the end; false, and the two left as they
 // are, when none does.

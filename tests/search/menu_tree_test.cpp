@@ -66,6 +66,10 @@ TEST_F(MenuTreeTest, ReadsEachFileInItsOwnEncodingOnceAndCutsTheCycle) {
     EXPECT_EQ(filter_tree(root, view, tree, "rebase"), 1);
     EXPECT_TRUE(view.shown[0][1]);
     EXPECT_FALSE(view.shown[0][2]);
+    EXPECT_TRUE(tree.menus[0]->reach);
+    EXPECT_TRUE(tree.menus[1]->reach);
+    filter_tree_menu(tree, 0, "rebase");
+    filter_tree_menu(tree, 1, "rebase");
     EXPECT_FALSE(view.shown[0][3]);
     EXPECT_TRUE(tree.menus[0]->view.shown[0][2]);
     EXPECT_FALSE(tree.menus[0]->view.shown[0][1]);
