@@ -102,6 +102,22 @@ TEST_F(ChainedSearchTest, AMatchTwoFilesDownGivesWhatChoosingByHandGives) {
     }
 }
 
+// A file changed after the search read it: where its item is no longer what the search showed,
+// the chained menu is on the screen and the user chooses there.
+TEST_F(ChainedSearchTest, AFileChangedSinceTheSearchLeavesTheChoiceToTheUser) {
+    const std::string deep = dir.path("deep.dat");
+    const Ending ending = run([&](HeadlessConsole& c) {
+        open_search(c);
+        c.keys("rebase").scan(kScanRight).scan(kScanRight).then([&] {
+            write_file(deep, "<別物> echo other\n<再構成> git rebase -i\n"_sj);
+        });
+        c.key(kKeyEnter).keys("02");
+    });
+    EXPECT_EQ(ending.status, 2);
+    EXPECT_EQ(ending.out, "0/2  git rebase -i  \n");
+    EXPECT_EQ(ending.data_file, deep);
+}
+
 TEST_F(ChainedSearchTest, EscGivesTheMenuBackAndAChoiceThereIsTheUsersOwn) {
     const Ending ending = run([](HeadlessConsole& c) {
         c.scan(kScanDown);
