@@ -336,9 +336,7 @@ void take_arrivals(Menu& menu, Search& search) {
 // Enter: the item under the bar, or in an open chained menu the route to it; false when the bar
 // is on none.
 bool choose(Menu& menu, const Search& search) {
-    if (!search.tree.open()) return bar_on_item(menu, search);
-    choose_tree_row(search.tree, menu);
-    return true;
+    return (search.tree.open() && choose_tree_row(search.tree, menu)) || bar_on_item(menu, search);
 }
 
 // The moves in an open chained menu, and Right onto one; false when the key is not theirs.

@@ -197,8 +197,10 @@ bool tree_step(SearchTree& search, int step) {
     return true;
 }
 
-void choose_tree_row(const SearchTree& search, Menu& menu) {
+bool choose_tree_row(const SearchTree& search, Menu& menu) {
     menu.route = Route{};
+    if (reaching(search, 0, menu.cursor.lev, menu.cursor.i) != search.levels.front().menu)
+        return false;
     for (const TreeLevel& level : search.levels) {
         const TreeRow row = level.rows[static_cast<std::size_t>(level.bar)];
         RouteStep& step = menu.route.steps[static_cast<std::size_t>(menu.route.count++)];
@@ -206,4 +208,5 @@ void choose_tree_row(const SearchTree& search, Menu& menu) {
         step.i = row.k;
         std::strcpy(step.label, tree_menu(search, level.menu).content.item[row.l][row.k]);
     }
+    return true;
 }

@@ -63,6 +63,7 @@ std::string_view tree_file_shown(const SearchTree& search, const Menu& menu,
 bool tree_right(SearchTree& search, const Menu& menu, const SearchView& view);
 bool tree_left(SearchTree& search);
 bool tree_step(SearchTree& search, int step);
-// Enter in an open level: the cursor on the entry of the screen's menu that chains, and the
-// route of the choices after it in menu.route.
-void choose_tree_row(const SearchTree& search, Menu& menu);
+// Enter in an open level: the route of the choices after the entry under the cursor in
+// menu.route. False, and no route, when that entry no longer leads to the open level (a click
+// put the cursor on another one).
+bool choose_tree_row(const SearchTree& search, Menu& menu);

@@ -29,7 +29,9 @@ class ChainedSearchTest : public testing::Test {
     // A Shift-JIS menu, a UTF-8 one below it, and a Shift-JIS one below that with a
     // substitution set and a suffix, which chains back up.
     ChainedSearchTest() {
-        write_file(dir.path("main.dat"), "#メイン\n<ギット> ?git.dat\n<一覧> ls -la\n"_sj);
+        // Parent 3 names git.dat by another path: the search reads it once, under parent 1.
+        write_file(dir.path("main.dat"), "#メイン\n<ギット> ?git.dat\n<一覧> ls -la\n<また> ?%"_sj +
+                                             dir.path("git.dat") + "\n");
         write_file(dir.path("git.dat"),
                    in_form("<履歴> git log\n<深く> ?deep.dat\n<戻る> ??\n"_sj, FileForm::utf8));
         write_file(dir.path("deep.dat"),
@@ -116,6 +118,21 @@ TEST_F(ChainedSearchTest, AFileChangedSinceTheSearchLeavesTheChoiceToTheUser) {
     EXPECT_EQ(ending.status, 2);
     EXPECT_EQ(ending.out, "0/2  git rebase -i  \n");
     EXPECT_EQ(ending.data_file, deep);
+}
+
+// With a chained file open in the right column, a click on an item of the menu chooses that
+// item, not the open file's: here parent 3, which chains to git.dat, whose menu then comes up
+// for the user (03 goes back, 02 chooses ls).
+TEST_F(ChainedSearchTest, AClickOnTheMenusOwnItemChoosesIt) {
+    const Ending ending = run([](HeadlessConsole& c) {
+        c.with_mouse();
+        c.reports_cells = true;
+        open_search(c);
+        c.scan(kScanRight).move_to(3, 4).click(1).keys("03").keys("02");
+    });
+    EXPECT_EQ(ending.status, 2);
+    EXPECT_EQ(ending.out, "0/2  ls -la  \n");
+    EXPECT_EQ(ending.data_file, dir.path("main.dat"));
 }
 
 TEST_F(ChainedSearchTest, EscGivesTheMenuBackAndAChoiceThereIsTheUsersOwn) {
