@@ -35,10 +35,11 @@ class ChainedSearchTest : public testing::Test {
         write_file(dir.path("git.dat"),
                    in_form("<履歴> git log\n<深く> ?deep.dat\n<戻る> ??\n"_sj, FileForm::utf8));
         write_file(dir.path("deep.dat"),
-                   "! --verbose\n\\b main dev\n<再構成> git rebase -i \\b\n/<上へ> ?git.dat\n"_sj);
+                   "! --verbose\n\\b main dev\n<再構成> git rebase -i \\b\n/<上へ> ?git.dat\n"
+                   "/<強制> git push -f\n"_sj);
     }
 
-    Ending run(const std::function<void(HeadlessConsole&)>& keys) {
+    Ending run(const std::function<void(HeadlessConsole&)>& keys, bool parent_line_first = false) {
         HeadlessConsole console;
         reg = REGPACK{};
         Menu menu;
@@ -47,6 +48,7 @@ class ChainedSearchTest : public testing::Test {
         std::strcpy(menu.options.command_line_file, path.c_str());
         std::strcpy(menu.options.chain_dir, (dir.dir() + "/").c_str());
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
+        menu.options.parent_line_first = parent_line_first ? 1 : 0;
         EXPECT_EQ(read_data(menu.content, menu.options, menu.content.data_file), DataFile::loaded);
         keys(console);
         Ending ending;
@@ -133,6 +135,29 @@ TEST_F(ChainedSearchTest, AClickOnTheMenusOwnItemChoosesIt) {
     EXPECT_EQ(ending.status, 2);
     EXPECT_EQ(ending.out, "0/2  ls -la  \n");
     EXPECT_EQ(ending.data_file, dir.path("main.dat"));
+}
+
+// Option w puts the chained file's parent line first, and its marker asks in the dialog.
+TEST_F(ChainedSearchTest, OptionWTakesTheParentOfTheChainedFile) {
+    const auto dialog = [](HeadlessConsole& c) { c.key(kKeyEnter); };
+    const Ending by_hand = run(
+        [&](HeadlessConsole& c) {
+            c.key(kKeyEnter).scan(kScanDown).key(kKeyEnter).scan(kScanRight).scan(kScanDown);
+            c.key(kKeyEnter);
+            dialog(c);
+        },
+        true);
+    const Ending found = run(
+        [&](HeadlessConsole& c) {
+            open_search(c);
+            c.keys("push").scan(kScanRight).scan(kScanRight).scan(kScanDown).key(kKeyEnter);
+            dialog(c);
+        },
+        true);
+    EXPECT_EQ(by_hand.status, 32);
+    EXPECT_EQ(found.status, by_hand.status);
+    EXPECT_EQ(found.out, by_hand.out);
+    EXPECT_EQ(found.out, "1/2  git rebase -i main <強制> git push -f  --verbose\n\n"_sj);
 }
 
 TEST_F(ChainedSearchTest, EscGivesTheMenuBackAndAChoiceThereIsTheUsersOwn) {
