@@ -29,6 +29,7 @@ python3 bench/data_bench.py build-release/zel "$work"
 echo
 echo "## Search line"
 python3 bench/search_bench.py build-release/zel "$work" ${ZEL_BASE:+--base "$ZEL_BASE"}
+python3 bench/chained_search_bench.py build-release/zel "$work"
 if [ -x bench/rewrite_bench.sh ]; then
   echo
   echo "## Rewrite"

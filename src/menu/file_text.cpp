@@ -1,7 +1,9 @@
 #include "menu/file_text.h"
 
+#include <cstring>
 #include <string_view>
 
+#include "console/conio.h"
 #include "console/dos_file.h"
 #include "menu/fit_text.h"
 #include "menu/model.h"
@@ -46,4 +48,20 @@ int shift_jis_text(std::string_view text, TextEncoding encoding, char* out, int 
                            : static_cast<int>(text.copy(out, static_cast<std::size_t>(room)));
     out[length] = '\0';
     return length;
+}
+
+int char_length(const char* text, TextEncoding encoding) {
+    if (encoding == TextEncoding::utf8) {
+        int length = 1;
+        while (length < 4 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;
+        return length;
+    }
+    return nthctype(text, 0) == 1 && text[1] != '\0' ? 2 : 1;
+}
+
+const char* find_mark(const char* text, const char* mark, TextEncoding encoding) {
+    std::size_t length = std::strlen(mark);
+    for (const char* p = text; *p != '\0'; p += char_length(p, encoding))
+        if (std::strncmp(p, mark, length) == 0) return p;
+    return nullptr;
 }

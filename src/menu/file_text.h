@@ -27,3 +27,10 @@ char* read_piece(TextFile& file, TextEncoding encoding, char* buf, int size);
 std::string shift_jis_text(std::string_view text, TextEncoding encoding);
 // The same into `out`, at most `room` bytes of it and a NUL; its length.
 int shift_jis_text(std::string_view text, TextEncoding encoding, char* out, int room);
+
+// Bytes of the character that begins at `text`: a Shift-JIS lead byte takes its trail byte with
+// it, a UTF-8 lead byte its continuation bytes.
+int char_length(const char* text, TextEncoding encoding);
+// The first place in `text` where `mark` stands at the start of a character of `encoding`, or
+// nullptr: a byte inside a character (表 is 95h 5Ch) is never a mark.
+const char* find_mark(const char* text, const char* mark, TextEncoding encoding);

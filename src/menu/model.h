@@ -103,11 +103,27 @@ struct Cursor {
     int pi = 0;
 };
 
+// Choices still to be made after the one the selection returned, one a chaining: what a search
+// of the chained menus found, chosen as the user would by hand. Each step's label is the one the
+// search showed; a menu that no longer holds it there ends the route.
+inline constexpr int kRouteSteps = 5;
+struct RouteStep {
+    int lev = 0;
+    int i = 0;
+    char label[kLabelSize] = {};
+};
+struct Route {
+    std::array<RouteStep, kRouteSteps> steps{};
+    int count = 0;
+    int next = 0;
+};
+
 // The model of a run, owned by main and passed to what reads or changes it.
 struct Menu {
     MenuContent content;
     Options options;
     Cursor cursor;
+    Route route;
 };
 
 // The reload protocol: what a caller clears before calling read_data again.

@@ -19,17 +19,6 @@
 
 namespace {
 
-// Bytes of the character that begins at `text`: a Shift-JIS lead byte takes its trail byte with
-// it, a UTF-8 lead byte its continuation bytes.
-int char_length(const char* text, TextEncoding encoding) {
-    if (encoding == TextEncoding::utf8) {
-        int length = 1;
-        while (length < 4 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;
-        return length;
-    }
-    return nthctype(text, 0) == 1 && text[1] != '\0' ? 2 : 1;
-}
-
 // A marker is a backslash and one single-byte character, and those two bytes give way to the
 // choice; never more than the line has, and never a part of a character.
 std::size_t replaced_length(const MenuContent& content, const char* marker_place) {
@@ -88,13 +77,6 @@ void substitute(const MenuContent& content, const Options& options, std::string&
 }
 
 }  // namespace
-
-const char* find_mark(const char* text, const char* mark, TextEncoding encoding) {
-    std::size_t length = std::strlen(mark);
-    for (const char* p = text; *p != '\0'; p += char_length(p, encoding))
-        if (std::strncmp(p, mark, length) == 0) return p;
-    return nullptr;
-}
 
 Output out_s(const Menu& menu, const char* fn, int a, int b, std::string& ret_s) {
     const MenuContent& content = menu.content;

@@ -8,10 +8,6 @@
 // The prefix "lev/rc " at its longest, two ints in decimal, NUL included.
 inline constexpr int kPrefixSize = 2 * 11 + 2 + 1;
 
-// The first place in `text` where `mark` stands at the start of a character of `encoding`, or
-// nullptr: a byte inside a character (表 is 95h 5Ch) is never a mark.
-const char* find_mark(const char* text, const char* mark, TextEncoding encoding);
-
 // How out_s ended.
 enum class Output {
     written,            // the line reached standard output

@@ -10,9 +10,11 @@
 #include "edit/edit_commands.h"
 #include "input/mymouse.h"
 #include "input_method/fep.h"
+#include "menu/chained_file.h"
 #include "menu/read_data.h"
 #include "output/out_s.h"
 #include "screen/do_loop.h"
+#include "screen/menu_draw.h"
 
 namespace {
 
@@ -59,15 +61,6 @@ void reload_for_the_user(Menu& menu) {
     reload_changed_data(menu.content, menu.options);
 }
 
-// A pattern that matches a file, or a file that cannot be read, is no data file to load: the
-// line is then the command, as for a name that matches nothing.
-bool data_file_readable(const char* path) {
-    find_t found;
-    if (_dos_findfirst(path, 0, &found) != 0) return false;
-    TextFile probe;
-    return probe.open(path, "rt");
-}
-
 // Loads the file the line names, with the cursor on parent 1; false when it names none.
 bool chain_to(Menu& menu, const char* line) {
     char file[kPathSize];
@@ -86,47 +79,60 @@ bool chain_to(Menu& menu, const char* line) {
     return true;
 }
 
+// The next choice of a route the search found, made on the menu just loaded as the user would
+// make it, the menu on the screen with the bar on it; false when the route is over, or the menu
+// no longer holds the entry the search showed (the user then chooses).
+bool take_route_step(Menu& menu) {
+    Route& route = menu.route;
+    if (route.next >= route.count) return false;
+    const RouteStep step = route.steps[static_cast<std::size_t>(route.next++)];
+    const MenuContent& content = menu.content;
+    if (step.lev < 0 || step.lev > content.entry_count[0] || step.i < 1 ||
+        step.i > content.entry_count[step.lev] ||
+        std::strcmp(content.item[step.lev][step.i], step.label) != 0) {
+        route = Route{};
+        return false;
+    }
+    menu.cursor.lev = step.lev;
+    menu.cursor.i = menu.cursor.pi = step.i;
+    type_oya(menu);
+    if (step.lev != 0) {
+        draw_open_parent(menu, step.lev);
+    } else if (content.entry_count[step.i] >= 1) {
+        ko_print(menu, step.i);
+    }
+    draw_bar(menu);
+    return true;
+}
+
 // The selection until an entry is chosen that chains to no other data file.
 int choose_entry(Menu& menu) {
     for (;;) {
-        const int rc = do_loop(menu);
-        fep_term();
-        if (menu.cursor.lev == 0 && menu.options.no_parent_choice == 1) continue;
+        int rc = 0;
+        if (take_route_step(menu)) {
+            rc = menu.cursor.i;
+        } else {
+            rc = do_loop(menu);
+            fep_term();
+        }
+        if (menu.cursor.lev == 0 && menu.options.no_parent_choice == 1) {
+            menu.route = Route{};
+            continue;
+        }
         char buf[kFileLoaderLineSize];
         if (!read_chosen_line(menu, buf)) {
+            menu.route = Route{};
             reload_for_the_user(menu);
             continue;
         }
-        if (std::strchr(buf, '?') == nullptr || !chain_to(menu, buf)) return rc;
+        if (std::strchr(buf, '?') == nullptr || !chain_to(menu, buf)) {
+            menu.route = Route{};
+            return rc;
+        }
     }
 }
 
 }  // namespace
-
-Chain chained_file(const Menu& menu, const char* line, char (&file)[kPathSize]) {
-    const char* mark = std::strchr(line, '?');
-    if (mark == nullptr) return Chain::none;
-    const char* dir = menu.options.chain_dir;
-    const char* name = mark + 1;
-    if (*name == '%') {
-        dir = "";
-        ++name;
-    } else if (*name == '?') {
-        dir = menu.options.command_line_file;
-        name = "";
-    }
-    // Only the name from the line is cut: a directory or a command-line path with a blank in it
-    // is taken whole.
-    std::size_t name_length = std::strcspn(name, " \n");
-    std::size_t dir_length = std::strlen(dir);
-    if (dir_length + name_length >= sizeof file) return Chain::none;
-    std::memcpy(file, dir, dir_length);
-    std::memcpy(file + dir_length, name, name_length);
-    file[dir_length + name_length] = '\0';
-    return find_mark(name + name_length, "k", menu.content.encoding) != nullptr
-               ? Chain::file_with_option_k
-               : Chain::file;
-}
 
 void main_loop(Menu& menu) {
     install_edit_commands();

@@ -17,6 +17,7 @@
 #include "screen/do_loop.h"
 #include "screen/menu_draw.h"
 #include "screen/pointing.h"
+#include "screen/search_tree.h"
 #include "search/romaji.h"
 #include "search/search_filter.h"
 
@@ -42,6 +43,7 @@ struct Search {
     bool romaji = false;   // the dictionary took part in the last match
     bool settled = false;  // the loading of the dictionary had ended by the last match
     int rows = 0;          // the terminal showed so many when the search was drawn
+    SearchTree tree;       // the menus this one chains to
 };
 
 bool bar_on_item(const Menu& menu, const Search& search) {
@@ -52,19 +54,23 @@ bool bar_on_item(const Menu& menu, const Search& search) {
 // The bar goes to the first item that itself matches at or after the one it was on, into its
 // list when only a child matches, so that Enter chooses a match; with no match at all an open
 // list is left for the parents.
-void place_bar(Menu& menu, const SearchView& view) {
-    if (first_match(menu.content, view, menu.cursor.lev, menu.cursor.i)) return;
+void place_bar(Menu& menu, const Search& search) {
+    if (first_match(menu.content, search.view, menu.cursor.lev, menu.cursor.i)) return;
+    if (first_chaining_match(search.tree, menu, menu.cursor.lev, menu.cursor.i)) return;
     if (menu.cursor.lev != 0) {
         menu.cursor.i = menu.cursor.lev;
         menu.cursor.lev = 0;
     }
 }
 
-void match_again(Menu& menu, Search& search) {
+// `keep_bar`: the bar stays where the user put it while it is on a shown item.
+void match_again(Menu& menu, Search& search, bool keep_bar = false) {
     search.romaji = romaji_ready();
     search.settled = romaji_settled();
     filter_menu(menu.content, search.view, search.text);
-    place_bar(menu, search.view);
+    match_search_tree(search.tree, menu, search.view, search.text);
+    // An open chained menu keeps the bar on the entry that leads to it.
+    if (!search.tree.open() && !(keep_bar && bar_on_item(menu, search))) place_bar(menu, search);
 }
 
 int item_colour(const Menu& menu, int l, int k) {
@@ -188,6 +194,14 @@ void draw_search_note(const Menu& menu, const Search& search, int column) {
         cprintf("%.*s", static_cast<int>(fitting(note, room)), note.data());
         return;
     }
+    if (const std::string_view file = tree_file_shown(search.tree, menu, search.view);
+        !file.empty()) {
+        gotoxy(column, bottom_row(menu.options));
+        textcolor(menu.options.low_colour);
+        const std::string name = shift_jis_form(file);
+        cprintf("%.*s", static_cast<int>(fitting(name, room)), name.c_str());
+        return;
+    }
     const int l = menu.cursor.lev;
     const int k = menu.cursor.i;
     if (!bar_on_item(menu, search) || !search.view.matched[l][k] ||
@@ -228,7 +242,8 @@ void draw(const Menu& menu, Search& search) {
     textcolor(menu.options.low_colour);
     clrscr();
     draw_parents(menu, search.view);
-    draw_children(menu, search.view);
+    prepare_tree_column(search.tree, menu, search.view);
+    if (!draw_tree_column(search.tree, menu, search.view)) draw_children(menu, search.view);
     draw_search_line(menu, search);
 }
 
@@ -269,7 +284,7 @@ bool point_click(Menu& menu, const SearchView& view, std::optional<TextCell> pre
 int next_event(Menu& menu, const Search& search) {
     const auto changed = [&search] {
         return romaji_ready() != search.romaji || romaji_settled() != search.settled ||
-               shown_rows() != search.rows;
+               shown_rows() != search.rows || search.tree.arriving();
     };
     // Each read of the keyboard or the mouse may wait: what changed during a wait is seen
     // before the next one.
@@ -324,6 +339,40 @@ void take_back_character(Menu& menu, Search& search) {
     match_again(menu, search);
 }
 
+// The chained menus, once read, and the dictionary, once loaded, take part in the match; the
+// chained menus leave the bar where the user put it.
+void take_arrivals(Menu& menu, Search& search) {
+    if (search_tree_arrived(search.tree) && !search.tree.tree->menus.empty())
+        match_again(menu, search, true);
+    if (romaji_ready() != search.romaji) match_again(menu, search);
+    search.settled = romaji_settled();
+}
+
+// Enter: the item under the bar, or in an open chained menu the route to it; false when the bar
+// is on none.
+bool choose(Menu& menu, const Search& search) {
+    return (search.tree.open() && choose_tree_row(search.tree, menu)) || bar_on_item(menu, search);
+}
+
+// The moves in an open chained menu, and Right onto one; false when the key is not theirs.
+bool take_tree_key(Menu& menu, Search& search, int key) {
+    switch (key) {
+        case kPc98Up:
+        case kMoveUp:
+            return tree_step(search.tree, -1);
+        case kPc98Down:
+        case kMoveDown:
+            return tree_step(search.tree, 1);
+        case kPc98Right:
+        case kMoveRight:
+            return tree_right(search.tree, menu, search.view);
+        case kMoveLeft:
+            return tree_left(search.tree);
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void set_search_wake(void (*wake_up)()) {
@@ -339,16 +388,17 @@ SearchEnd search_menu(Menu& menu) {
     const int lev = menu.cursor.lev;
     const int i = menu.cursor.i;
     const int pi = menu.cursor.pi;
+    start_search_tree(search->tree, menu, wake);
     romaji_start_loading(wake);
     match_again(menu, *search);
     SearchView& view = search->view;
     for (;;) {
         draw(menu, *search);
         const int key = next_event(menu, *search);
+        if (take_tree_key(menu, *search, key)) continue;
         switch (key) {
             case kNothing:
-                if (romaji_ready() != search->romaji) match_again(menu, *search);
-                search->settled = romaji_settled();
+                take_arrivals(menu, *search);
                 break;
             case kKeyEsc:
                 menu.cursor.lev = lev;
@@ -357,7 +407,7 @@ SearchEnd search_menu(Menu& menu) {
                 _setcursortype(0);
                 return SearchEnd::closed;
             case kKeyEnter:
-                if (!bar_on_item(menu, *search)) break;
+                if (!choose(menu, *search)) break;
                 menu.cursor.pi = menu.cursor.i;
                 _setcursortype(0);
                 return SearchEnd::chosen;

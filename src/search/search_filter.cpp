@@ -229,16 +229,18 @@ std::string command_of(const SearchView& view, int l, int k, std::size_t& from) 
     return shift_jis_form(text.substr(command));
 }
 
-bool read_search_lines(const MenuContent& content, SearchView& view) {
+bool read_search_lines(const MenuContent& content, SearchView& view, const EachLine& each_line) {
     TextFile file;
     if (!open_loaded_data(content, content.data_file, file)) return false;
     char buf[kFileLoaderLineSize];
     for (int p = 1; p <= content.entry_count[0]; ++p) {
         if (!read_loaded_line(content, file, 0, p, buf)) return false;
         view.line[0][p] = search_line(buf, false, content.encoding);
+        if (each_line) each_line(0, p, buf);
         for (int c = 1; c <= content.entry_count[p]; ++c) {
             if (!read_loaded_line(content, file, p, c, buf)) return false;
             view.line[p][c] = search_line(buf, true, content.encoding);
+            if (each_line) each_line(p, c, buf);
         }
     }
     return true;
@@ -261,6 +263,16 @@ void filter_menu(const MenuContent& content, SearchView& view, std::string_view 
         for (int c = 1; c <= content.entry_count[p]; ++c)
             view.shown[p][c] = child_matched ? view.matched[p][c] : view.matched[0][p];
     }
+}
+
+bool menu_matches(const MenuContent& content, SearchView& view, std::string_view text) {
+    take_search_words(text, view);
+    for (int p = 1; p <= content.entry_count[0]; ++p) {
+        if (line_matches(view.line[0][p], view.words)) return true;
+        for (int c = 1; c <= content.entry_count[p]; ++c)
+            if (line_matches(view.line[p][c], view.words)) return true;
+    }
+    return false;
 }
 
 int next_shown(const MenuContent& content, const SearchView& view, int l, int from, int step) {

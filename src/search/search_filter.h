@@ -2,6 +2,7 @@
 // which items match and which are shown.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,13 +42,19 @@ struct SearchView {
 };
 
 // Reads the line of every item from the data file; false when the file no longer holds the
-// lines the menu shows.
-bool read_search_lines(const MenuContent& content, SearchView& view);
+// lines the menu shows. `each_line`, when given, sees every entry's line as the file holds it.
+using EachLine = std::function<void(int l, int k, const char* line)>;
+bool read_search_lines(const MenuContent& content, SearchView& view,
+                       const EachLine& each_line = {});
 
 // Matches every item against the Shift-JIS `text`: each blank-separated word must be found in
 // the line, in any order; an ASCII word of three letters or more also through its romaji
 // readings.
 void filter_menu(const MenuContent& content, SearchView& view, std::string_view text);
+
+// True when an item of the menu matches `text` as filter_menu would match it; only the view's
+// words are taken from `text`.
+bool menu_matches(const MenuContent& content, SearchView& view, std::string_view text);
 
 // The first item that itself matches, at or after entry `i` of list `lev` in the order the
 // menu reads (each parent, then its children), round the end; false, and the two left as they

@@ -13,6 +13,7 @@
 #include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
+#include "menu/chained_file.h"
 #include "menu/read_data.h"
 #include "output/output_fixture.h"
 
