@@ -85,10 +85,13 @@ void draw_rows(const SearchTree& search, const Menu& menu, int m, int bar) {
     for (int n = window.first; n <= window.last; ++n) {
         const TreeRow entry = rows[static_cast<std::size_t>(n - 1)];
         gotoxy(kChildColumn, ++row);
-        textcolor(n == bar + 1 ? menu.options.highlight_colour : menu.options.low_colour);
+        // The bar as the menu's, ending with its label.
+        textcolor(n == bar + 1 ? bar_attribute(menu.options.highlight_colour)
+                               : menu.options.low_colour);
         // The arrow tells a row of another menu; a child stands in under its parent.
         cprintf(entry.l == 0 ? "→%2d:%s"_sj : "→  %2d:%s"_sj, entry.k,
                 chained.content.item[entry.l][entry.k]);
+        textcolor(menu.options.low_colour);
         clreol();
     }
     for (++row; row <= last_row; ++row) {

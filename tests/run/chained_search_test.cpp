@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "charset/sjis_literal.h"
+#include "console/conio.h"
 #include "console/dos_keys.h"
 #include "input/mymouse.h"
 #include "menu/read_data.h"
 #include "output/output_fixture.h"
 #include "run/main_loop.h"
+#include "screen/menu_draw.h"
 #include "support/test_support.h"
 #include "support/two_encodings.h"
 
@@ -104,6 +106,22 @@ TEST_F(ChainedSearchTest, AMatchTwoFilesDownGivesWhatChoosingByHandGives) {
         EXPECT_EQ(ending.out, "0/1  git rebase -i dev  --verbose\n\n") << c.name;
         EXPECT_EQ(ending.data_file, dir.path("deep.dat")) << c.name;
     }
+}
+
+// The bar in a chained menu's rows is the menu's bar: its colour as a background, on one row.
+TEST_F(ChainedSearchTest, TheBarInAChainedMenusRowsIsTheMenusBar) {
+    int lit_rows = -1;
+    run([&](HeadlessConsole& c) {
+        open_search(c);
+        c.keys("rebase").scan(kScanRight).then([&] {
+            lit_rows = 0;
+            for (int y = 2; y < 25; ++y)
+                if (c.colour_at(kChildColumn, y) == bar_attribute(Options{}.highlight_colour))
+                    ++lit_rows;
+        });
+        c.key(kKeyEsc).key(kKeyEsc);
+    });
+    EXPECT_EQ(lit_rows, 1);
 }
 
 // A file changed after the search read it: where its item is no longer what the search showed,
