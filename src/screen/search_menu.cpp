@@ -15,6 +15,7 @@
 #include "menu/model.h"
 #include "menu/read_data.h"
 #include "screen/do_loop.h"
+#include "screen/marked_text.h"
 #include "screen/menu_draw.h"
 #include "screen/pointing.h"
 #include "screen/search_tree.h"
@@ -76,39 +77,6 @@ void match_again(Menu& menu, Search& search, bool keep_bar = false) {
 int item_colour(const Menu& menu, int l, int k) {
     return menu.cursor.lev == l && menu.cursor.i == k ? bar_attribute(menu.options.highlight_colour)
                                                       : menu.options.low_colour;
-}
-
-// The bright half of the colour, or the dim half of a bright one: a mark on every theme that
-// keeps the colour's background, the bar's too.
-int marked_colour(int colour) {
-    return colour ^ 0x08;
-}
-
-// The bytes of the Shift-JIS `text` that fit `room` columns, a double-byte character whole.
-std::size_t fitting(std::string_view text, int room) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-        const bool pair =
-            end + 1 < text.size() && is_shift_jis_lead(static_cast<unsigned char>(text[end]));
-        const std::size_t length = pair ? 2 : 1;
-        if (static_cast<int>(end + length) > room) break;
-        end += length;
-    }
-    return end;
-}
-
-// Shift-JIS text at the console cursor in `colour`, the characters a word found in the marked
-// colour; at most `room` bytes, a double-byte character whole.
-void write_marked(std::string_view text, const std::vector<bool>& marked, int colour, int room) {
-    const std::size_t end = fitting(text, room);
-    for (std::size_t at = 0; at < end;) {
-        std::size_t run = at;
-        while (run < end && marked[run] == marked[at]) ++run;
-        textcolor(marked[at] ? marked_colour(colour) : colour);
-        cprintf("%.*s", static_cast<int>(run - at), text.data() + at);
-        at = run;
-    }
-    textcolor(colour);
 }
 
 // "%2d:%s" as the full menu writes an item, its label marked.

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "charset/sjis_literal.h"
 #include "console/conio.h"
 #include "menu/file_text.h"
 #include "screen/column_view.h"
+#include "screen/marked_text.h"
 #include "screen/menu_draw.h"
 
 namespace {
@@ -86,11 +89,17 @@ void draw_rows(const SearchTree& search, const Menu& menu, int m, int bar) {
         const TreeRow entry = rows[static_cast<std::size_t>(n - 1)];
         gotoxy(kChildColumn, ++row);
         // The bar as the menu's, ending with its label.
-        textcolor(n == bar + 1 ? bar_attribute(menu.options.highlight_colour)
-                               : menu.options.low_colour);
+        const int colour =
+            n == bar + 1 ? bar_attribute(menu.options.highlight_colour) : menu.options.low_colour;
+        textcolor(colour);
         // The arrow tells a row of another menu; a child stands in under its parent.
-        cprintf(entry.l == 0 ? "→%2d:%s"_sj : "→  %2d:%s"_sj, entry.k,
-                chained.content.item[entry.l][entry.k]);
+        cprintf(entry.l == 0 ? "→%2d:"_sj : "→  %2d:"_sj, entry.k);
+        const std::string_view label = chained.content.item[entry.l][entry.k];
+        std::vector<bool> marked(label.size(), false);
+        if (chained.filtered)
+            mark_matches(chained.view, label, chained.view.line[entry.l][entry.k].readings, 0,
+                         marked);
+        write_marked(label, marked, colour, kScreenColumns);
         textcolor(menu.options.low_colour);
         clreol();
     }

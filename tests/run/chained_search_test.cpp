@@ -14,6 +14,7 @@
 #include "menu/read_data.h"
 #include "output/output_fixture.h"
 #include "run/main_loop.h"
+#include "screen/marked_text.h"
 #include "screen/menu_draw.h"
 #include "support/test_support.h"
 #include "support/two_encodings.h"
@@ -122,6 +123,23 @@ TEST_F(ChainedSearchTest, TheBarInAChainedMenusRowsIsTheMenusBar) {
         c.key(kKeyEsc).key(kKeyEsc);
     });
     EXPECT_EQ(lit_rows, 1);
+}
+
+// What a word found in a chained menu's label is marked there too, as in the menu's own rows.
+TEST_F(ChainedSearchTest, AChainedMenusLabelsHaveTheirMatchMarked) {
+    const int low = Options{}.low_colour;
+    int bracket = -1, found = -1;
+    run([&](HeadlessConsole& c) {
+        open_search(c);
+        // Only git.dat's <履歴> holds it: the bar goes to parent 1, which shows git.dat's rows.
+        c.keys("履歴"_sj).then([&] {
+            bracket = c.colour_at(kChildColumn + 5, 2);
+            found = c.colour_at(kChildColumn + 6, 2);
+        });
+        c.key(kKeyEsc).key(kKeyEsc);
+    });
+    EXPECT_EQ(bracket, low);
+    EXPECT_EQ(found, marked_colour(low));
 }
 
 // A file changed after the search read it: where its item is no longer what the search showed,
