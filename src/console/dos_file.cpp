@@ -235,15 +235,10 @@ char* TextFile::gets(char* buffer, int size) {
     return buffer;
 }
 
-std::string_view TextFile::whole_line(int size) {
+std::string_view TextFile::text_ahead() {
     if (!fd_.is_open() || writing_ || at_end_) return {};
     if (begin_ == end_ && !fill()) return {};
-    const char* start = buffer_.get() + begin_;
-    const int run = std::min(text_end_ - begin_, size - 1);
-    if (run <= 0) return {};
-    auto* newline = static_cast<const char*>(std::memchr(start, '\n', run));
-    if (newline == nullptr) return {};
-    return {start, static_cast<std::size_t>(newline - start + 1)};
+    return {buffer_.get() + begin_, static_cast<std::size_t>(std::max(text_end_ - begin_, 0))};
 }
 
 void TextFile::watch(EncodingDetector* detector) {

@@ -67,11 +67,10 @@ class TextFile {
     char* gets(char* buffer, int size);
     // The bytes the last gets gave, NUL bytes of the file among them.
     int gets_length() const { return gets_length_; }
-    // The next line as the file holds it, CR bytes and line end included, when it is in the
-    // buffer whole, before the byte 1Ah and within size - 1 bytes, so that gets(buffer, size)
-    // would give all of it: a line looked at where it lies, skip() then passing over it
-    // without a copy. Empty otherwise (read it with gets). Valid until the next read.
-    std::string_view whole_line(int size);
+    // The bytes at hand from the read position up to the byte 1Ah, as the file holds them (CR
+    // bytes too; more are read when none are): lines looked at where they lie, skip() then
+    // passing over those taken without a copy. Empty at the end; valid until the next read.
+    std::string_view text_ahead();
     // The next bytes as the file holds them (CR bytes too) up to the byte 1Ah, taken from the
     // buffer: valid until the next read, empty at the end.
     std::string_view next_block();

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/content_hash.h"
 #include "console/dos_file.h"
@@ -252,17 +258,82 @@ struct Loaded {
     bool c_oya = false;  // a line beginning with "/" was read
 };
 
-// A line the model ignores (an empty one, one starting with a blank or a NUL byte) in one
-// piece: passed over where it lies, never copied. The kind is the first byte but a CR, which
-// the piece would not hold.
-bool skip_ignored_line(TextFile& in) {
-    const std::string_view line = in.whole_line(kLoaderLineSize);
-    const std::size_t kind = line.find_first_not_of('\r');
-    if (kind == std::string_view::npos ||
-        (line[kind] != '\n' && line[kind] != '\0' && line[kind] != ' '))
-        return false;
-    in.skip(line.size());
-    return true;
+// The longest line a piece holds whole, its line end not counted.
+constexpr std::size_t kWholeLine = kLoaderLineSize - 2;
+
+bool ignored_kind(char first) {
+    return first == '\n' || first == '\0' || first == ' ';
+}
+
+#if defined(__SSE2__)
+// For 64 bytes: where the line ends are, and where a byte lies that no ignored line begins with.
+struct Window {
+    std::uint64_t line_ends = 0;
+    std::uint64_t others = 0;
+};
+
+Window window_at(const char* bytes) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i nul = _mm_setzero_si128();
+    Window window;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const __m128i chunk =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * quarter));
+        const __m128i ends = _mm_cmpeq_epi8(chunk, newline);
+        const __m128i kinds = _mm_or_si128(
+            ends, _mm_or_si128(_mm_cmpeq_epi8(chunk, blank), _mm_cmpeq_epi8(chunk, nul)));
+        const auto shift = 16 * quarter;
+        window.line_ends |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(ends))}
+                            << shift;
+        window.others |= std::uint64_t{static_cast<std::uint16_t>(~_mm_movemask_epi8(kinds))}
+                         << shift;
+    }
+    return window;
+}
+
+// The ignored lines from `start` on, 64 bytes at a time: where the first line begins that this
+// cannot tell is one (its first byte another, a CR among them, or too long, or not whole here).
+std::size_t ignored_run_end(std::string_view text, std::size_t start) {
+    std::size_t line_start = start;
+    std::uint64_t carry = 1;  // the line at `start` is not known yet
+    for (std::size_t at = start; at + 64 <= text.size(); at += 64) {
+        const Window window = window_at(text.data() + at);
+        if (window.line_ends != 0 &&
+            at + static_cast<std::size_t>(std::countr_zero(window.line_ends)) - line_start >
+                kWholeLine)
+            return line_start;
+        const std::uint64_t starts = (window.line_ends << 1) | carry;
+        if (const std::uint64_t odd = starts & window.others; odd != 0)
+            return at + static_cast<std::size_t>(std::countr_zero(odd));
+        carry = window.line_ends >> 63;
+        if (window.line_ends != 0)
+            line_start = at + 64 - static_cast<std::size_t>(std::countl_zero(window.line_ends));
+    }
+    return line_start;
+}
+#else
+std::size_t ignored_run_end(std::string_view, std::size_t start) {
+    return start;
+}
+#endif
+
+// The lines the model ignores (an empty one, one starting with a blank or a NUL byte), as long
+// as each lies whole in the buffer within a piece's size: passed over where they lie, never
+// copied. The kind is the first byte but a CR, which the piece would not hold. False when the
+// next line is none of them.
+bool skip_ignored_lines(TextFile& in) {
+    const std::string_view text = in.text_ahead();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t kind = std::min(text.find_first_not_of('\r', start), text.size());
+        if (kind == text.size() || !ignored_kind(text[kind])) break;
+        const std::size_t end = text.find('\n', kind);
+        if (end == std::string_view::npos || end - start > kWholeLine) break;
+        start = ignored_run_end(text, end + 1);
+    }
+    in.skip(start);
+    return start > 0;
 }
 
 // Reads the lines from the file's position on, in content.encoding; stops early, with the
@@ -278,7 +349,7 @@ Loaded load_lines(MenuContent& content, const Options& options, TextFile& in,
     // The kind of a line is its first byte, ASCII in both encodings.
     char buf[kFileLoaderLineSize];
     while (oya < limit) {
-        const bool ignored = skip_ignored_line(in);
+        const bool ignored = skip_ignored_lines(in);
         if (!ignored && !read_piece(in, content.encoding, buf, kLoaderLineSize)) break;
         if (detector && detector->failed()) break;
         if (ignored) {

@@ -197,6 +197,28 @@ TEST(LoaderBuffer, IgnoredLinesAcrossTheReadBufferKeepThePositions) {
     EXPECT_EQ(dump(menu, result), "r=2 k=1\n1 a@468894: b@697791\n");
 }
 
+// Runs of ignored lines are passed over many bytes at a time: the first line kept behind one is
+// found at its position wherever it lies, and an ignored line too long for a piece still comes
+// in pieces, its second one a line of its own.
+TEST(LoaderBuffer, TheFirstLineKeptBehindIgnoredLinesIsFoundWhereverItLies) {
+    Menu menu;
+    const std::string run = " c\n\n" + std::string(1, '\0') + " x\n" + std::string(70, ' ') + "\n";
+    for (std::size_t pad = 0; pad < 130; ++pad) {
+        SCOPED_TRACE(pad);
+        const std::string before = run + " " + std::string(pad, 'x') + "\n\r \r\n";
+        const std::size_t parent_at = before.size();
+        const std::size_t child_at = parent_at + 2 + run.size();
+        EXPECT_EQ(
+            dump(menu, load(menu, before + "a\n" + run + "/b\n")),
+            "r=2 k=1\n1 a@" + std::to_string(parent_at) + ": b@" + std::to_string(child_at) + "\n");
+    }
+    const std::string comments = lines(" c", 1, 40, "\n");
+    EXPECT_EQ(dump(menu, load(menu, comments + " " + std::string(1021, 'x') + "\na\n")),
+              "r=2 k=0\n1 a@" + std::to_string(comments.size() + 1023) + ":\n");
+    EXPECT_EQ(dump(menu, load(menu, comments + " " + std::string(1023, 'x') + "\n")),
+              "r=2 k=0\n1 x@" + std::to_string(comments.size() + 1023) + ":\n");
+}
+
 // What only UTF-8 has.
 TEST(LoaderUtf8, TheBomBelongsToNoLineAndPiecesKeepCharactersWhole) {
     Menu menu;
