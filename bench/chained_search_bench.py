@@ -15,8 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import search_bench  # noqa: E402
-from search_bench import WORDS, typing  # noqa: E402
-from terminal_bench import median  # noqa: E402
+from search_bench import WORDS  # noqa: E402
 
 CHAINED = 19
 
@@ -51,25 +50,10 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.workdir, exist_ok=True)
     menu = write_tree(args.workdir)
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
     argv = [os.path.abspath(args.zel), menu, "l"]
     search_bench.terminal_bench.ROWS = 35
-
-    print("| search line, tree of 20 files of 29 x 29 items, option l | key to first byte (ms) |"
-          " key to last byte (ms) | slowest key, last byte (ms) | peak memory (KiB, VmHWM) |")
-    print("|---|---|---|---|---|")
-    for name, extra in (("with the dictionary", {}),
-                        ("without a dictionary", {"ZEL_MIGEMO_DICT": "/nonexistent/migemo-dict"})):
-        first, whole, peaks = [], [], []
-        for _ in range(args.runs):
-            f, w, peak = typing(argv, dict(env, **extra))
-            first += f
-            whole += w
-            peaks.append(peak)
-        print(f"| {name} ({len(first)} keys) | {median(first):.2f} | {median(whole):.2f} |"
-              f" {max(whole):.2f} | {median(peaks)} |")
+    search_bench.typing_table("search line, tree of 20 files of 29 x 29 items, option l", argv,
+                              search_bench.search_env(), args.runs)
 
 
 if __name__ == "__main__":

@@ -79,6 +79,31 @@ def typing(argv, env):
         s.close()
 
 
+def search_env():
+    """The environment every run of the search gets: a UTF-8 terminal, no desktop session."""
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def typing_table(what, argv, env, runs):
+    """The typing figures with and without the dictionary, as a Markdown table."""
+    print(f"| {what} | key to first byte (ms) |"
+          " key to last byte (ms) | slowest key, last byte (ms) | peak memory (KiB, VmHWM) |")
+    print("|---|---|---|---|---|")
+    for name, extra in (("with the dictionary", {}),
+                        ("without a dictionary", {"ZEL_MIGEMO_DICT": "/nonexistent/migemo-dict"})):
+        first, whole, peaks = [], [], []
+        for _ in range(runs):
+            f, w, peak = typing(argv, dict(env, **extra))
+            first += f
+            whole += w
+            peaks.append(peak)
+        print(f"| {name} ({len(first)} keys) | {median(first):.2f} | {median(whole):.2f} |"
+              f" {max(whole):.2f} | {median(peaks)} |")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("zel")
@@ -88,24 +113,9 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.workdir, exist_ok=True)
     menu = write_menu(args.workdir)
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
+    env = search_env()
     argv = [os.path.abspath(args.zel), menu, "l"]
-
-    print("| search line, 29 x 29 items, option l | key to first byte (ms) |"
-          " key to last byte (ms) | slowest key, last byte (ms) | peak memory (KiB, VmHWM) |")
-    print("|---|---|---|---|---|")
-    for name, extra in (("with the dictionary", {}),
-                        ("without a dictionary", {"ZEL_MIGEMO_DICT": "/nonexistent/migemo-dict"})):
-        first, whole, peaks = [], [], []
-        for _ in range(args.runs):
-            f, w, peak = typing(argv, dict(env, **extra))
-            first += f
-            whole += w
-            peaks.append(peak)
-        print(f"| {name} ({len(first)} keys) | {median(first):.2f} | {median(whole):.2f} |"
-              f" {max(whole):.2f} | {median(peaks)} |")
+    typing_table("search line, 29 x 29 items, option l", argv, env, args.runs)
 
     print()
     print("| start to first full screen, 29 x 29 items (ms) | median of "

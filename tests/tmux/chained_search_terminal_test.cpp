@@ -10,11 +10,6 @@
 
 namespace {
 
-struct Ending {
-    int status;
-    std::string out;
-};
-
 // A Shift-JIS menu chaining to a UTF-8 one, which chains on to a Shift-JIS one with a
 // substitution set, and back up: a cycle through all three.
 std::unique_ptr<TmuxSession> start_zel() {
@@ -32,11 +27,6 @@ std::unique_ptr<TmuxSession> start_zel() {
     zel->start();
     EXPECT_TRUE(zel->wait_for("1:<"));
     return zel;
-}
-
-Ending end_of(TmuxSession& zel) {
-    EXPECT_TRUE(zel.wait_exit());
-    return {zel.status(), zel.standard_output()};
 }
 
 TEST(ChainedSearchOnTerminal, AWordTwoFilesDownIsChosenAsByHand) {

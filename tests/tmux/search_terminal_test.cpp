@@ -21,11 +21,6 @@
 
 namespace {
 
-struct Ending {
-    int status;
-    std::string out;
-};
-
 std::unique_ptr<TmuxSession> start_zel(const std::string& example,
                                        std::vector<std::string> environment = {}) {
     TmuxOptions options;
@@ -39,11 +34,6 @@ std::unique_ptr<TmuxSession> start_zel(const std::string& example,
     zel->start();
     EXPECT_TRUE(zel->wait_for("1:<"));
     return zel;
-}
-
-Ending end_of(TmuxSession& zel) {
-    EXPECT_TRUE(zel.wait_exit());
-    return {zel.status(), zel.standard_output()};
 }
 
 struct FindCase {

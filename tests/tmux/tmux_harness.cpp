@@ -476,3 +476,8 @@ std::unique_ptr<TmuxSession> start_on_menu(const std::string& menu, TmuxOptions 
     zel->start();
     return zel;
 }
+
+Ending end_of(TmuxSession& zel) {
+    EXPECT_TRUE(zel.wait_exit());
+    return {zel.status(), zel.standard_output()};
+}

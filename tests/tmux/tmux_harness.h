@@ -153,3 +153,11 @@ class TmuxSession {
 // name, once the file is in place.
 std::unique_ptr<TmuxSession> start_on_menu(const std::string& menu, TmuxOptions options,
                                            std::vector<std::string> arguments = {});
+
+// How a run ended: its status and what it wrote on standard output.
+struct Ending {
+    int status;
+    std::string out;
+};
+// Waits (boundedly) for zel to end and tells how.
+Ending end_of(TmuxSession& zel);
