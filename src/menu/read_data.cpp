@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -277,7 +278,7 @@ Window window_at(const char* bytes) {
     const __m128i blank = _mm_set1_epi8(' ');
     const __m128i nul = _mm_setzero_si128();
     Window window;
-    for (int quarter = 0; quarter < 4; ++quarter) {
+    for (std::ptrdiff_t quarter = 0; quarter < 4; ++quarter) {
         const __m128i chunk =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * quarter));
         const __m128i ends = _mm_cmpeq_epi8(chunk, newline);
