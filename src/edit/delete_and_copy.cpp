@@ -70,7 +70,7 @@ Choice wait_for_answer(Choice (*answer)(int key)) {
                 kept[count++] = static_cast<unsigned char>(first);
                 if (second >= 0) kept[count++] = static_cast<unsigned char>(second);
             }
-        } else if (mouse_present) {
+        } else if (mouse_state().mouse_present) {
             choice = button_choice();
         }
     }

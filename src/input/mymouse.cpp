@@ -1,24 +1,20 @@
 #include "input/mymouse.h"
 
-REGPACK reg;
-boolean mouse_present = FALSE;
-int mouse_CursorLevel = 0;
-std::uint16_t eventX = 0, eventY = 0, event_Buttons = 0;
-boolean event_happened = FALSE;
-std::uint16_t X_Motions = 0, Y_Motions = 0;
-std::uint16_t Last_Mask = 0;
-mouse_Type mouse_buttons = two_Button;
-box Hide_Box{}, Show_Box{};
-int graphic_Mode = 0, graphic_Drv = 0, graphic_Code = 0;
-boolean mouse_Graph = FALSE;
+#include "input/mymouse_uncalled.h"
+
+MouseState& mouse_state() {
+    static MouseState state;
+    return state;
+}
+
+void mymouse_state_reset() {
+    mouse_state() = MouseState{};
+}
 
 namespace {
 
 // The state size the save and restore calls announce to the driver.
 constexpr std::uint16_t kStateSize = 345;
-
-SREGS sreg;
-std::uint16_t data = 0;
 
 // A small-model program: data, stack and extra segment are the program's one segment.
 void segread(SREGS* segs) {
@@ -35,7 +31,7 @@ std::uint16_t word(char value) {
 }
 
 void call_function(std::uint16_t function) {
-    reg.r_ax = function;
+    mouse_state().reg.r_ax = function;
     call_Mouse();
 }
 
@@ -53,51 +49,53 @@ unsigned call_with_buffer(std::uint16_t function, FarAddress buffer) {
 }  // namespace
 
 void call_Mouse() {
-    intr(kMouseInterrupt, &reg);
+    intr(kMouseInterrupt, &mouse_state().reg);
 }
 
 void init_Mouse() {
-    reg.r_bx = 0;
+    MouseState& m = mouse_state();
+    m.reg.r_bx = 0;
     call_function(0);
-    mouse_present = reg.r_ax != 0 ? TRUE : FALSE;
-    event_Buttons = eventX = eventY = 0;
-    event_happened = FALSE;
-    X_Motions = 8;
-    Y_Motions = 16;
-    mouse_CursorLevel = 0;
+    m.mouse_present = m.reg.r_ax != 0 ? TRUE : FALSE;
+    m.event_Buttons = m.eventX = m.eventY = 0;
+    m.event_happened = FALSE;
+    m.X_Motions = 8;
+    m.Y_Motions = 16;
+    m.mouse_CursorLevel = 0;
 }
 
 void do_Mouse() {
-    segread(&sreg);
-    data = sreg.ds;
-    eventX = eventY = 0;
-    event_happened = FALSE;
+    MouseState& m = mouse_state();
+    segread(&m.sreg);
+    m.data = m.sreg.ds;
+    m.eventX = m.eventY = 0;
+    m.event_happened = FALSE;
     init_Mouse();
 }
 
 void show_MouseCursor() {
     call_function(1);
-    ++mouse_CursorLevel;
+    ++mouse_state().mouse_CursorLevel;
 }
 
 void hide_MouseCursor() {
     call_function(2);
-    --mouse_CursorLevel;
+    --mouse_state().mouse_CursorLevel;
 }
 
 unsigned get_MouseX() {
     call_function(3);
-    return reg.r_cx;
+    return mouse_state().reg.r_cx;
 }
 
 unsigned get_MouseY() {
     call_function(3);
-    return reg.r_dx;
+    return mouse_state().reg.r_dx;
 }
 
 button_State get_Button(char Button) {
     call_function(3);
-    return (reg.r_bx & word(Button)) != 0 ? button_Down : button_Up;
+    return (mouse_state().reg.r_bx & word(Button)) != 0 ? button_Down : button_Up;
 }
 
 void wait_ButtonUp(char Button) {
@@ -107,69 +105,69 @@ void wait_ButtonUp(char Button) {
 
 boolean button_Pressed() {
     call_function(3);
-    return (reg.r_bx & 7) != 0 ? TRUE : FALSE;
+    return (mouse_state().reg.r_bx & 7) != 0 ? TRUE : FALSE;
 }
 
 void set_MouseCursor(unsigned x, unsigned y) {
-    reg.r_cx = word(x);
-    reg.r_dx = word(y);
+    mouse_state().reg.r_cx = word(x);
+    mouse_state().reg.r_dx = word(y);
     call_function(4);
 }
 
 unsigned lastX_Press(char button) {
-    reg.r_bx = word(button);
+    mouse_state().reg.r_bx = word(button);
     call_function(5);
-    return reg.r_cx;
+    return mouse_state().reg.r_cx;
 }
 
 unsigned lastY_Press(char button) {
-    reg.r_bx = word(button);
+    mouse_state().reg.r_bx = word(button);
     call_function(5);
-    return reg.r_dx;
+    return mouse_state().reg.r_dx;
 }
 
 unsigned button_Presses(char button) {
-    reg.r_bx = word(button);
+    mouse_state().reg.r_bx = word(button);
     call_function(5);
-    return reg.r_bx;
+    return mouse_state().reg.r_bx;
 }
 
 void mouse_Box(unsigned left, unsigned top, unsigned right, unsigned bottom) {
     if (left > right) swap(&left, &right);
     if (top > bottom) swap(&top, &bottom);
-    reg.r_cx = word(left);
-    reg.r_dx = word(right);
+    mouse_state().reg.r_cx = word(left);
+    mouse_state().reg.r_dx = word(right);
     call_function(7);
-    reg.r_cx = word(top);
-    reg.r_dx = word(bottom);
+    mouse_state().reg.r_cx = word(top);
+    mouse_state().reg.r_dx = word(bottom);
     call_function(8);
 }
 
 void software_TextCursol(unsigned screen_Mask, unsigned cursor_Mask) {
-    reg.r_bx = 0;
-    reg.r_cx = word(screen_Mask);
-    reg.r_dx = word(cursor_Mask);
+    mouse_state().reg.r_bx = 0;
+    mouse_state().reg.r_cx = word(screen_Mask);
+    mouse_state().reg.r_dx = word(cursor_Mask);
     call_function(0x0A);
 }
 
 void set_EventHandler(unsigned mask, FarAddress handler) {
-    reg.r_cx = word(mask);
-    reg.r_es = handler.segment;
-    reg.r_dx = handler.offset;
+    mouse_state().reg.r_cx = word(mask);
+    mouse_state().reg.r_es = handler.segment;
+    mouse_state().reg.r_dx = handler.offset;
     call_function(0x0C);
-    Last_Mask = word(mask);
+    mouse_state().Last_Mask = word(mask);
 }
 
 unsigned Software_Reset(unsigned* Button_numbers) {
     call_function(0x21);
-    if (Button_numbers != nullptr) *Button_numbers = reg.r_bx;
-    return reg.r_ax;
+    if (Button_numbers != nullptr) *Button_numbers = mouse_state().reg.r_bx;
+    return mouse_state().reg.r_ax;
 }
 
 unsigned Get_StorageRequire(unsigned* Storage_size) {
     call_function(0x42);
-    if (Storage_size != nullptr) *Storage_size = reg.r_bx;
-    return reg.r_ax;
+    if (Storage_size != nullptr) *Storage_size = mouse_state().reg.r_bx;
+    return mouse_state().reg.r_ax;
 }
 
 unsigned Save_Mousestate(FarAddress buffer) {

@@ -14,20 +14,32 @@ struct box {
     std::uint16_t left, top, right, bottom;
 };
 
-// The one register pack every driver call goes through; each operation sets only the
-// registers its function reads, the rest keep what earlier calls or the driver left.
-extern REGPACK reg;
-extern boolean mouse_present;
-extern int mouse_CursorLevel;
-extern std::uint16_t eventX, eventY, event_Buttons;
-extern boolean event_happened;
-extern std::uint16_t X_Motions, Y_Motions;
-extern std::uint16_t Last_Mask;
-// Declared for an event handler and a graphics pointer, neither of which this program uses.
-extern mouse_Type mouse_buttons;
-extern box Hide_Box, Show_Box;
-extern int graphic_Mode, graphic_Drv, graphic_Code;
-extern boolean mouse_Graph;
+// What the mouse wrapper keeps between calls, under the names the DOS library gave its
+// globals. One instance per run; the run, and every test, puts it back as at load with
+// mymouse_state_reset.
+struct MouseState {
+    // The one register pack every driver call goes through; each operation sets only the
+    // registers its function reads, the rest keep what earlier calls or the driver left.
+    REGPACK reg{};
+    boolean mouse_present = FALSE;
+    int mouse_CursorLevel = 0;
+    std::uint16_t eventX = 0, eventY = 0, event_Buttons = 0;
+    boolean event_happened = FALSE;
+    std::uint16_t X_Motions = 0, Y_Motions = 0;
+    std::uint16_t Last_Mask = 0;
+    // Declared for an event handler and a graphics pointer, neither of which this program uses.
+    mouse_Type mouse_buttons = two_Button;
+    box Hide_Box{}, Show_Box{};
+    int graphic_Mode = 0, graphic_Drv = 0, graphic_Code = 0;
+    boolean mouse_Graph = FALSE;
+    SREGS sreg{};            // the segments do_Mouse reads
+    std::uint16_t data = 0;  // the data segment do_Mouse found
+};
+
+MouseState& mouse_state();
+// Forgets the driver's answers, the pointer level and the registers, as at load: for a machine
+// that was started afresh.
+void mymouse_state_reset();
 
 // The 1024-byte buffer into which the driver's state is saved at start-up and from which it is
 // restored at the end of the run: program data in the machine's memory, which the driver
@@ -51,16 +63,7 @@ inline constexpr char kMiddleButton = 4;
 button_State get_Button(char Button);
 // Polls the buttons of mask `Button` until none of them reads down: a click acts on release.
 void wait_ButtonUp(char Button);
-boolean button_Pressed();
 void set_MouseCursor(unsigned x, unsigned y);
-unsigned lastX_Press(char button);
-unsigned lastY_Press(char button);
-unsigned button_Presses(char button);
-void mouse_Box(unsigned left, unsigned top, unsigned right, unsigned bottom);
-void software_TextCursol(unsigned screen_Mask, unsigned cursor_Mask);
-void set_EventHandler(unsigned mask, FarAddress handler);
-unsigned Software_Reset(unsigned* Button_numbers);
 unsigned Get_StorageRequire(unsigned* Storage_size);
 unsigned Save_Mousestate(FarAddress buffer);
 unsigned Restor_Mousestate(FarAddress buffer);
-void swap(unsigned* a, unsigned* b);

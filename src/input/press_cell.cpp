@@ -15,6 +15,7 @@ TextCell cell_of(std::uint16_t x, std::uint16_t y) {
 
 // One call reads the count and the place together: each call starts the count again.
 std::optional<TextCell> last_press_cell(char button) {
+    REGPACK& reg = mouse_state().reg;
     reg.r_ax = 5;
     reg.r_bx = button == 1 ? 0 : button == 2 ? 1 : 2;  // the driver numbers its buttons
     call_Mouse();
@@ -24,6 +25,7 @@ std::optional<TextCell> last_press_cell(char button) {
 
 // Without a driver the registers come back as they went: BX 0, nothing moved.
 std::optional<TextCell> pointer_cell_moved() {
+    REGPACK& reg = mouse_state().reg;
     reg.r_ax = kPointerCellFunction;
     reg.r_bx = 0;
     call_Mouse();

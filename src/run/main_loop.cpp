@@ -27,7 +27,7 @@ struct Pointer {
 void take_mouse() {
     Save_Mousestate(buffer_size);
     init_Mouse();
-    reg.r_ax = 1;
+    mouse_state().reg.r_ax = 1;
     call_Mouse();
     hide_MouseCursor();
 }

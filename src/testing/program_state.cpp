@@ -16,11 +16,5 @@ void reset_program_state() {
     set_console_backend(nullptr);
     console_screen() = ScreenBuffer{};
     edit_commands() = EditCommands{};
-    reg = REGPACK{};
-    mouse_present = FALSE;
-    mouse_CursorLevel = 0;
-    eventX = eventY = event_Buttons = 0;
-    event_happened = FALSE;
-    X_Motions = Y_Motions = 0;
-    Last_Mask = 0;
+    mymouse_state_reset();
 }

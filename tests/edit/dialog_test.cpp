@@ -17,7 +17,7 @@ class Dialog : public EditTest {
   protected:
     void SetUp() override {
         EditTest::SetUp();
-        reg = REGPACK{};
+        mymouse_state_reset();
     }
     void mouse() {
         console.with_mouse();
@@ -333,7 +333,7 @@ TEST_F(Dialog, KeysAnswerTheQuestions) {
     for (bool with_mouse : {true, false}) {
         for (const Case& c : cases) {
             HeadlessConsole fresh;
-            reg = REGPACK{};
+            mymouse_state_reset();
             if (with_mouse) fresh.with_mouse();
             init_Mouse();
             load(kMenu);

@@ -22,7 +22,7 @@ TEST_F(EditTest, InsAddsTheFirstItemOfAnEmptyMenu) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HeadlessConsole keys;
-        reg = REGPACK{};
+        mymouse_state_reset();
         install_edit_commands();
         load(c.before);
         keys.scan(kScanInsert).keys("New run it\r");

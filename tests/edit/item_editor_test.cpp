@@ -25,7 +25,7 @@ class ItemEditor : public EditTest {
   protected:
     void SetUp() override {
         EditTest::SetUp();
-        reg = REGPACK{};
+        mymouse_state_reset();
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     }
     void mouse() {

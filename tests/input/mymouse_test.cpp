@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/conio.h"
+#include "input/mymouse_uncalled.h"
 #include "support/test_support.h"
 
 namespace {
@@ -18,13 +19,13 @@ void settle(HeadlessConsole& console) {
 
 class MouseWrapper : public testing::Test {
   protected:
-    void SetUp() override { reg = REGPACK{}; }
+    void SetUp() override { mymouse_state_reset(); }
     HeadlessConsole console;
 };
 
 TEST_F(MouseWrapper, WithoutADriverNoButtonIsDownAndThePointerStaysWhereItWasPut) {
     do_Mouse();
-    EXPECT_EQ(mouse_present, FALSE);
+    EXPECT_EQ(mouse_state().mouse_present, FALSE);
     EXPECT_EQ(get_MouseX(), 0u);
     EXPECT_EQ(get_MouseY(), 0u);
     set_MouseCursor(40, 40);
@@ -38,23 +39,46 @@ TEST_F(MouseWrapper, WithoutADriverNoButtonIsDownAndThePointerStaysWhereItWasPut
     EXPECT_EQ(Restor_Mousestate(buffer_size), 1u);
 }
 
+TEST_F(MouseWrapper, AStateResetForgetsEverythingAsAtLoad) {
+    console.with_mouse();
+    do_Mouse();
+    show_MouseCursor();
+    set_EventHandler(0x1F, FarAddress{0x10, 0x2000});
+    mouse_state().event_happened = TRUE;
+    mouse_state().Hide_Box = box{1, 2, 3, 4};
+    ASSERT_EQ(mouse_state().mouse_present, TRUE);
+    mymouse_state_reset();
+    const MouseState& m = mouse_state();
+    EXPECT_EQ(m.mouse_present, FALSE);
+    EXPECT_EQ(m.mouse_CursorLevel, 0);
+    EXPECT_EQ(m.X_Motions, 0);
+    EXPECT_EQ(m.Y_Motions, 0);
+    EXPECT_EQ(m.Last_Mask, 0);
+    EXPECT_EQ(m.event_happened, FALSE);
+    EXPECT_EQ(m.Hide_Box.right, 0);
+    EXPECT_EQ(m.data, 0);
+    EXPECT_EQ(m.reg.r_ax, 0);
+    EXPECT_EQ(m.reg.r_bx, 0);
+    EXPECT_EQ(m.reg.r_es, 0);
+}
+
 TEST_F(MouseWrapper, ResetSetsTheStateFields) {
     console.with_mouse();
-    mouse_CursorLevel = 5;
-    X_Motions = Y_Motions = 0;
-    event_happened = TRUE;
+    mouse_state().mouse_CursorLevel = 5;
+    mouse_state().X_Motions = mouse_state().Y_Motions = 0;
+    mouse_state().event_happened = TRUE;
     do_Mouse();
-    EXPECT_EQ(mouse_present, TRUE);
-    EXPECT_EQ(mouse_CursorLevel, 0);
-    EXPECT_EQ(X_Motions, 8);
-    EXPECT_EQ(Y_Motions, 16);
-    EXPECT_EQ(event_happened, FALSE);
-    reg.r_ax = 1;
+    EXPECT_EQ(mouse_state().mouse_present, TRUE);
+    EXPECT_EQ(mouse_state().mouse_CursorLevel, 0);
+    EXPECT_EQ(mouse_state().X_Motions, 8);
+    EXPECT_EQ(mouse_state().Y_Motions, 16);
+    EXPECT_EQ(mouse_state().event_happened, FALSE);
+    mouse_state().reg.r_ax = 1;
     call_Mouse();
     hide_MouseCursor();
-    EXPECT_EQ(mouse_CursorLevel, -1);
+    EXPECT_EQ(mouse_state().mouse_CursorLevel, -1);
     show_MouseCursor();
-    EXPECT_EQ(mouse_CursorLevel, 0);
+    EXPECT_EQ(mouse_state().mouse_CursorLevel, 0);
 }
 
 // Mask 3 is "left or right": up only when both are up.
@@ -112,7 +136,7 @@ TEST_F(MouseWrapper, PressHistoryAndResets) {
     Software_Reset(&buttons);
     EXPECT_EQ(buttons, 3u);
     set_EventHandler(0x1F, FarAddress{0x10, 0x2000});
-    EXPECT_EQ(Last_Mask, 0x1F);
+    EXPECT_EQ(mouse_state().Last_Mask, 0x1F);
     software_TextCursol(0xFFFF, 0x7700);
 }
 

@@ -30,7 +30,7 @@ struct Edited {
 Edited edit(const std::string& line, const std::string& keys, std::size_t size = kLineSize) {
     HeadlessConsole console;
     Menu menu;
-    reg = REGPACK{};  // no mouse: no button down
+    mymouse_state_reset();  // no mouse: no button down
     std::strcpy(menu.content.data_file, "/nonexistent/menu.dat");
     console.keys(keys + "\r");
     char buffer[kLoaderLineSize] = {};

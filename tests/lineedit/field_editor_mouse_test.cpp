@@ -30,7 +30,7 @@ struct MouseEdit : ::testing::Test {
     void SetUp() override {
         dos_machine_reset();
         fep_state_reset();
-        reg = REGPACK{};
+        mymouse_state_reset();
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
         std::strcpy(menu.content.data_file, "/nonexistent/menu.dat");
         console.with_mouse();
@@ -171,7 +171,7 @@ TEST_F(MouseEdit, TheFirstToggleOfACallSwitchesOnWhateverTheModeIs) {
 TEST(LineEditorWithoutMouse, TheKeyboardAloneWorks) {
     HeadlessConsole console;
     Menu menu;
-    reg = REGPACK{};
+    mymouse_state_reset();
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     init_Mouse();  // no driver answers: no button is ever down, the pointer stays home
     console.keys("X\r");

@@ -22,7 +22,7 @@ struct ScreenEdit : ::testing::Test {
     ScratchDir dir;
 
     void SetUp() override {
-        reg = REGPACK{};  // no button left down by an earlier test
+        mymouse_state_reset();  // no button left down by an earlier test
         menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
         std::strcpy(menu.content.data_file, dir.path("menu.dat").c_str());
     }

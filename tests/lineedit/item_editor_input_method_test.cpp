@@ -19,7 +19,7 @@ TEST(ItemEditorInputMethod, IsSwitchedOffWhenTheFieldEditorEnds) {
     HeadlessConsole console;
     ScratchDir dir;
     Menu menu;
-    reg = REGPACK{};
+    mymouse_state_reset();
     menu.options.mouse_step_x = menu.options.mouse_step_y = 20;
     dos_machine_reset();
     fep_state_reset();

@@ -44,7 +44,7 @@ class ChainedSearchTest : public testing::Test {
 
     Ending run(const std::function<void(HeadlessConsole&)>& keys, bool parent_line_first = false) {
         HeadlessConsole console;
-        reg = REGPACK{};
+        mymouse_state_reset();
         Menu menu;
         const std::string path = dir.path("main.dat");
         std::strcpy(menu.content.data_file, path.c_str());

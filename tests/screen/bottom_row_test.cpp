@@ -49,7 +49,7 @@ class GestureLabelRow : public testing::TestWithParam<LabelCase> {
 TEST_P(GestureLabelRow, IsTheLowerOfTheMenusAndTheTerminalsLastRow) {
     const LabelCase& k = GetParam();
     HeadlessConsole console(k.shown_rows);
-    reg = REGPACK{};
+    mymouse_state_reset();
     reset_edit_commands();
     load_shape(menu, {{}, {{"A", {"a1"}}}, {}});
     menu.options.list_limit = menu.options.entry_limit = k.list_limit;
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GestureLabelRow,
 class ReloadNote : public testing::Test {
   protected:
     void SetUp() override {
-        reg = REGPACK{};
+        mymouse_state_reset();
         reset_edit_commands();
         load_shape(menu, {{}, {{"A", numbered("a", 20)}, {"B", {}}}, {"E1", "E2", "E3"}});
         edit_action = [](Menu& menu, const std::string&) {
@@ -116,7 +116,7 @@ TEST(LeftOutNote, IsOnTheFirstScreenUntilAKey) {
         {30, "表示しきれない項目が 5 個あります。"_sj},
     };
     for (const Case& c : cases) {
-        reg = REGPACK{};
+        mymouse_state_reset();
         reset_edit_commands();
         Menu menu;
         load_shape(menu, {{}, {{"A", numbered("a", 20)}, {"B", {}}}, {"E1", "E2", "E3"}});
@@ -140,7 +140,7 @@ TEST(LoadNotes, StandOnTheFirstScreenUntilTheNextKey) {
         SCOPED_TRACE(key ? "after a key" : "first screen");
         Menu menu;
         HeadlessConsole console;
-        reg = REGPACK{};
+        mymouse_state_reset();
         reset_edit_commands();
         load_shape(menu, {{}, {{"A", {"a1"}}}, {}});
         menu.content.suffix_note = true;
@@ -167,7 +167,7 @@ TEST(LoadNotes, StandOnTheFirstScreenUntilTheNextKey) {
 TEST(LoadNotes, ACopyOfAnUncertainFileGetsNoLineToPutItBack) {
     Menu menu;
     HeadlessConsole console;
-    reg = REGPACK{};
+    mymouse_state_reset();
     reset_edit_commands();
     load_shape(menu, {{}, {{"A", {"a1"}}}, {}});
     std::strcpy(menu.content.left_behind, "menu.$$$");
@@ -179,7 +179,7 @@ TEST(LoadNotes, ACopyOfAnUncertainFileGetsNoLineToPutItBack) {
 TEST(EmptyMenu, SaysSoBelowItsTitles) {
     Menu menu;
     HeadlessConsole console;
-    reg = REGPACK{};
+    mymouse_state_reset();
     reset_edit_commands();
     load_shape(menu, {{"Title"}, {}, {"End"}});
     console.key('x');

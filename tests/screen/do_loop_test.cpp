@@ -48,7 +48,7 @@ std::string child_text(const HeadlessConsole& console, int row) {
 class SelectionLoop : public testing::Test {
   protected:
     void SetUp() override {
-        reg = REGPACK{};  // as at program load: no button reads down without a driver
+        mymouse_state_reset();  // as at program load: no button reads down without a driver
         reset_edit_commands();
         load_shape(menu, ten_three_none());
     }
@@ -420,7 +420,7 @@ TEST_F(MouseSelection, TheLabelIsHeldWhileTheRightButtonIs) {
 TEST(GestureLabel, WithTheLongerListsItIsWrittenLower) {
     Menu menu;
     HeadlessConsole tall(40);
-    reg = REGPACK{};
+    mymouse_state_reset();
     reset_edit_commands();
     load_shape(menu, ten_three_none());
     menu.options.list_limit = menu.options.entry_limit = 30;

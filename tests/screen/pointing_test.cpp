@@ -30,7 +30,7 @@ MenuShape three_parents() {
 class Pointing : public testing::Test {
   protected:
     void SetUp() override {
-        reg = REGPACK{};
+        mymouse_state_reset();
         reset_edit_commands();
         load_shape(menu, three_parents());
         console.with_mouse();

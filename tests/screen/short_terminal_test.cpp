@@ -44,7 +44,7 @@ class ShortTerminal : public testing::TestWithParam<WindowCase> {};
 TEST_P(ShortTerminal, TheBarsItemIsAlwaysDrawn) {
     const WindowCase& k = GetParam();
     reset_edit_commands();
-    reg = REGPACK{};
+    mymouse_state_reset();
     Menu menu;
     HeadlessConsole console(k.rows);
     load_shape(menu, twenty_parents());
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A click goes by the window: the item drawn where it is, nothing on a mark.
 TEST(ShortTerminalClick, ChoosesTheItemDrawnOnItsRow) {
     reset_edit_commands();
-    reg = REGPACK{};
+    mymouse_state_reset();
     for (const auto& [row, chosen] : {std::pair{3, std::optional<int>(9)}, {2, std::nullopt}}) {
         Menu menu;
         HeadlessConsole console(15);

@@ -46,7 +46,7 @@ std::string trimmed(std::string text) {
 class SearchTest : public testing::Test {
   protected:
     void load(const std::string& bytes) {
-        reg = REGPACK{};
+        mymouse_state_reset();
         edit_commands() = EditCommands{};
         write_file(path(), bytes);
         menu = Menu{};
