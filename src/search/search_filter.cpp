@@ -230,6 +230,7 @@ std::string command_of(const SearchView& view, int l, int k, std::size_t& from) 
 }
 
 bool read_search_lines(const MenuContent& content, SearchView& view, const EachLine& each_line) {
+    view.filtered = false;
     TextFile file;
     if (!open_loaded_data(content, content.data_file, file)) return false;
     char buf[kFileLoaderLineSize];
@@ -246,23 +247,54 @@ bool read_search_lines(const MenuContent& content, SearchView& view, const EachL
     return true;
 }
 
+namespace {
+
+// True when no line that missed the last filtering can match `words`: each word filtered last
+// lies within the word now in its place, and none of those is read through the dictionary.
+bool misses_stay(const SearchView& view, const std::vector<SearchWord>& words) {
+    if (!view.filtered || words.size() < view.filtered_words.size()) return false;
+    for (std::size_t n = 0; n < view.filtered_words.size(); ++n) {
+        if (words[n].romaji != nullptr ||
+            words[n].folded.find(view.filtered_words[n].folded) == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+// A line that missed before is left unmatched, with no readings, as matching it again gives.
+bool line_matches_again(SearchLine& line, bool matched_before, bool misses_kept,
+                        const std::vector<SearchWord>& words) {
+    if (misses_kept && !matched_before) {
+        line.readings.clear();
+        return false;
+    }
+    return line_matches(line, words);
+}
+
+}  // namespace
+
 void filter_menu(const MenuContent& content, SearchView& view, std::string_view text) {
     take_search_words(text, view);
     const std::vector<SearchWord>& words = view.words;
+    const bool narrowing = misses_stay(view, words);
     view.matches = 0;
     for (int p = 1; p <= content.entry_count[0]; ++p) {
         bool child_matched = false;
         for (int c = 1; c <= content.entry_count[p]; ++c) {
-            view.matched[p][c] = line_matches(view.line[p][c], words);
+            view.matched[p][c] =
+                line_matches_again(view.line[p][c], view.matched[p][c], narrowing, words);
             child_matched = child_matched || view.matched[p][c];
             view.matches += view.matched[p][c] ? 1 : 0;
         }
-        view.matched[0][p] = line_matches(view.line[0][p], words);
+        view.matched[0][p] =
+            line_matches_again(view.line[0][p], view.matched[0][p], narrowing, words);
         view.matches += view.matched[0][p] ? 1 : 0;
         view.shown[0][p] = view.matched[0][p] || child_matched;
         for (int c = 1; c <= content.entry_count[p]; ++c)
             view.shown[p][c] = child_matched ? view.matched[p][c] : view.matched[0][p];
     }
+    view.filtered_words = words;
+    view.filtered = true;
 }
 
 bool menu_matches(const MenuContent& content, SearchView& view, std::string_view text) {

@@ -39,6 +39,9 @@ struct SearchView {
     int matches = 0;                // items that match
     std::vector<SearchWord> words;  // of the text matched last
     bool romaji_asked = false;      // one of them is a word the dictionary would read
+    // The words `matched` was last worked out for, while the lines stay as they were read.
+    std::vector<SearchWord> filtered_words;
+    bool filtered = false;
 };
 
 // Reads the line of every item from the data file; false when the file no longer holds the

@@ -313,6 +313,52 @@ TEST(SearchMarks, EveryPlaceAWordIsFound) {
     }
 }
 
+// Filtering text after text, as typing does, leaves what filtering each text afresh leaves,
+// also when the lines are read again from another file between two texts.
+TEST_F(SearchTest, EachTextFiltersAsIfTypedAlone) {
+    struct Step {
+        std::string file;  // read again first, when given
+        std::string typed;
+    };
+    const std::string other = "#  コマンド\n<ディスク> du -sh #\n/<ログ> journalctl\n"_sj;
+    const Step steps[] = {
+        {kMenu, "l"},
+        {"", "ls"},
+        {"", "ls "},
+        {"", "lo"},
+        {"", "ls -l"},
+        {"", "lo"},
+        {"", "log"},
+        {"", "log git"},
+        {"", "og"},
+        {"", ""},
+        {"", "ディ"_sj},
+        {"", "ディスク"_sj},
+        {other, "ディスク "_sj},
+        {"", "ディスク du"_sj},
+    };
+    auto typed_on = std::make_unique<SearchView>();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        if (!step.file.empty()) {
+            load(step.file);
+            ASSERT_TRUE(read_search_lines(menu.content, *typed_on));
+        }
+        filter_menu(menu.content, *typed_on, step.typed);
+        auto afresh = std::make_unique<SearchView>();
+        ASSERT_TRUE(read_search_lines(menu.content, *afresh));
+        filter_menu(menu.content, *afresh, step.typed);
+        EXPECT_EQ(typed_on->matches, afresh->matches);
+        for (int l = 0; l <= menu.content.entry_count[0]; ++l) {
+            for (int k = 1; k <= menu.content.entry_count[l]; ++k) {
+                ASSERT_EQ(typed_on->matched[l][k], afresh->matched[l][k]) << l << ' ' << k;
+                ASSERT_EQ(typed_on->shown[l][k], afresh->shown[l][k]) << l << ' ' << k;
+                ASSERT_EQ(typed_on->line[l][k].readings.size(), afresh->line[l][k].readings.size());
+            }
+        }
+    }
+}
+
 struct CommandCase {
     const char* name;
     std::string typed;
