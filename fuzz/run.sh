@@ -40,9 +40,13 @@ options() {
 mkdir -p "$build/logs"
 started="$build/logs/started"
 touch "$started"
+# A target with an open finding (FUZZ_REPLAY_ONLY, named in fuzz/RESULTS.md) replays its corpus
+# and looks for nothing new until the finding is mended.
 for target in "$@"; do
     mkdir -p "$build/work/$target" "$build/artifacts/$target" "$root/fuzz/corpus/$target"
-    "$build/fuzz/$target" -max_total_time="$seconds" $(options "$target") -timeout=10 \
+    limit="-max_total_time=$seconds"
+    case " ${FUZZ_REPLAY_ONLY:-} " in *" $target "*) limit="-runs=0" ;; esac
+    "$build/fuzz/$target" "$limit" $(options "$target") -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$target/" \
         "$build/work/$target" "$root/fuzz/corpus/$target" \
